@@ -57,7 +57,7 @@ import subprocess
 import sys
 import time
 
-from benchhost import TICK, cluster_ticks, env_paths, postmaster_pid, read_env
+from benchhost import TICK, cluster_ticks, env_paths, postmaster_pid, psql_command, qsys_function_ms, read_env
 
 LIB = "benchnddl"
 
@@ -77,17 +77,14 @@ KINDS = [
 
 
 def psql(env, user, password, args, stdin=None):
-    cmd = ["psql", "-X", "-q", "-A", "-t", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", env["OMBRIX_HOST_SOCK"],
-           "-p", env["OMBRIX_HOST_PGPORT"], "-U", user, "-d", env["OMBRIX_HOST_DB"]] + args
+    cmd = psql_command(env, user) + ["-v", "ON_ERROR_STOP=1"] + args
     extra = dict(os.environ, PGPASSWORD=password) if password else None
     return subprocess.run(cmd, input=stdin, capture_output=True, text=True, check=True, env=extra).stdout
 
 
 def note_ms(env):
     """note_ddl's total time so far (ms), as the server counts it."""
-    out = psql(env, "postgres", None, ["-c", "SELECT coalesce(sum(total_time), 0) FROM pg_stat_user_functions "
-                                       "WHERE schemaname = 'qsys' AND funcname = 'note_ddl'"])
-    return float(out.strip() or 0)
+    return qsys_function_ms(env).get("note_ddl", 0.0)
 
 
 def measure(env, postmaster, scripts):

@@ -42,7 +42,8 @@ import subprocess
 import sys
 import time
 
-from benchhost import TICK, Odbc, cluster_ticks, connection_text, env_paths, postmaster_pid, read_env
+from benchhost import (TICK, Odbc, cluster_ticks, connection_text, env_paths, postmaster_pid, psql_command,
+                       qsys_function_ms, read_env)
 
 LIB = "BENCHSYSN"
 KINDS = [("natural", "t%s"), ("numbered", "customer_statistics_%s")]
@@ -60,12 +61,10 @@ def batches(size, per_table):
 FUNCTIONS = ["assign_sysname", "note_ddl", "guard_object_names", "guard_owner_rights"]
 
 
-def function_ms(superuser):
+def function_ms(env):
     """Each of FUNCTIONS' total time so far (ms), as the server counts it."""
-    out = subprocess.run(superuser + ["-c", "SELECT funcname, total_time FROM pg_stat_user_functions "
-                                      "WHERE schemaname = 'qsys'"], capture_output=True, text=True, check=True)
-    times = dict(line.split("|") for line in out.stdout.split())
-    return [float(times.get(f, 0)) for f in FUNCTIONS]
+    times = qsys_function_ms(env)
+    return [times.get(f, 0.0) for f in FUNCTIONS]
 
 
 def main():
@@ -81,8 +80,7 @@ def main():
         sys.exit("bench_sysnames: the server's postmaster.pid cannot be read (run as its owner or root)")
     # The server's superuser (over the socket, as devhost/README.md reaches it)
     # counts the login role's functions' time.
-    superuser = ["psql", "-X", "-q", "-A", "-t", "-F", "|", "-h", env["OMBRIX_HOST_SOCK"], "-p",
-                 env["OMBRIX_HOST_PGPORT"], "-U", "postgres", "-d", env["OMBRIX_HOST_DB"]]
+    superuser = psql_command(env, "postgres")
     role = '"%s"' % env["OMBRIX_HOST_UID"]
     subprocess.run(superuser + ["-c", "ALTER ROLE %s SET track_functions = 'pl'" % role], check=True)
     odbc = Odbc()
@@ -110,7 +108,7 @@ def run(odbc, env, superuser, size, kind, name, postmaster):
     odbc.close(dbc)
     # A new job, whose functions' times the server counts.
     dbc = odbc.connect(connection_text(env), True)
-    before = function_ms(superuser)
+    before = function_ms(env)
     make = batches(size, "create table %s.%s (id integer, v varchar(10))" % (LIB.lower(), name))
     cpu, start = cluster_ticks(postmaster), time.perf_counter()
     for sql in make:
@@ -121,7 +119,7 @@ def run(odbc, env, superuser, size, kind, name, postmaster):
     # A job's counts reach the server when it ends.
     odbc.close(dbc)
     time.sleep(0.5)
-    spent = [after - was for after, was in zip(function_ms(superuser), before)]
+    spent = [after - was for after, was in zip(function_ms(env), before)]
     print("%-8d %-9s %8.1f %8.1f %8.2f   %s" % (size, kind, wall, cpu, wall * 1000 / size,
                                               "  ".join("%*.0f" % (len(f) + 3, ms)
                                                         for f, ms in zip(FUNCTIONS, spent))), flush=True)

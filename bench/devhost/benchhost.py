@@ -5,6 +5,7 @@ statements as the program does."""
 import ctypes
 import os
 import shlex
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -161,3 +162,19 @@ class Odbc:
             return None
         finally:
             self.close(dbc)
+
+
+def psql_command(env, user):
+    """psql to the instance's server past its front end (over the socket, as
+    devhost/README.md reaches it) as `user`: rows unaligned, fields split by |."""
+    return ["psql", "-X", "-q", "-A", "-t", "-F", "|", "-h", env["OMBRIX_HOST_SOCK"], "-p", env["OMBRIX_HOST_PGPORT"],
+            "-U", user, "-d", env["OMBRIX_HOST_DB"]]
+
+
+def qsys_function_ms(env):
+    """The time (ms) the server has counted so far in each of the stand-in's
+    qsys functions (track_functions), by name, read as its superuser."""
+    out = subprocess.run(psql_command(env, "postgres") + ["-c", "SELECT funcname, total_time FROM pg_stat_user_functions "
+                                                          "WHERE schemaname = 'qsys'"],
+                         capture_output=True, text=True, check=True).stdout
+    return {name: float(ms) for name, ms in (line.split("|") for line in out.split())}
