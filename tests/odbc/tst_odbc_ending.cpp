@@ -6,6 +6,7 @@
 // its result's last row, without reading it into memory first.
 #include "CSVAggr.h"
 #include "CrossTabLoader.h"
+#include "OdbcExec.h"
 #include "OdbcTestEnv.h"
 #include "ThreadCpu.h"
 #include "WaitUntilDue.h"
@@ -101,52 +102,25 @@ constexpr auto kServerUnderWay = 1s;
 class ServerWatch
 {
 public:
-    ServerWatch()
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
-        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        QByteArray text = OdbcTestEnv::hostConnectionString().toUtf8();
-        m_connected = SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
-            SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-    }
-    ~ServerWatch()
-    {
-        if (m_connected)
-            SQLDisconnect(m_dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-    }
-    ServerWatch(const ServerWatch &) = delete;
-    ServerWatch &operator=(const ServerWatch &) = delete;
-    bool connected() const { return m_connected; }
+    bool connected() const { return m_db.connected(); }
 
     // Whether a statement (a FETCH only, with fetchOnly) of another session
     // has run for at least the time given.
-    bool statementRuns(bool fetchOnly, std::chrono::milliseconds atLeast) const
+    bool statementRuns(bool fetchOnly, std::chrono::milliseconds atLeast)
     {
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        if (!m_connected || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
-            return false;
         // Seconds as numbers: the host's dialect compares no intervals.
-        QByteArray sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                        "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
-                                        "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) >= %2")
-                             .arg(fetchOnly ? QStringLiteral("query ILIKE 'fetch %' AND ") : QString())
-                             .arg(double(atLeast.count()) / 1000.0)
-                             .toUtf8();
-        SQLINTEGER n = 0;
-        SQLLEN indicator = 0;
-        const bool read = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS))
-            && SQL_SUCCEEDED(SQLFetch(stmt)) && SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &n, 0, &indicator));
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return read && n > 0;
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
+                                          "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
+                                          ">= %2")
+                               .arg(fetchOnly ? QStringLiteral("query ILIKE 'fetch %' AND ") : QString())
+                               .arg(double(atLeast.count()) / 1000.0))
+                   .toInt()
+            > 0;
     }
 
 private:
-    SQLHENV m_env = SQL_NULL_HENV;
-    SQLHDBC m_dbc = SQL_NULL_HDBC;
-    bool m_connected = false;
+    OdbcExec m_db { OdbcTestEnv::hostConnectionString() };
 };
 
 // The thread that takes the signal: once the work is where its way means
