@@ -88,9 +88,11 @@ void odbcstmt::fetchBody()
             track(SQLFetch(m_h));
         } else {
             // The first holds the query's work where the driver steps it then
-            // (SQLite), with no row in the statement yet: cancelled as the execute.
+            // (SQLite), with no row in the statement yet, or reads blocks of rows
+            // after the execute's (psqlODBC): cancelled as the execute and as a
+            // later fetch.
             m_fetchedOnce = true;
-            const RunningStatements::Guard running(m_h);
+            const RunningStatements::FirstFetchGuard first(m_h, laterFetchCancel(m_connection));
             track(SQLFetch(m_h));
         }
     }
@@ -117,7 +119,7 @@ bool odbcstmt::ExtFetchNext(QVariant &nfetched)
         track(SQLFetchScroll(m_h, SQL_FETCH_NEXT, 0));
     } else {
         m_fetchedOnce = true;
-        const RunningStatements::Guard running(m_h);
+        const RunningStatements::FirstFetchGuard first(m_h, laterFetchCancel(m_connection));
         track(SQLFetchScroll(m_h, SQL_FETCH_NEXT, 0));
     }
     nfetched = QVariant::fromValue(std::int32_t(OK() ? m_rowsFetched : 0));

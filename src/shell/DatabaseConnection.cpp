@@ -102,18 +102,14 @@ void endWork(bool commit)
     if (main && main->State() != 0 && !main->AutoCommit()) {
         // A server that has thrown the unit of work away rolls it back at the
         // Commit, and the driver reports success: say that nothing was committed.
-        const QString lost = commit ? UnitOfWork::lostBeforeCommit(main) : QString();
+        const UnitOfWork::Loss lost = commit ? UnitOfWork::lostBeforeCommit(main) : UnitOfWork::Loss();
         if (commit)
             main->CommitTrans();
         else
             main->RollbackTrans();
         UnitOfWork::ended(main);
-        if (!lost.isEmpty())
-            ErrDisplay::ErrDisp(QStringLiteral("Commit"),
-                QStringLiteral("Nothing was committed: the unit of work was lost when %1, and the server rolled it "
-                               "back. Do the work again.")
-                    .arg(lost),
-                QStringLiteral("25P02"), QString());
+        if (!lost.text.isEmpty())
+            ErrDisplay::ErrDisp(QStringLiteral("Commit"), lost.text, lost.sqlState, QString());
         return;
     }
     // With autocommit every statement is already ended; the statement still

@@ -25,10 +25,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -59,6 +63,62 @@ private:
 
 EndingSignal ending;
 
+// However the way out goes, the program ends within this time of the signal.
+// The way out waits for the window's thread to come back from a statement,
+// which the signal's cancel ends; a driver call that no cancel reaches (one
+// that waits for good) would keep the program running after the signal.
+constexpr auto kLastResort = std::chrono::seconds(10);
+
+// Armed by the signal, stood down when the way out is done: after the time it
+// ends the process where it stands, as the signal's exit status says.
+class LastResort
+{
+public:
+    void arm(int exitCode, const char *signalName)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_thread.joinable())
+            return;
+        m_done = false;
+        m_thread = std::thread([this, exitCode, signalName] {
+            std::unique_lock wait(m_mutex);
+            if (m_changed.wait_for(wait, kLastResort, [this] { return m_done; }))
+                return;
+            std::fprintf(stderr,
+                "Ombrix40: ended by %s, without closing its windows: the window's thread did not come back from a "
+                "call %lld seconds after the signal\n",
+                signalName, static_cast<long long>(kLastResort.count()));
+            std::fflush(stderr);
+            std::_Exit(exitCode);
+        });
+    }
+    void standDown()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                return;
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        m_thread = std::thread();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// Never destroyed: its thread may still wait when the process ends otherwise.
+LastResort &lastResort()
+{
+    static auto *const resort = new LastResort;
+    return *resort;
+}
+
 // The handler may do almost nothing: it writes the signal's number into a pipe.
 // A thread of its own reads it there, because the window's thread may be inside
 // a statement that lasts (it sees no event until the statement ends): that
@@ -86,6 +146,7 @@ void takeSignals()
         if (n != 1)
             return;
         ending.take(byte);
+        lastResort().arm(ending.exitCode(), ending.name());
         RunningStatements::beginCancelling();
         [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
         // Until the window's thread is back in its event loop and has read the wakeup.
@@ -168,6 +229,7 @@ int endBySignal()
     std::fprintf(stderr, "Ombrix40: ended by %s\n", ending.name());
     ending.clear();
     RunningStatements::allowReading();
+    lastResort().standDown();
     return code;
 }
 

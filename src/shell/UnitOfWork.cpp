@@ -1,6 +1,7 @@
 #include "UnitOfWork.h"
 
 #include <ombRuntime/AdoErrors.h>
+#include <ombRuntime/AdoFields.h>
 #include <ombRuntime/Session.h>
 
 #include <exception>
@@ -9,16 +10,27 @@ namespace {
 
 const QString Aborted = QStringLiteral("25P02");
 
-// The connection whose unit of work was lost, and why: one main connection at a time.
-struct Loss
-{
-    std::weak_ptr<AdoConnection> connection;
-    QString reason;
+enum class Kind {
+    // The server refuses the rest of the unit of work (25P02).
+    Stopped,
+    // The driver rolled the unit of work back; a new one began after it.
+    RolledBack,
 };
 
-Loss &loss()
+// The connection whose unit of work was lost, how and why: one main
+// connection at a time. since: when the unit of work that followed a
+// rollback began, as the server gives it.
+struct Lost
 {
-    static Loss l;
+    std::weak_ptr<AdoConnection> connection;
+    Kind kind = Kind::Stopped;
+    QString reason;
+    QString since;
+};
+
+Lost &lost()
+{
+    static Lost l;
     return l;
 }
 
@@ -33,29 +45,38 @@ bool asksServer(const AdoConnectionPtr &c)
     }
 }
 
-// Whether the server refuses the transaction's statements now; the probe's own
-// diagnostics are cleared, so they never pass for the user's.
-bool transactionAborted(const AdoConnectionPtr &c)
+// The server's answer for the transaction the connection is in now.
+struct Now
 {
     bool aborted = false;
+    // This very statement began the transaction: the one before it has ended.
+    bool begunHere = false;
+    QString began;
+};
+
+// Asks in one statement; its own diagnostics are cleared, so they never pass
+// for the user's. With autocommit off the driver begins the transaction with
+// the statement when none is open, in the same message, so that the server
+// gives both times alike.
+Now askServer(const AdoConnectionPtr &c)
+{
+    Now now;
     try {
-        c->Execute(QStringLiteral("SELECT 1"));
+        const AdoRecordsetPtr rs = c->Execute(QStringLiteral(
+            "SELECT transaction_timestamp() = statement_timestamp(), CAST(transaction_timestamp() AS text)"));
+        now.begunHere = rs->Fields().Item(0).Value().toBool();
+        now.began = rs->Fields().Item(1).Value().toString();
     } catch (const std::exception &) {
-        aborted = c->Errors().Count() > 0 && c->Errors().Item(0).SQLState() == Aborted;
+        now.aborted = c->Errors().Count() > 0 && c->Errors().Item(0).SQLState() == Aborted;
     }
     c->Errors().Clear();
-    return aborted;
+    return now;
 }
 
-QString knownReason(const AdoConnectionPtr &c)
+const Lost *knownLoss(const AdoConnectionPtr &c)
 {
-    const Loss &l = loss();
-    return l.connection.lock() == c ? l.reason : QString();
-}
-
-void remember(const AdoConnectionPtr &c, const QString &reason)
-{
-    loss() = { c, reason };
+    const Lost &l = lost();
+    return l.connection.lock() == c ? &l : nullptr;
 }
 
 // What is so of a PostgreSQL transaction after a failure inside it: the
@@ -69,6 +90,20 @@ const QString &howItGoesOn()
         "Commit or Rollback. To go on: ROLLBACK TO SAVEPOINT, naming a savepoint set before the failure, keeps "
         "what was done before that savepoint; Rollback undoes the whole unit of work.");
     return text;
+}
+
+const QString &rolledBack()
+{
+    static const QString text = QStringLiteral(
+        "The driver rolled back the whole unit of work with this failure: whatever it held since the last Commit or "
+        "Rollback is undone, and the statements after it run in a new unit of work, which a Commit keeps.");
+    return text;
+}
+
+QString because(const QString &reason)
+{
+    return reason.isEmpty() ? QStringLiteral("a statement of it failed")
+                            : QStringLiteral("a statement of it failed (%1)").arg(reason);
 }
 
 } // namespace
@@ -92,7 +127,8 @@ QString afterFailure(const AdoConnectionPtr &connection, const QString &descript
         return QString();
     if (sqlState == Aborted) {
         // The statement never ran: an earlier one failed, perhaps in another window.
-        const QString reason = knownReason(connection);
+        const Lost *known = knownLoss(connection);
+        const QString reason = known ? known->reason : QString();
         return (reason.isEmpty() ? QStringLiteral("The unit of work stopped when an earlier statement of it failed. ")
                                  : QStringLiteral("The unit of work stopped when an earlier statement of it failed "
                                                   "(%1). ")
@@ -101,31 +137,48 @@ QString afterFailure(const AdoConnectionPtr &connection, const QString &descript
     }
     if (!asksServer(connection))
         return QString();
-    if (!transactionAborted(connection)) {
-        // The unit of work goes on (a typed ROLLBACK TO SAVEPOINT may have mended an earlier failure).
-        ended(connection);
-        return QString();
+    const Now now = askServer(connection);
+    if (now.aborted) {
+        lost() = { connection, Kind::Stopped, description.trimmed(), QString() };
+        return QStringLiteral("The unit of work stopped with this failure. ") + howItGoesOn();
     }
-    remember(connection, description.trimmed());
-    return QStringLiteral("The unit of work stopped with this failure. ") + howItGoesOn();
+    if (now.begunHere) {
+        lost() = { connection, Kind::RolledBack, description.trimmed(), now.began };
+        return rolledBack();
+    }
+    // The unit of work goes on (a typed ROLLBACK TO SAVEPOINT may have mended an earlier failure).
+    ended(connection);
+    return QString();
 }
 
-QString lostBeforeCommit(const AdoConnectionPtr &connection)
+Loss lostBeforeCommit(const AdoConnectionPtr &connection)
 {
-    // The server answers for now: a ROLLBACK typed as a statement may have ended the lost unit of work.
-    if (!asksServer(connection) || !transactionAborted(connection)) {
+    // The server answers for now: a ROLLBACK or COMMIT typed as a statement may have ended the lost unit of work.
+    if (!asksServer(connection)) {
         ended(connection);
-        return QString();
+        return {};
     }
-    const QString reason = knownReason(connection);
-    return reason.isEmpty() ? QStringLiteral("a statement of it failed")
-                            : QStringLiteral("a statement of it failed (%1)").arg(reason);
+    const Now now = askServer(connection);
+    const Lost *known = knownLoss(connection);
+    if (now.aborted)
+        return { QStringLiteral("Nothing was committed: the unit of work was lost when %1, and the server rolled it "
+                                "back. Do the work again.")
+                     .arg(because(known && known->kind == Kind::Stopped ? known->reason : QString())),
+            Aborted };
+    if (known && known->kind == Kind::RolledBack && !now.begunHere && now.began == known->since)
+        return { QStringLiteral("Only the work done after a statement failed (%1) was committed: the driver rolled "
+                                "back the unit of work that statement ran in, with whatever was done in it before. "
+                                "Do that work again.")
+                     .arg(known->reason),
+            QString() };
+    ended(connection);
+    return {};
 }
 
 void ended(const AdoConnectionPtr &connection)
 {
-    if (loss().connection.lock() == connection || loss().connection.expired())
-        loss() = {};
+    if (lost().connection.lock() == connection || lost().connection.expired())
+        lost() = {};
 }
 
 } // namespace UnitOfWork

@@ -608,3 +608,33 @@ TEST_F(StartupTest, ASignalFreesTheWindowsTheExitFrees)
                                         << w->objectName().toStdString();
     EXPECT_TRUE(prompt.questions().isEmpty());
 }
+
+// A signal ends the program whatever its window's thread is doing: here a
+// driver call that no cancel reaches (a statement of a connection the program
+// does not know, as a driver that waits for good would be) keeps the thread
+// from coming back, and the program ends all the same, soon after the signal,
+// saying why, with the signal's status.
+TEST_F(StartupTest, ASignalEndsTheProgramEvenWhenTheWindowsThreadNeverComesBack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            endOnSignals();
+            SettingsStore::deleteSetting("Ombrix40", "Startup");
+            SaveStartupSetting("AS400Default", dsn());
+            clickInLogon("cmdOK");
+            ScriptedUserPrompt prompt;
+            const WhenFrameReady ready([&] {
+                std::raise(SIGTERM);
+                // A thousand million rows: the call lasts far longer than the test.
+                OdbcExec stuck(connectionString());
+                stuck.scalar(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+                                            "1000000000) SELECT count(*) FROM c"));
+                std::fprintf(stderr, "the call came back\n");
+            });
+            Main({ "Ombrix40", "1" }, programHooks());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM),
+        "Ombrix40: ended by SIGTERM, without closing its windows: the window's thread did not come back");
+}

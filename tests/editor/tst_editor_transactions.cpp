@@ -208,7 +208,7 @@ protected:
         session->setAS400SpecificMode(false);
         const AdoConnectionPtr main = AdoConnection::create();
         main->setAutoCommit(false);
-        main->Open(server + QStringLiteral("Protocol=7.4-0;"));
+        main->Open(server + protocol());
         session->setMainConnection(main);
         registerConnectionCommands(&registrations);
         RunnerWindows::registerWindows(&registrations);
@@ -236,6 +236,13 @@ protected:
         return { doc->history().cellText(last, 1), doc->history().cellText(last, 2) };
     }
     int rows() { return db->scalar(QStringLiteral("select count(*) from %1").arg(m_table)).toInt(); }
+    QString ids()
+    {
+        return db
+            ->scalar(QStringLiteral("select coalesce(string_agg(id::text, ',' order by id), '') from %1").arg(m_table))
+            .toString();
+    }
+    virtual QString protocol() const { return QStringLiteral("Protocol=7.4-0;"); }
 
     QString m_table;
     ScopedSession session;
@@ -333,4 +340,76 @@ TEST_F(LostUnitOfWorkTest, TheUserHearsWhatIsSoOfAStoppedUnitOfWorkWhereverThePr
     Commands::run(CommandId::CommitWork);
     EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
     EXPECT_EQ(rows(), 1);
+}
+
+namespace {
+
+// The driver's own default (Protocol=7.4-2): a failed statement is undone
+// alone behind a savepoint of the driver's, but one the server cannot parse
+// fails that savepoint with it, and the driver rolls back the whole unit of
+// work; the next statements run in a new one.
+class RolledBackUnitOfWorkTest : public LostUnitOfWorkTest
+{
+protected:
+    QString protocol() const override { return QString(); }
+};
+
+} // namespace
+
+// Where the driver rolls the unit of work back the user hears it, at the
+// failure and at Commit, and nowhere else: a failure that undoes only itself
+// says nothing of the unit of work, nor a Commit after a typed ROLLBACK.
+TEST_F(RolledBackUnitOfWorkTest, TheUserHearsWhereTheDriverRolledTheUnitOfWorkBack)
+{
+    ASSERT_FALSE(session->MainConnection()->AutoCommit());
+    const struct
+    {
+        const char *name;
+        std::vector<const char *> statements; // %1: the table
+        const char *rolledBackBy; // the statement whose row says so; null: none
+        const char *kept;
+        bool commitSays;
+    } cases[] = {
+        { "a typo after a failure that undid only itself",
+            { "INSERT INTO %1 VALUES (30)", "SELECT * FROM %1_no_such_table", "INSERT INTO %1 VALUES (31)", "SELEC 1",
+                "INSERT INTO %1 VALUES (32)" },
+            "SELEC 1", "32", true },
+        { "a statement cut short", { "INSERT INTO %1 VALUES (30)", "SELECT 'abc", "INSERT INTO %1 VALUES (33)" },
+            "SELECT 'abc", "33", true },
+        { "a typed ROLLBACK after the typo",
+            { "INSERT INTO %1 VALUES (30)", "SELEC 1", "ROLLBACK", "INSERT INTO %1 VALUES (34)" }, "SELEC 1", "34",
+            false },
+        { "failures that undo only themselves",
+            { "INSERT INTO %1 VALUES (30)", "SELECT 1 / 0", "SELECT * FROM %1_no_such_table",
+                "INSERT INTO %1 VALUES (35)" },
+            nullptr, "30,35", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrDisplay::unload();
+        db->exec(QStringLiteral("delete from %1").arg(m_table));
+        for (const char *statement : c.statements) {
+            const QString sql = QString::fromUtf8(statement).arg(m_table);
+            const QStringList row = run(sql);
+            SCOPED_TRACE(sql.toStdString() + ": " + row.join(' ').toStdString());
+            const bool failed = row.value(0) == QLatin1String("Error");
+            EXPECT_EQ(failed,
+                sql.contains("SELEC 1") || sql.contains("no_such") || sql.contains("/ 0") || sql.contains("'abc"));
+            const bool says = row.value(1).contains(
+                QRegularExpression("[.!?] The driver rolled back the whole unit of work with this failure: "));
+            EXPECT_EQ(says, c.rolledBackBy && sql == QLatin1String(c.rolledBackBy));
+            EXPECT_FALSE(row.value(1).contains("stopped"));
+        }
+        Commands::run(CommandId::CommitWork);
+        if (c.commitSays) {
+            EXPECT_EQ(errOperation(), "Commit");
+            EXPECT_TRUE(errDescription().startsWith("Only the work done after a statement failed ("))
+                << errDescription().toStdString();
+            EXPECT_TRUE(errDescription().contains(QString::fromUtf8(c.rolledBackBy).left(5)))
+                << errDescription().toStdString();
+        } else {
+            EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
+        }
+        EXPECT_EQ(ids(), QString::fromUtf8(c.kept));
+    }
 }

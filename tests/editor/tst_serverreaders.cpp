@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,6 +55,42 @@ const QStringList &postgresCorpus()
         // One statement and no ";" that ends it.
         "SELECT 'a\n;b' AS x\n",
         "SELECT 14\n",
+        // Dollar-quote tags with digits; a word ending in E before a literal.
+        "DO $d1$\nBEGIN\n  PERFORM 1;\n  RAISE NOTICE 'x$d1';\nEND $d1$;\nSELECT 15;\n",
+        "CREATE FUNCTION q2() RETURNS int LANGUAGE sql AS $q_2$ SELECT 1; $q_2$;\nSELECT 16;\n",
+        "SELECT 1 WHERE 'a\\' LIKE'a\\';\nSELECT 17;\n",
+        "SELECT CASE WHEN false THEN 'a' ELSE'b\\' END;\nSELECT 18;\n",
+        // pg_dump's meta-commands, which psql runs itself.
+        "\\restrict Ab12cD\nSELECT 19;\n\\unrestrict Ab12cD\n",
+        // A script that reads strings with backslash escapes from a SET on, and back.
+        "SET standard_conforming_strings = off;\nSELECT 'a\\';\nSELECT 20;\n--' AS x;\nSET standard_conforming_strings "
+        "TO 'on';\nSELECT 'b\\';\nSELECT 21;\n",
+        "SET standard_conforming_strings TO off;\nSELECT 'c\\';\nSELECT 22;\n--' AS x;\nRESET "
+        "standard_conforming_strings;\nSELECT 'd\\';\n",
+    };
+    return scripts;
+}
+
+// On a server whose strings take backslash escapes from the start of the
+// session (standard_conforming_strings off), and a script that turns them off.
+const QStringList &postgresEscapesCorpus()
+{
+    static const QStringList scripts = {
+        "SELECT 'a\\';\nDELETE FROM staging;\n--' AS x;\nSELECT 1;\n",
+        "SELECT 'it\\'s; fine', E'\\\\', U&'d\\0061t;a' AS b;\nSELECT 2;\n",
+        "SET standard_conforming_strings TO on;\nSELECT 'a\\';\nSELECT 3;\nRESET standard_conforming_strings;\nSELECT "
+        "'b\\';\nSELECT 4;\n--' AS y;\n",
+    };
+    return scripts;
+}
+
+// pg_dump's data: psql feeds the lines after COPY ... FROM stdin to it, up to
+// the line "\.". (On a temporary table of the script's own.)
+const QStringList &postgresDataCorpus()
+{
+    static const QStringList scripts = {
+        "CREATE TEMP TABLE cp (a int, b text);\nCOPY cp (a, b) FROM stdin;\n1\tx;y\n2\t'\n\\.\nSELECT 1;\nCOPY cp "
+        "FROM stdin;\n3\t--;\n\\.\nSELECT count(*) FROM cp;\n",
     };
     return scripts;
 }
@@ -105,7 +142,16 @@ struct Cut
     bool terminated = false;
 };
 
-// Where each statement the reader made lies in the script, found in order.
+// A statement psql feeds the lines after it to, as its data.
+bool readsData(const QString &text)
+{
+    static const QRegularExpression copyIn(
+        QStringLiteral("^COPY\\b.*\\bFROM\\s+stdin$"), QRegularExpression::CaseInsensitiveOption);
+    return copyIn.match(text).hasMatch();
+}
+
+// Where each statement the reader made lies in the script, found in order; a
+// statement that reads data ends with its data.
 std::vector<Cut> locate(const QString &script, const QStringList &texts)
 {
     std::vector<Cut> out;
@@ -123,6 +169,10 @@ std::vector<Cut> locate(const QString &script, const QStringList &texts)
         const bool terminated = k < script.size() && script.at(k) == QLatin1Char(';');
         if (terminated)
             end = k;
+        if (terminated && readsData(t)) {
+            const qsizetype data = script.indexOf(QLatin1String("\n\\.\n"), end);
+            end = data < 0 ? script.size() : data + 3;
+        }
         out.push_back({ t, int(script.left(at).count(QLatin1Char('\n'))) + 1,
             int(script.left(end).count(QLatin1Char('\n'))) + 1, terminated });
         from = end;
@@ -148,14 +198,41 @@ QString written(const ScriptStatements &script, const LexemePtr &s, bool whole)
     return edges(whole ? script.scriptText() : script.scriptText().mid(s->StartOffset, s->EndOffset - s->StartOffset));
 }
 
-// Each command's statements against the reader's, at every line of the script.
-void compare(const QString &script, const QStringList &reader, SqlDialect dialect)
+// The reading of '...' literals each statement of the reader's met in the
+// session, as the reader ran them in order: the session's at the start,
+// changed by the script's own SET and RESET of standard_conforming_strings.
+std::vector<bool> readings(const std::vector<Cut> &cuts, StringEscapes escapes)
+{
+    static const QRegularExpression set(
+        QStringLiteral("^SET\\s+standard_conforming_strings\\s*(=|TO)\\s*'?(on|off)'?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reset(
+        QStringLiteral("^RESET\\s+standard_conforming_strings$"), QRegularExpression::CaseInsensitiveOption);
+    std::vector<bool> out;
+    bool now = escapes.now;
+    for (const Cut &c : cuts) {
+        out.push_back(now);
+        if (const QRegularExpressionMatch m = set.match(c.text); m.hasMatch())
+            now = m.captured(2).compare(QLatin1String("off"), Qt::CaseInsensitive) == 0;
+        else if (reset.match(c.text).hasMatch())
+            now = escapes.atReset;
+    }
+    return out;
+}
+
+// Each command's statements against the reader's, at every line of the
+// script, as a user meets them who ran the script's statements before the
+// caret (the server then reads strings as the reader did there).
+void compare(const QString &script, const QStringList &reader, SqlDialect dialect, StringEscapes escapes = {})
 {
     SCOPED_TRACE(script.toStdString());
     const std::vector<Cut> cuts = locate(script, reader);
     ASSERT_EQ(cuts.size(), size_t(reader.size()));
+    const std::vector<bool> reading = readings(cuts, escapes);
     SQLPrs1 splitter;
-    const ScriptStatements statements(splitter, script, dialect);
+    SQLPrs1 otherSplitter;
+    const ScriptStatements statements(splitter, script, dialect, escapes);
+    const ScriptStatements other(otherSplitter, script, dialect, StringEscapes { !escapes.now, escapes.atReset });
     // A lone statement that no ";" ends is the text, wherever the caret is.
     const bool whole = cuts.size() == 1 && !cuts[0].terminated;
     EXPECT_EQ(statements.whole(), whole);
@@ -163,7 +240,8 @@ void compare(const QString &script, const QStringList &reader, SqlDialect dialec
     for (int line = 1; line <= lines; ++line) {
         SCOPED_TRACE("caret line " + std::to_string(line));
         const int k = whole ? 0 : covering(cuts, line);
-        const ScriptStatements::Pick p = statements.at(line);
+        const ScriptStatements &at = k >= 0 && reading[size_t(k)] != escapes.now ? other : statements;
+        const ScriptStatements::Pick p = at.at(line);
         // F5 takes no statement from a line that two share.
         const bool shared = k >= 0
             && ((size_t(k) + 1 < cuts.size() && cuts[size_t(k) + 1].bodyLine == cuts[size_t(k)].endLine)
@@ -177,13 +255,13 @@ void compare(const QString &script, const QStringList &reader, SqlDialect dialec
             EXPECT_EQ(edges(p.written).toStdString(), cuts[size_t(k)].text.toStdString());
         }
         // Execute All From Cursor Pos; from line 1 it is Execute All.
-        const ScriptStatements::Batch b = statements.from(line);
+        const ScriptStatements::Batch b = at.from(line);
         QStringList expected;
         for (size_t j = size_t(std::max(k, 0)); k >= 0 && j < cuts.size(); ++j)
             expected << cuts[j].text;
         QStringList got;
         for (const LexemePtr &s : b.statements)
-            got << written(statements, s, statements.whole());
+            got << written(at, s, at.whole());
         EXPECT_EQ(got.join(QLatin1String(" | ")).toStdString(), expected.join(QLatin1String(" | ")).toStdString());
     }
 }
@@ -224,21 +302,19 @@ class PsqlReaderTest : public HostOdbcTest
 {
 };
 
-} // namespace
-
-// psql reads every script of the corpus at once, each through \i, with a
-// marker query between; its log holds each query it sent. The server runs
-// nothing of it: every transaction is read-only.
-TEST_F(PsqlReaderTest, PostgresStatementsArePsqlsAtEveryCaretLine)
+// psql reads every script of a corpus at once, each through \i, with a
+// marker query between; its log holds each query it sent. options: the
+// session's settings (PGOPTIONS).
+std::vector<QStringList> psqlStatements(const QStringList &corpus, const QString &options)
 {
+    std::vector<QStringList> perScript(size_t(corpus.size()));
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QStringList &corpus = postgresCorpus();
+    EXPECT_TRUE(dir.isValid());
     QString main;
     for (qsizetype i = 0; i < corpus.size(); ++i) {
         const QString path = dir.filePath(QStringLiteral("s%1.sql").arg(i));
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(corpus.at(i).toUtf8());
         f.close();
         main += QStringLiteral("\\i %1\nSELECT 'marker %2';\n").arg(path).arg(i);
@@ -247,32 +323,32 @@ TEST_F(PsqlReaderTest, PostgresStatementsArePsqlsAtEveryCaretLine)
     const QString logPath = dir.filePath(QStringLiteral("psql.log"));
     {
         QFile f(mainPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(main.toUtf8());
     }
     QProcess psql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), password());
-    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c default_transaction_read_only=on"));
+    env.insert(QStringLiteral("PGPASSWORD"), OdbcTestEnv::hostPassword());
+    env.insert(QStringLiteral("PGOPTIONS"), options);
     psql.setProcessEnvironment(env);
     psql.start(QStringLiteral("psql"),
         { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
             QStringLiteral("-p"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")), QStringLiteral("-U"),
-            user(), QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")),
+            OdbcTestEnv::hostUser(), QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")),
             QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-L"), logPath, QStringLiteral("-f"),
             mainPath });
-    ASSERT_TRUE(psql.waitForFinished(60000));
+    EXPECT_TRUE(psql.waitForFinished(60000));
     QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << psql.readAllStandardError().toStdString();
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << psql.readAllStandardError().toStdString();
     const QString head = QStringLiteral("********* QUERY **********\n");
     const QString tail = QStringLiteral("\n**************************\n\n");
     const QString text = QString::fromUtf8(log.readAll());
-    std::vector<QStringList> perScript(size_t(corpus.size()));
     size_t script = 0;
     for (qsizetype at = text.indexOf(head); at >= 0;) {
         const qsizetype from = at + head.size();
         const qsizetype end = text.indexOf(tail, from);
-        ASSERT_GE(end, 0);
+        if (end < 0)
+            break;
         QString query = text.mid(from, end - from);
         // psql sends the ";" that ends a query with it.
         if (query.endsWith(QLatin1Char(';')))
@@ -283,7 +359,42 @@ TEST_F(PsqlReaderTest, PostgresStatementsArePsqlsAtEveryCaretLine)
             perScript[script] << s;
         at = text.indexOf(head, end);
     }
-    ASSERT_EQ(script, size_t(corpus.size())) << psql.readAllStandardError().toStdString();
+    EXPECT_EQ(script, size_t(corpus.size())) << psql.readAllStandardError().toStdString();
+    return perScript;
+}
+
+} // namespace
+
+// The server runs nothing of the corpus: every transaction is read-only.
+TEST_F(PsqlReaderTest, PostgresStatementsArePsqlsAtEveryCaretLine)
+{
+    const QStringList &corpus = postgresCorpus();
+    const std::vector<QStringList> perScript
+        = psqlStatements(corpus, QStringLiteral("-c default_transaction_read_only=on"));
+    ASSERT_EQ(perScript.size(), size_t(corpus.size()));
+    for (qsizetype i = 0; i < corpus.size(); ++i)
+        compare(corpus.at(i), perScript[size_t(i)], SqlDialect::PostgreSQL);
+}
+
+// A session whose strings take backslash escapes from its start: psql and the
+// server read them so, and a RESET returns to it.
+TEST_F(PsqlReaderTest, OnAServerWhoseStringsTakeBackslashesStatementsArePsqls)
+{
+    const QStringList &corpus = postgresEscapesCorpus();
+    const std::vector<QStringList> perScript = psqlStatements(
+        corpus, QStringLiteral("-c default_transaction_read_only=on -c standard_conforming_strings=off"));
+    ASSERT_EQ(perScript.size(), size_t(corpus.size()));
+    for (qsizetype i = 0; i < corpus.size(); ++i)
+        compare(corpus.at(i), perScript[size_t(i)], SqlDialect::PostgreSQL, StringEscapes { true, true });
+}
+
+// The data after COPY ... FROM stdin is no statement: it goes with the COPY.
+// (The script writes only a temporary table of its own.)
+TEST_F(PsqlReaderTest, TheDataAfterACopyGoesWithIt)
+{
+    const QStringList &corpus = postgresDataCorpus();
+    const std::vector<QStringList> perScript = psqlStatements(corpus, QString());
+    ASSERT_EQ(perScript.size(), size_t(corpus.size()));
     for (qsizetype i = 0; i < corpus.size(); ++i)
         compare(corpus.at(i), perScript[size_t(i)], SqlDialect::PostgreSQL);
 }

@@ -1,3 +1,4 @@
+#include "EscapeSetting.h"
 #include "SQLPrs1.h"
 
 #include <QStringList>
@@ -447,3 +448,125 @@ TEST(SQLPrs1Test, TheDialectOfAConnection)
 }
 
 } // namespace
+
+namespace {
+
+// The test's own reading of a statement that psql feeds data to.
+bool copyFromStdin(const QString &text)
+{
+    return text.startsWith(QLatin1String("COPY"), Qt::CaseInsensitive)
+        && text.contains(QLatin1String("FROM stdin"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// PostgreSQL's reading where its settings and psql's own lines change it: a
+// '...' literal with backslash escapes while standard_conforming_strings is
+// off (from the start, or from the statement after one that sets it), psql's
+// meta-commands, and the data lines after a COPY ... FROM STDIN.
+TEST(SQLPrs1Test, PostgresReadsAsItsSettingsAndPsqlsLinesSay)
+{
+    const struct
+    {
+        const char *name;
+        bool escapes, atReset;
+        const char *text;
+        // Each statement's text, '+' before it when it was read with backslash escapes.
+        std::vector<std::string> texts;
+        int doubtLine; // 0: none
+        std::vector<int> lastLines = {};
+    } cases[] = {
+        { "escapes off", false, false, "select 'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "select 'a\\'", "delete from t" }, 0 },
+        { "escapes on", true, true, "select 'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "+select 'a\\';\r\ndelete from t;\r\n--' as x" }, 0 },
+        { "B'', X'', U&'' never escape", true, true, "select B'1\\', X'a\\', U&'d\\';",
+            { "+select B'1\\' , X'a\\' , U&'d\\'" }, 0 },
+        { "a word's end is no prefix", false, false, "select 1 where 'a\\' like'a\\';\r\nselect 2;",
+            { "select 1 where 'a\\' like'a\\'", "select 2" }, 0 },
+        { "set off, then on", false, false,
+            "set standard_conforming_strings = off;\r\nselect 'a\\';\r\nselect 2;\r\n--' as x;\r\nset "
+            "standard_conforming_strings to on;\r\nselect 'b\\';",
+            { "set standard_conforming_strings = off", "+select 'a\\';\r\nselect 2;\r\n--' as x",
+                "+set standard_conforming_strings to on", "select 'b\\'" },
+            0 },
+        { "set forms", false, true,
+            "SET SESSION standard_conforming_strings TO 'off';\r\nSET LOCAL \"Standard_Conforming_Strings\" = "
+            "true;\r\nset standard_conforming_strings=of;\r\nRESET standard_conforming_strings;\r\nset "
+            "standard_conforming_strings to default;\r\nDISCARD ALL;\r\nselect 1;",
+            { "SET SESSION standard_conforming_strings TO 'off'", "+SET LOCAL \"Standard_Conforming_Strings\" = true",
+                "set standard_conforming_strings=of", "+RESET standard_conforming_strings",
+                "+set standard_conforming_strings to default", "+DISCARD ALL", "+select 1" },
+            0 },
+        { "a value the server refuses changes nothing", false, false,
+            "set standard_conforming_strings = o;\r\nselect 'a\\';",
+            { "set standard_conforming_strings = o", "select 'a\\'" }, 0 },
+        { "pg_dump's \\restrict and \\unrestrict", false, false,
+            "\\restrict k3y\r\nselect 1;\r\nselect 2\r\n  \\unrestrict k3y\r\n;\r\n\\unrestrict k3y",
+            { "select 1", "select 2" }, 0 },
+        { "any other meta-command is a doubt", false, false, "select 1;\r\n\\connect other\r\nselect 2;",
+            { "select 1", "select 2" }, 2 },
+        { "COPY's data", false, false,
+            "COPY t (a) FROM stdin;\r\n1\tx;y\r\n\\N\t'\r\n\\.\r\nselect 2;\r\nCOPY t FROM stdin;\r\n3",
+            { "COPY t (a) FROM stdin", "select 2", "COPY t FROM stdin" }, 0, { 4, 5, 7 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLPrs1 p;
+        p.Dialect = SqlDialect::PostgreSQL;
+        p.BackslashEscapes = c.escapes;
+        p.BackslashEscapesAtReset = c.atReset;
+        p.DataFollows = copyFromStdin;
+        p.ScanScript(QString::fromUtf8(c.text));
+        std::vector<std::string> texts;
+        std::vector<int> lastLines;
+        for (const LexemePtr &s : p.Statements) {
+            texts.push_back((s->BackslashEscapes ? "+" : "") + s->Text.toStdString());
+            lastLines.push_back(s->LastLine());
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(p.FirstDoubt ? p.FirstDoubt->Line : 0, c.doubtLine);
+        if (!c.lastLines.empty()) {
+            EXPECT_EQ(lastLines, c.lastLines);
+            // A caret on a data line takes the COPY.
+            EXPECT_EQ(p.FindStmt(3), 1);
+        }
+    }
+}
+
+// PostgreSQL's reading of a boolean setting's value (parse_bool in its utils/adt/bool.c).
+TEST(SQLPrs1Test, BooleanValuesAsPostgresReadsThem)
+{
+    const struct
+    {
+        const char *value;
+        bool valid, result;
+    } cases[] = {
+        { "on", true, true },
+        { "OFF", true, false },
+        { "of", true, false },
+        { "o", false, false },
+        { "t", true, true },
+        { "TRU", true, true },
+        { "f", true, false },
+        { "fals", true, false },
+        { "y", true, true },
+        { "yes", true, true },
+        { "n", true, false },
+        { "no", true, false },
+        { "1", true, true },
+        { "0", true, false },
+        { "2", false, false },
+        { "onn", false, false },
+        { "", false, false },
+        { "truer", false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        bool result = !c.result;
+        EXPECT_EQ(EscapeSetting::parseBool(QString::fromUtf8(c.value), &result), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(result, c.result);
+        }
+    }
+}

@@ -18,6 +18,7 @@
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -400,4 +401,139 @@ TEST_F(StatementTextsPostgresTest, ABodysStatementsNeverRunAlone)
     const QList<CodeWindow *> windows = codeWindows();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(windows[0]->editor()->text().contains("END $$")) << windows[0]->editor()->text().toStdString();
+}
+
+// A database whose strings take backslash escapes (standard_conforming_strings
+// off from the session's start, as ALTER DATABASE ... SET would give it): the
+// editor reads the script as the server does, its SET statements included, and
+// a batch reads the rest anew where the server's setting changes otherwise
+// (set_config); what psql cannot feed (COPY's copy stream) is refused before
+// it is sent, and pg_dump's \restrict and \unrestrict are no statements.
+TEST_F(StatementTextsPostgresTest, TheEditorReadsStringsAsTheServersSettingSays)
+{
+    session->setAS400SpecificMode(false);
+    ASSERT_TRUE(db->execAll({ QStringLiteral("create table %1.staging (n int)").arg(m_schema),
+        QStringLiteral("insert into %1.staging select generate_series(1, 50)").arg(m_schema) }))
+        << db->lastError().toStdString();
+    const QString ins = QStringLiteral("INSERT INTO %1.seen (q) SELECT current_query()").arg(m_schema);
+    const QString del = QStringLiteral("DELETE FROM %1.staging").arg(m_schema);
+    const QString setOn = QStringLiteral("SET standard_conforming_strings = on");
+    const QString copyIn = QStringLiteral("COPY %1.seen (q) FROM stdin").arg(m_schema);
+    const struct
+    {
+        const char *name;
+        QString text;
+        int caretLine;
+        // What the server receives from F5 and the texts Execute All From Cursor Pos runs.
+        QStringList f5, all;
+        // F5's refusal, or the batch's error row, in words; null: none.
+        const char *f5Refusal, *allError;
+    } cases[] = {
+        { "a literal whose backslash escapes its quote", ins + " WHERE 'a\\';\n" + del + ";\n--' <> ''", 1,
+            { ins + " WHERE 'a\\';\n" + del + ";\n--' <> ''" }, { ins + " WHERE 'a\\';\n" + del + ";\n--' <> ''" },
+            nullptr, nullptr },
+        { "a script that sets it on", setOn + ";\n" + ins + " WHERE 'a\\';\n" + ins + ";\n--' <> '';", 1, {},
+            { setOn, ins + " WHERE 'a\\'", ins }, "sets standard_conforming_strings", nullptr },
+        { "a function sets it on as the batch runs",
+            QStringLiteral("SELECT set_config('standard_conforming_strings', 'on', false) AS s;\n") + ins
+                + " WHERE 'b\\';\n" + ins + ";\n--' <> '';",
+            0, {},
+            { QStringLiteral("SELECT set_config('standard_conforming_strings', 'on', false) AS s"),
+                ins + " WHERE 'b\\'", ins },
+            nullptr, nullptr },
+        { "COPY FROM stdin with its data", copyIn + ";\nx\\ty\n\\.\n" + ins + ";", 1, {}, { copyIn },
+            "COPY ... FROM STDIN", "COPY ... FROM STDIN" },
+        { "COPY TO STDOUT", QStringLiteral("COPY (SELECT 1) TO STDOUT;\n") + ins + ";", 0, {},
+            { QStringLiteral("COPY (SELECT 1) TO STDOUT") }, "COPY ... TO STDOUT", "COPY ... TO STDOUT" },
+        { "pg_dump's restrict lines",
+            QStringLiteral("\\restrict Q1w2E3\n") + setOn + ";\n" + ins + ";\n\\unrestrict Q1w2E3\n", 2, { ins },
+            { setOn, ins }, nullptr, nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The session's own setting, from its start; the program's connection alone.
+        qputenv("PGOPTIONS", "-c standard_conforming_strings=off");
+        std::optional<EditorOn> on;
+        on.emplace(session, m_connectionString);
+        qunsetenv("PGOPTIONS");
+        ASSERT_EQ(session->MainConnection()->backslashEscapes(), std::optional<bool>(true));
+        on->set(c.text, c.caretLine);
+        on->doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
+        const QString lastRow = on->doc->history().rowCount() > 1
+            ? on->doc->history().cellText(on->doc->history().rowCount() - 1, 2)
+            : QString();
+        EXPECT_EQ(received(), c.f5);
+        if (c.f5Refusal) {
+            EXPECT_TRUE(errDescription().contains(QString::fromUtf8(c.f5Refusal))
+                || lastRow.contains(QString::fromUtf8(c.f5Refusal)))
+                << errDescription().toStdString() << " / " << lastRow.toStdString();
+        }
+        on.reset();
+        qputenv("PGOPTIONS", "-c standard_conforming_strings=off");
+        on.emplace(session, m_connectionString);
+        qunsetenv("PGOPTIONS");
+        on->set(c.text, 0);
+        EXPECT_EQ(on->runAll(), c.all);
+        const int last = on->doc->history().rowCount() - 1;
+        if (c.allError) {
+            EXPECT_EQ(on->doc->history().cellText(last, 1), "Error");
+            EXPECT_TRUE(on->doc->history().cellText(last, 2).contains(QString::fromUtf8(c.allError)))
+                << on->doc->history().cellText(last, 2).toStdString();
+        } else {
+            EXPECT_EQ(on->doc->history().cellText(last, 1), "End Batch")
+                << on->doc->history().cellText(last, 2).toStdString();
+        }
+        received();
+        EXPECT_EQ(
+            db->query(QStringLiteral("select count(*) from %1.staging").arg(m_schema)).value(0).value(0).toInt(), 50);
+    }
+}
+
+// Which COPY the program refuses: those whose rows go over the connection
+// (STDIN and STDOUT, either word either way, as PostgreSQL's grammar takes
+// them), never sent; every other statement reaches the server, which answers
+// a COPY of a file or a program with its own refusal (the test's user may
+// read and write no server files).
+TEST_F(StatementTextsPostgresTest, OnlyACopyOverTheConnectionIsRefused)
+{
+    const QString t = m_schema + QStringLiteral(".seen");
+    const struct
+    {
+        QString sql;
+        bool refused;
+        const char *serverSays; // what the server answers a statement that reaches it; null: it runs
+    } cases[] = {
+        { QStringLiteral("COPY %1 FROM STDIN").arg(t), true, nullptr },
+        { QStringLiteral("copy %1 (n, q) from stdin with (format csv)").arg(t), true, nullptr },
+        { QStringLiteral("COPY BINARY %1 FROM STDIN").arg(t), true, nullptr },
+        { QStringLiteral("COPY %1 (q) FROM STDOUT").arg(t), true, nullptr },
+        { QStringLiteral("/* FROM 'x' */ COPY (SELECT 'FROM STDIN' AS a, $$ TO 'f' $$ AS b) TO stdout"), true,
+            nullptr },
+        { QStringLiteral("COPY %1 TO STDIN").arg(t), true, nullptr },
+        { QStringLiteral("COPY %1 FROM 'stdin'").arg(t), false, "pg_read_server_files" },
+        { QStringLiteral("COPY %1 TO PROGRAM 'cat'").arg(t), false, "pg_execute_server_program" },
+        { QStringLiteral("COPY (SELECT 1 FROM %1) TO '/tmp/stdout'").arg(t), false, "pg_write_server_files" },
+        { QStringLiteral("SELECT 'COPY t FROM STDIN' AS a"), false, nullptr },
+    };
+    const AdoConnectionPtr main = AdoConnection::create();
+    main->Open(m_connectionString);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        QString error;
+        try {
+            main->Execute(c.sql);
+        } catch (const OmbError &e) {
+            error = e.description();
+        }
+        if (c.refused) {
+            EXPECT_TRUE(error.contains(QLatin1String("so the statement was not sent"))) << error.toStdString();
+            EXPECT_EQ(main->Errors().Count(), 1);
+        } else if (c.serverSays) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.serverSays))) << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+    }
+    main->Close();
 }

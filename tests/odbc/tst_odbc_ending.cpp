@@ -61,6 +61,18 @@ QString rowsQuery(int rows)
         .arg(rows);
 }
 
+// Rows the execute brings at once (the AdoConnection's execute reads two, the
+// ODBC classes' a block of the data source's Fetch, 1000), then a first rowset
+// that scans for many seconds on the server before its next row.
+QString firstRowsetScanQuery(int quick)
+{
+    return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                          "SELECT x, 'row' || x AS z FROM c WHERE x <= %2 OR x = %3")
+        .arg(kLongRows)
+        .arg(quick)
+        .arg(kLongRows - 1);
+}
+
 // A few blocks of rows at once, then a fetch that scans for many seconds
 // on the server before its next row.
 QString longScanQuery()
@@ -92,6 +104,9 @@ enum class When {
     // Rows were read and a FETCH has run on the server for kServerUnderWay:
     // the later fetch that scans long, not one of the blocks before it.
     LongFetchRuns,
+    // No row was read yet and a FETCH has run on the server for
+    // kServerUnderWay: the first fetch, after the execute's rows.
+    FirstFetchRuns,
 };
 constexpr auto kUnderWay = 200ms;
 constexpr auto kServerUnderWay = 1s;
@@ -404,7 +419,9 @@ protected:
         g_rowsRead = 0;
         const bool host = GetParam().host;
         std::optional<ServerWatch> server;
-        if (host && (way.when == When::StatementRuns || way.when == When::LongFetchRuns)) {
+        if (host
+            && (way.when == When::StatementRuns || way.when == When::LongFetchRuns
+                || way.when == When::FirstFetchRuns)) {
             server.emplace();
             ASSERT_TRUE(server->connected()) << way.name << ": no connection to watch the server";
         }
@@ -426,6 +443,9 @@ protected:
             break;
         case When::LongFetchRuns:
             due = [&server] { return g_rowsRead.load() > 0 && server->statementRuns(true, kServerUnderWay); };
+            break;
+        case When::FirstFetchRuns:
+            due = [&server] { return g_rowsRead.load() == 0 && server->statementRuns(true, kServerUnderWay); };
             break;
         }
         SignalThread signal(due);
@@ -525,6 +545,20 @@ const Way kWays[] = {
             while (cursor.readBatch(248, sink) > 0) { }
             return batchesOutcome(cursor, sink.rows);
         } },
+    { "odbcstmt's rowset fetch loop", false, When::RowsRead,
+        [](EndingTest &t) {
+            return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
+                outcome.rows = 0;
+                s.Prep(rowsQuery(kRows), 100);
+                QVariant fetched;
+                if (s.Execute())
+                    while (s.ExtFetchNext(fetched) && fetched.toInt() > 0)
+                        g_rowsRead = outcome.rows += fetched.toInt();
+                // Ended before its next rowset, not at the end of the data.
+                outcome.stopped = RunningStatements::readingStopped() && s.result() != SQL_NO_DATA;
+                outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
+            });
+        } },
     { "odbcstmt's fetch loop", false, When::RowsRead,
         [](EndingTest &t) {
             return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
@@ -585,6 +619,24 @@ const Way kWays[] = {
             while (cursor.readBatch(248, sink) > 0)
                 g_rowsRead = sink.rows;
             return batchesOutcome(cursor, sink.rows);
+        },
+        Way::Only::Host },
+    // The first fetch after the execute's rows, which scans long: ended as a
+    // later fetch is (SQLCancel does not reach psqlODBC's FETCH).
+    { "a server cursor's first fetch that scans long", true, When::FirstFetchRuns,
+        [](EndingTest &t) {
+            t.open(firstRowsetScanQuery(2), adUseServer);
+            return Outcome {};
+        },
+        Way::Only::Host },
+    { "odbcstmt's first rowset fetch that scans long", true, When::FirstFetchRuns,
+        [](EndingTest &t) {
+            return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
+                s.Prep(firstRowsetScanQuery(1500), 2000);
+                QVariant fetched;
+                outcome.stopped = s.Execute() && !s.ExtFetchNext(fetched);
+                outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
+            });
         },
         Way::Only::Host },
     { "a later fetch that scans long, read ahead on a fetch thread", false, When::LongFetchRuns,

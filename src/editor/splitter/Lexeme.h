@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 // One statement of a script: where its text lies and the text itself, with
@@ -21,10 +22,19 @@ public:
     qint32 EndLine = 0;
     qint32 EndCol = 0;
     qint32 EndOffset = 0;
+    // The last line of the data that follows a COPY ... FROM STDIN in the
+    // script (the line "\." that ends it), which belongs to the statement; 0
+    // where none follows.
+    qint32 DataEndLine = 0;
     QList<LexErrPtr> Errors;
     QString Text;
+    // PostgreSQL: whether the statement was read with backslash escapes in its
+    // '...' literals (standard_conforming_strings off).
+    bool BackslashEscapes = false;
 
-    bool LineInRange(qint32 line) const { return StartLine <= line && line <= EndLine; }
+    // The last line of the statement's range: its ";" or the end of its data.
+    qint32 LastLine() const { return std::max(EndLine, DataEndLine); }
+    bool LineInRange(qint32 line) const { return StartLine <= line && line <= LastLine(); }
     bool OffsetInRange(qint32 offset) const { return StartOffset <= offset && offset <= EndOffset; }
     // Measured from the first character of the text to the ";", not over the widened lines.
     bool RowColInRange(qint32 line, qint32 column) const;

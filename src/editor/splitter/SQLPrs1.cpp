@@ -1,4 +1,5 @@
 #include "SQLPrs1.h"
+#include "EscapeSetting.h"
 
 #include <algorithm>
 
@@ -49,6 +50,15 @@ QString doubtBackslashQuote(qint32 line)
                           "editor knows, so it cannot tell where the statements from there on end. Double the quote "
                           "instead, or run the statement alone, with no \";\" after it.")
         .arg(line);
+}
+
+QString doubtMetaCommand(qint32 line, QStringView command)
+{
+    return QStringLiteral("Line %1 holds psql's meta-command %2, which is not SQL: psql runs it itself, and the "
+                          "program runs no meta-command, so it takes no statement from there on. Run the script "
+                          "with psql, or take the line out.")
+        .arg(line)
+        .arg(command.toString());
 }
 
 // The dollar-quote delimiter ($$ or $tag$) opening at i, or an empty text;
@@ -249,11 +259,20 @@ bool SQLPrs1::QuoteAt(qsizetype i, bool inWord, QString *closing, bool *backslas
     // The closings are literals of static text: no allocation per quote.
     if (c == QLatin1Char('\'')) {
         *closing = QStringLiteral("'");
-        // E'...' (a lone E, not the end of a longer word) takes backslash escapes.
-        if (Dialect == SqlDialect::PostgreSQL && i > 0
-            && (m_text.at(i - 1) == QLatin1Char('E') || m_text.at(i - 1) == QLatin1Char('e'))
-            && (i < 2 || !pgIdentChar(m_text.at(i - 2))))
-            *backslashes = true;
+        if (Dialect == SqlDialect::PostgreSQL) {
+            // A prefix is a lone letter (U&: a lone U), not the end of a longer
+            // word: E'...' takes backslash escapes, B'...', X'...' and U&'...'
+            // never, any other '...' as the server's setting says.
+            const auto prefix = [this, i](qsizetype at, const char *letters) {
+                if (at < 0 || !QLatin1StringView(letters).contains(m_text.at(at)))
+                    return false;
+                return at == 0 || !pgIdentChar(m_text.at(at - 1));
+            };
+            if (prefix(i - 1, "Ee"))
+                *backslashes = true;
+            else if (!prefix(i - 1, "BbXx") && !(i > 0 && m_text.at(i - 1) == QLatin1Char('&') && prefix(i - 2, "Uu")))
+                *backslashes = m_backslashes;
+        }
         return true;
     }
     if (c == QLatin1Char('"')) {
@@ -386,15 +405,49 @@ bool SQLPrs1::SkipComment()
     return false;
 }
 
+void SQLPrs1::SkipMetaCommand()
+{
+    const Position at = SavePosition();
+    const qsizetype eol = EndOfLine(m_pos);
+    qsizetype end = m_pos + 1;
+    while (end < eol && !m_text.at(end).isSpace() && m_text.at(end) != QLatin1Char('\\'))
+        ++end;
+    const QStringView command = QStringView(m_text).mid(m_pos, end - m_pos);
+    // pg_dump writes \restrict KEY first and \unrestrict KEY last: psql then
+    // takes no other meta-command from the script between them. The program
+    // takes none anyway.
+    if (command != QLatin1StringView("\\restrict") && command != QLatin1StringView("\\unrestrict"))
+        NoteDoubt(doubtMetaCommand(at.line, command), at);
+    MoveTo(eol);
+}
+
+void SQLPrs1::SkipData()
+{
+    // psql reads the data from the line after the statement's.
+    MoveTo(EndOfLine(m_pos));
+    while (!AtEnd()) {
+        MoveTo(m_pos + 2);
+        const qsizetype eol = EndOfLine(m_pos);
+        const bool last = QStringView(m_text).mid(m_pos, eol - m_pos) == QLatin1StringView("\\.");
+        MoveTo(eol);
+        if (last)
+            break;
+    }
+    if (m_current)
+        m_current->DataEndLine = m_lineNo;
+}
+
 // ---- scanning -------------------------------------------------------------
 
-void SQLPrs1::ScanLines(const QString &text)
+void SQLPrs1::ScanLines(const QString &text, qsizetype from)
 {
     Clear();
     m_text = text;
     m_pos = 0;
     m_lineNo = 1;
     m_lineStart = 0;
+    m_backslashes = BackslashEscapes;
+    MoveTo(from);
     while (!AtEnd()) {
         SkipToStatement();
         if (AtEnd())
@@ -413,6 +466,8 @@ void SQLPrs1::SkipToStatement()
             MoveTo(m_pos + 2);
         } else if (c == QLatin1Char('-') && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == QLatin1Char('-')) {
             MoveTo(EndOfLine(m_pos));
+        } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL) {
+            SkipMetaCommand();
         } else if (c == QLatin1Char('/') && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == QLatin1Char('*')) {
             const Position at = SavePosition();
             if (!SkipComment()) {
@@ -442,6 +497,7 @@ void SQLPrs1::ScanStatement()
     m_current->StartLine = start.line;
     m_current->BodyStartLine = start.line;
     m_current->StartOffset = start.offset;
+    m_current->BackslashEscapes = m_backslashes;
     m_stmtText.clear();
     m_afterLiteral = false;
     m_nesting.reset();
@@ -458,7 +514,7 @@ void SQLPrs1::ScanStatement()
         const QChar c = data[i];
         // Most characters open nothing: only a name's characters need following.
         if (c.unicode() > u'\'' && c != QLatin1Char('-') && c != QLatin1Char('/') && c != QLatin1Char(';')
-            && c != QLatin1Char('[') && c != QLatin1Char('`')) {
+            && c != QLatin1Char('[') && c != QLatin1Char('`') && c != QLatin1Char('\\')) {
             inWord = pgIdentChar(c) && (inWord || pgIdentStart(c));
             ++i;
             continue;
@@ -484,6 +540,12 @@ void SQLPrs1::ScanStatement()
                 AddError(MsgUnclosedComment, at);
                 NoteDoubt(doubtOpenComment(at.line), at);
             }
+            i = code = m_pos;
+        } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL) {
+            // psql's meta-command, even in the middle of a statement, which goes on after it.
+            TakeCode(code, i);
+            MoveTo(i);
+            SkipMetaCommand();
             i = code = m_pos;
         } else if (QuoteAt(i, inWord, &closing, &backslashes)) {
             TakeCode(code, i);
@@ -539,6 +601,11 @@ void SQLPrs1::ScanStatement()
         MoveTo(m_pos + 1);
         if (!m_stmtText.isEmpty()) {
             Statements.append(m_current);
+            if (Dialect == SqlDialect::PostgreSQL) {
+                m_backslashes = EscapeSetting::after(m_stmtText, m_backslashes, BackslashEscapesAtReset);
+                if (DataFollows && DataFollows(m_stmtText))
+                    SkipData();
+            }
         } else {
             // The dropped statement keeps nothing, so the error goes to AllErrors only.
             m_current.reset();
@@ -641,16 +708,16 @@ bool SQLPrs1::holdsStatement(const QString &text)
     return scan.holdsStatementAfterScan();
 }
 
-void SQLPrs1::ScanScript(const QString &text)
+void SQLPrs1::ScanScript(const QString &text, qsizetype from)
 {
-    ScanLines(text);
-    if (!Statements.isEmpty())
+    ScanLines(text, from);
+    if (!Statements.isEmpty() && from == 0)
         Statements.first()->StartLine = 1;
     for (qsizetype k = 1; k < Statements.size(); ++k) {
         const LexemePtr &p = Statements.at(k - 1);
         const LexemePtr &s = Statements.at(k);
-        if (p->EndLine < s->StartLine) {
-            s->StartLine = p->EndLine + 1;
+        if (p->LastLine() < s->StartLine) {
+            s->StartLine = p->LastLine() + 1;
         } else {
             auto e = std::make_shared<LexErr>();
             e->Text = MsgMultiple;

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The script splitter: cuts an SQL script into statements ended by ";" and says
 // where each lies and what is amiss. It reads the script by the lexical rules of
 // one server (SqlDialect): a ";" inside a literal, a delimited name, a dollar
@@ -44,12 +46,25 @@ public:
 
     // The rules the next scans read by; Generic until set.
     SqlDialect Dialect = SqlDialect::Generic;
+    // PostgreSQL: whether the server reads a '...' literal with backslash
+    // escapes where the text begins (its standard_conforming_strings off), and
+    // after a RESET of that setting. A statement of the script that sets it
+    // changes the reading from the next statement on, as the server reads the
+    // statements after it (EscapeSetting).
+    bool BackslashEscapes = false;
+    bool BackslashEscapesAtReset = false;
+    // PostgreSQL: whether the lines after the statement (given its text) are
+    // the data psql feeds it, up to a line "\." (COPY ... FROM STDIN): they
+    // are no statement, and belong to it. None: no statement reads data.
+    std::function<bool(const QString &statementText)> DataFollows;
     // What a line break inside a literal, a delimited name or a dollar quote
     // becomes in a statement's text: the break the editor holds, so that the
     // value sent is the value written.
     QString LiteralLineBreak = QStringLiteral("\r\n");
 
-    void ScanScript(const QString &text);
+    // Scans the text from the offset on (the start of a statement, or 0):
+    // lines and offsets count from the text's beginning all the same.
+    void ScanScript(const QString &text, qsizetype from = 0);
     void Clear();
     // Moves the scan position past every remaining line.
     void ForceEof();
@@ -90,7 +105,7 @@ private:
         qint32 offset = 0;
     };
 
-    void ScanLines(const QString &text);
+    void ScanLines(const QString &text, qsizetype from);
     void SkipToStatement();
     void ScanStatement();
     // The code between two delimiters: fed to the dialect's rule, and its line
@@ -103,6 +118,14 @@ private:
     bool ScanQuoted(const QString &closing, bool backslashes);
     // Skips the bracketed comment at the scan position; false when it never closes.
     bool SkipComment();
+    // PostgreSQL: psql's meta-command at the scan position (a backslash outside
+    // literals and comments), to the end of its line: no SQL. Those that only
+    // tell psql which meta-commands to take are passed over; any other is a
+    // doubt, since the program runs none.
+    void SkipMetaCommand();
+    // PostgreSQL: past the data that follows a statement which reads it, to
+    // the line "\." or the end of the text.
+    void SkipData();
     void NoteDoubt(const QString &reason, const Position &at);
     void FeedNesting(QStringView code);
     bool SemicolonInsideBody();
@@ -130,6 +153,8 @@ private:
     QString m_stmtText;
     // The statement's text ends with a literal, which ended at m_literalEnd.
     bool m_afterLiteral = false;
+    // The reading of '...' literals at the scan position (PostgreSQL).
+    bool m_backslashes = false;
     qsizetype m_literalEnd = 0;
     LexemePtr m_current;
     CompoundNesting m_nesting;

@@ -17,6 +17,15 @@
 //   quote, a backslash before a closing quote) is a doubt, not a guess.
 enum class SqlDialect { Generic, PostgreSQL, SQLite, Db2ForI };
 
+// How a PostgreSQL server reads a '...' literal: with backslash escapes (its
+// setting standard_conforming_strings off) now, and after a RESET of the
+// setting; every other server reads one as written.
+struct StringEscapes
+{
+    bool now = false;
+    bool atReset = false;
+};
+
 // The dialect of a connection: AS/400 mode reads DB2 for i; otherwise the DBMS
 // name the driver gives (SQL_DBMS_NAME) picks it, and any other is Generic.
 SqlDialect sqlDialectFor(const QString &dbmsName, bool as400Mode);

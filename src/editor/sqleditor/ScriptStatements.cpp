@@ -1,9 +1,19 @@
 #include "ScriptStatements.h"
 
+#include <ombRuntime/ClientCopy.h>
+
 namespace {
 
 const QString NoStatementOperation = QStringLiteral("No Statement");
 const QString ParseErrorOperation = QStringLiteral("Parse Error");
+
+QString readOtherwise(bool backslashEscapes)
+{
+    return QStringLiteral("A statement above this one in the script sets standard_conforming_strings, and the server "
+                          "reads strings %1 backslash escapes now: it would not take this text as this one statement. "
+                          "Run that statement first, or Execute All From Cursor Pos from it.")
+        .arg(backslashEscapes ? QStringLiteral("with") : QStringLiteral("without"));
+}
 
 } // namespace
 
@@ -14,16 +24,16 @@ const QString &ScriptStatements::noStatementDescription()
     return text;
 }
 
-ScriptStatements::ScriptStatements(SQLPrs1 &splitter, const QString &editorText, SqlDialect dialect)
+ScriptStatements::ScriptStatements(
+    SQLPrs1 &splitter, const QString &editorText, SqlDialect dialect, StringEscapes escapes)
     : m_splitter(splitter)
     , m_editorText(editorText)
+    , m_dialect(dialect)
+    , m_escapes(dialect == SqlDialect::PostgreSQL ? escapes : StringEscapes())
 {
     m_editorText.replace(QLatin1Char('\t'), QLatin1Char(' '));
     m_script = SQLPrs1::fromEditorText(m_editorText);
-    m_splitter.Dialect = dialect;
-    // A literal over lines sends the line break the editor holds.
-    m_splitter.LiteralLineBreak
-        = m_editorText.contains(QLatin1Char('\r')) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    prepare(m_splitter);
     m_splitter.ScanScript(m_script);
     // Only a ";" that ends a statement counts, as the splitter reads it: one
     // inside a literal, a delimited name, a comment or a compound body ends nothing.
@@ -38,6 +48,37 @@ ScriptStatements::ScriptStatements(SQLPrs1 &splitter, const QString &editorText,
         m_whole = m_splitter.holdsStatementAfterScan()
             && (SQLPrs1::serverReadsOneStatement(m_editorText, true)
                 || SQLPrs1::serverReadsOneStatement(m_editorText, false));
+}
+
+void ScriptStatements::prepare(SQLPrs1 &splitter) const
+{
+    splitter.Dialect = m_dialect;
+    splitter.BackslashEscapes = m_escapes.now;
+    splitter.BackslashEscapesAtReset = m_escapes.atReset;
+    // psql feeds the lines after a COPY ... FROM STDIN to it as its data.
+    splitter.DataFollows = [](const QString &text) { return omb::clientCopyOf(text) == omb::ClientCopy::FromClient; };
+    // A literal over lines sends the line break the editor holds.
+    splitter.LiteralLineBreak
+        = m_editorText.contains(QLatin1Char('\r')) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+bool ScriptStatements::readsAlike(const LexemePtr &s, bool backslashEscapes) const
+{
+    SQLPrs1 scan;
+    prepare(scan);
+    scan.BackslashEscapes = backslashEscapes;
+    scan.ScanScript(m_script.left(s->EndOffset + 1), s->StartOffset);
+    if (scan.Statements.size() != 1 || scan.FirstDoubt || scan.Statements.first()->Text != s->Text)
+        return false;
+    // The same findings, but those between statements, which one statement alone cannot have.
+    const auto own = [](const QList<LexErrPtr> &errors) {
+        QStringList texts;
+        for (const LexErrPtr &e : errors)
+            if (e->Text != QLatin1String("Multiple statements on line."))
+                texts << e->Text;
+        return texts;
+    };
+    return own(scan.Statements.first()->Errors) == own(s->Errors);
 }
 
 QString ScriptStatements::wholeSql(bool *asWritten) const
@@ -59,6 +100,8 @@ QString ScriptStatements::refusal(const LexemePtr &s, QString *operation) const
         return doubt->Text;
     if (!s->Errors.isEmpty())
         return s->Errors.first()->Text;
+    if (s->BackslashEscapes != m_escapes.now && !readsAlike(s, m_escapes.now))
+        return readOtherwise(m_escapes.now);
     operation->clear();
     return QString();
 }
@@ -111,14 +154,31 @@ ScriptStatements::Batch ScriptStatements::from(qint32 line) const
         b.errDescription = noStatementDescription();
         return b;
     }
+    return batchOf(m_splitter.Statements.mid(first - 1), m_splitter.FirstDoubt);
+}
+
+ScriptStatements::Batch ScriptStatements::batchOf(const QList<LexemePtr> &statements, const LexErrPtr &doubt)
+{
+    Batch b;
     // The batch ignores the splitter's findings about single statements, but
     // never sends a text the splitter may have cut otherwise than a server.
-    const LexemePtr &last = m_splitter.Statements.last();
-    if (m_splitter.FirstDoubt && last->EndOffset >= m_splitter.FirstDoubt->Offset) {
-        b.errOperation = ParseErrorOperation;
-        b.errDescription = m_splitter.FirstDoubt->Text;
+    if (statements.isEmpty() || (doubt && statements.last()->EndOffset >= doubt->Offset)) {
+        b.errOperation = statements.isEmpty() ? NoStatementOperation : ParseErrorOperation;
+        b.errDescription = statements.isEmpty() ? noStatementDescription() : doubt->Text;
         return b;
     }
-    b.statements = m_splitter.Statements.mid(first - 1);
+    b.statements = statements;
     return b;
+}
+
+ScriptStatements::Batch ScriptStatements::readFrom(const LexemePtr &statement, bool backslashEscapes) const
+{
+    SQLPrs1 scan;
+    prepare(scan);
+    scan.BackslashEscapes = backslashEscapes;
+    scan.ScanScript(m_script, statement->StartOffset);
+    // The statement keeps its lines above, which the scan from its start does not see.
+    if (!scan.Statements.isEmpty())
+        scan.Statements.first()->StartLine = statement->StartLine;
+    return batchOf(scan.Statements, scan.FirstDoubt);
 }

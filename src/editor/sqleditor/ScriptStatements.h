@@ -19,13 +19,18 @@
 // by the connected server's rules (SqlDialect). In a script of several
 // statements a statement's text is the splitter's, and from the first place
 // where the server may read the text otherwise no statement is sent: its
-// reason is shown instead, so that no cut text ever runs.
+// reason is shown instead, so that no cut text ever runs. On PostgreSQL the
+// script's '...' literals are read as the server reads them (StringEscapes),
+// from its setting when the command begins and, after a statement of the
+// script that changes the setting, as the server will read the statements
+// after it; a statement the server would read otherwise now is not sent.
 class ScriptStatements
 {
 public:
     // Scans the editor's text (any line breaks, TABs) once with the splitter by
     // the dialect's rules; the splitter keeps the results until its next scan.
-    ScriptStatements(SQLPrs1 &splitter, const QString &editorText, SqlDialect dialect);
+    ScriptStatements(
+        SQLPrs1 &splitter, const QString &editorText, SqlDialect dialect, StringEscapes escapes = StringEscapes());
 
     // The text holds a statement and no ";" that ends one.
     bool whole() const { return m_whole; }
@@ -56,6 +61,11 @@ public:
         bool ok() const { return errOperation.isEmpty(); }
     };
     Batch from(qint32 line) const;
+    // The statements from the one given (of this script) to the last, read
+    // anew from its start with the server's reading of '...' literals there:
+    // a batch goes on so once the server reads them otherwise than the script
+    // said (a SET undone by a rollback, a function that set it).
+    Batch readFrom(const LexemePtr &statement, bool backslashEscapes) const;
 
     static const QString &noStatementDescription();
 
@@ -64,9 +74,17 @@ private:
     QString wholeSql(bool *asWritten) const;
     // Why the statement may not be sent, or "" when it may.
     QString refusal(const LexemePtr &s, QString *operation) const;
+    // Whether the server, reading '...' literals so, takes the statement's
+    // text up to its ";" as this one statement.
+    bool readsAlike(const LexemePtr &s, bool backslashEscapes) const;
+    // The batch's rule over statements and their splitter's first doubt.
+    static Batch batchOf(const QList<LexemePtr> &statements, const LexErrPtr &doubt);
+    void prepare(SQLPrs1 &splitter) const;
 
     SQLPrs1 &m_splitter;
     QString m_editorText;
     QString m_script;
+    SqlDialect m_dialect;
+    StringEscapes m_escapes;
     bool m_whole = false;
 };

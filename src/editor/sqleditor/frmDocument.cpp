@@ -367,17 +367,27 @@ SqlDialect frmDocument::connectedDialect()
     return sqlDialectFor(dbms, session.AS400SpecificMode());
 }
 
+StringEscapes frmDocument::connectedEscapes()
+{
+    StringEscapes escapes;
+    if (const AdoConnectionPtr main = Session::instance().MainConnection(); main && main->State() != 0) {
+        escapes.now = main->backslashEscapes().value_or(false);
+        escapes.atReset = main->backslashEscapesAtOpen().value_or(escapes.now);
+    }
+    return escapes;
+}
+
 bool frmDocument::isWholeTextStatement(const QString &editorText)
 {
     SQLPrs1 scan;
-    return ScriptStatements(scan, editorText, connectedDialect()).whole();
+    return ScriptStatements(scan, editorText, connectedDialect(), connectedEscapes()).whole();
 }
 
 ScriptStatements::Pick frmDocument::pickStatement()
 {
     readSelection();
     // One scan answers both whether the text is one statement and which statement the cursor is in.
-    const ScriptStatements script(splitter(), m_rtfTexT->text(), connectedDialect());
+    const ScriptStatements script(splitter(), m_rtfTexT->text(), connectedDialect(), connectedEscapes());
     ScriptStatements::Pick p = script.at(m_lastSelection.startLine + 1);
     if (!p.ok())
         ErrDisplay::ErrDisp(p.errOperation, p.errDescription, QString(), QString());
@@ -479,9 +489,10 @@ void frmDocument::ExecuteAllFromPos()
     m_closing = false;
 
     readSelection();
-    // The statements and their number are fixed now: a rescan by another run cannot change them.
-    const ScriptStatements::Batch batch
-        = ScriptStatements(splitter(), m_rtfTexT->text(), connectedDialect()).from(m_lastSelection.startLine + 1);
+    // The statements are fixed now: a rescan by another run cannot change them.
+    const SqlDialect dialect = connectedDialect();
+    const ScriptStatements script(splitter(), m_rtfTexT->text(), dialect, connectedEscapes());
+    ScriptStatements::Batch batch = script.from(m_lastSelection.startLine + 1);
     if (!batch.ok()) {
         ErrDisplay::ErrDisp(batch.errOperation, batch.errDescription, QString(), QString());
         m_batchRunning = false;
@@ -498,8 +509,10 @@ void frmDocument::ExecuteAllFromPos()
     beginBatchPainting();
     addColouredRow(QStringLiteral("Start Batch"), QStringLiteral(" "), frmDocumentHistory::Blue);
     QPointer<frmDocument> self(this);
-    for (const LexemePtr &statement : batch.statements) {
-        runInBatch(statement);
+    for (qsizetype k = 0; k < batch.statements.size(); ++k) {
+        if (dialect == SqlDialect::PostgreSQL && !readAsTheServerReads(script, batch, k))
+            return;
+        runInBatch(batch.statements.at(k));
         if (!self)
             return;
         if (m_statementFailed) {
@@ -550,6 +563,27 @@ void frmDocument::ExecuteAllFromPos()
     else
         m_rtfTexT->setFocus();
     m_batchRunning = false;
+}
+
+bool frmDocument::readAsTheServerReads(const ScriptStatements &script, ScriptStatements::Batch &batch, qsizetype k)
+{
+    const AdoConnectionPtr main = Session::instance().MainConnection();
+    const std::optional<bool> now = main && main->State() != 0 ? main->backslashEscapes() : std::nullopt;
+    if (!now || *now == batch.statements.at(k)->BackslashEscapes)
+        return true;
+    // The server reads strings otherwise than the script said it would here
+    // (a SET undone by a rollback, a function that set it): the rest of the
+    // script is read anew as it reads them.
+    const ScriptStatements::Batch rest = script.readFrom(batch.statements.at(k), *now);
+    if (rest.ok()) {
+        batch.statements = batch.statements.mid(0, k) + rest.statements;
+        return true;
+    }
+    endBatchPainting();
+    m_batchRunning = false;
+    ErrDisplay::ErrDisp(rest.errOperation, rest.errDescription, QString(), QString());
+    m_history.showLastRow();
+    return false;
 }
 
 QMdiArea *frmDocument::workspace() const

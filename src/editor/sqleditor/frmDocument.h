@@ -81,6 +81,9 @@ public:
     // The rules the connected server reads a script by (AS/400 mode, or the
     // driver's DBMS name); the statement commands read the editor's text by them.
     static SqlDialect connectedDialect();
+    // How the connected server reads a '...' literal now and after a RESET
+    // (PostgreSQL's standard_conforming_strings), as its driver says.
+    static StringEscapes connectedEscapes();
     // The statement at the cursor from one scan of the text: what is sent, the
     // statement as written and the line to mark; when there is none, the error
     // window has said why.
@@ -158,6 +161,10 @@ private:
     void newRunner();
     void dropRunner();
     void runInBatch(const LexemePtr &statement);
+    // Before a batch's statement k on PostgreSQL: false when the server reads
+    // strings otherwise than the script said it would there and the rest of
+    // the script, read anew, may not be sent (the batch has stopped, saying why).
+    bool readAsTheServerReads(const ScriptStatements &script, ScriptStatements::Batch &batch, qsizetype k);
     // The frame's workspace this window is a child of; null when it stands alone.
     QMdiArea *workspace() const;
     // While a batch runs the window paints a few times a second, not after every event.

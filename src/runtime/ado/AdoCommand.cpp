@@ -498,6 +498,7 @@ QString AdoCommand::effectiveSql() const
 std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int cursorType, int lockType)
 {
     AdoConnection &conn = connection();
+    conn.refuseUnserved(effectiveSql());
     SQLHSTMT st = static_cast<SQLHSTMT>(conn.allocStatement());
     bool handedOver = false;
     struct Free

@@ -3,6 +3,7 @@
 #include "AdoOdbc.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/ClientCopy.h>
 #include <ombRuntime/OdbcConnectionString.h>
 #include <ombRuntime/SqlText.h>
 
@@ -271,6 +272,8 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
     m_inTransaction = false;
     const QString driverName = AdoOdbc::getInfoString(dbc, SQL_DRIVER_NAME);
     m_sqlite = driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    m_psqlodbc = driverName.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
+    m_escapesAtOpen = backslashEscapes();
     // While autocommit is still on: the driver may read something of the server.
     m_fetchCancel = RunningStatements::fetchCancelFor(dbc, odbc.toStdString());
     m_localDatabase = isJet(provider);
@@ -340,6 +343,38 @@ void AdoConnection::Close()
     m_dbc = nullptr;
     m_inTransaction = false;
     m_fetchCancel.reset();
+    m_escapesAtOpen.reset();
+}
+
+void AdoConnection::refuseUnserved(const QString &sql)
+{
+    const QString reason = omb::unservedStatement(sql);
+    if (reason.isEmpty())
+        return;
+    m_errors.replace(
+        { AdoError(AdoErrorCode::adErrFeatureNotAvailable, reason, QString(), 0, AdoOdbc::providerSource()) });
+    AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable, reason, AdoOdbc::providerSource());
+}
+
+std::optional<bool> AdoConnection::backslashEscapes() const
+{
+    if (!m_dbc || !m_psqlodbc)
+        return std::nullopt;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!AdoOdbc::succeeded(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_dbc), &stmt)))
+        return std::nullopt;
+    // psqlODBC counts a statement's markers itself, reading its literals as the
+    // server does by the setting it last reported: with backslash escapes the
+    // marker lies inside the literal, which the "\'" does not close. The
+    // statement is neither sent nor run.
+    static char probe[] = "SELECT '\\' , ?";
+    SQLSMALLINT markers = -1;
+    const bool counted = AdoOdbc::succeeded(SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(probe), SQL_NTS))
+        && AdoOdbc::succeeded(SQLNumParams(stmt, &markers));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!counted || markers < 0 || markers > 1)
+        return std::nullopt;
+    return markers == 0;
 }
 
 void AdoConnection::registerCursor(AdoServerCursor *cursor)

@@ -18,8 +18,10 @@ namespace {
 struct Running
 {
     void *statement;
-    // How a later fetch is ended; nothing for an execute (SQLCancel).
+    // How a fetch is ended; nothing for an execute.
     std::shared_ptr<const FetchCancel> fetchCancel;
+    // An execute or a first fetch: SQLCancel (besides fetchCancel, where there is one).
+    bool statementCancel;
 };
 
 struct Registry
@@ -37,12 +39,12 @@ Registry &registry()
     return r;
 }
 
-void enter(void *statement, std::shared_ptr<const FetchCancel> fetchCancel)
+void enter(void *statement, std::shared_ptr<const FetchCancel> fetchCancel, bool statementCancel)
 {
     Registry &r = registry();
     {
         const std::lock_guard lock(r.mutex);
-        r.statements.push_back({ statement, std::move(fetchCancel) });
+        r.statements.push_back({ statement, std::move(fetchCancel), statementCancel });
     }
     r.changed.notify_all();
 }
@@ -164,7 +166,7 @@ std::shared_ptr<const FetchCancel> fetchCancelFor(void *connection, const std::s
 Guard::Guard(void *statement)
     : m_statement(statement)
 {
-    enter(statement, nullptr);
+    enter(statement, nullptr, true);
 }
 
 Guard::~Guard()
@@ -177,13 +179,24 @@ FetchGuard::FetchGuard(void *statement, std::shared_ptr<const FetchCancel> fetch
     , m_registered(fetchCancel != nullptr)
 {
     if (m_registered)
-        enter(statement, std::move(fetchCancel));
+        enter(statement, std::move(fetchCancel), false);
 }
 
 FetchGuard::~FetchGuard()
 {
     if (m_registered)
         leave(m_statement);
+}
+
+FirstFetchGuard::FirstFetchGuard(void *statement, std::shared_ptr<const FetchCancel> fetchCancel)
+    : m_statement(statement)
+{
+    enter(statement, std::move(fetchCancel), true);
+}
+
+FirstFetchGuard::~FirstFetchGuard()
+{
+    leave(m_statement);
 }
 
 void beginCancelling()
@@ -200,10 +213,10 @@ void cancelWhileCancelling()
     std::unique_lock lock(r.mutex);
     while (r.cancelling) {
         for (const Running &s : r.statements) {
+            if (s.statementCancel)
+                SQLCancel(static_cast<SQLHSTMT>(s.statement));
             if (s.fetchCancel)
                 s.fetchCancel->cancel(s.statement);
-            else
-                SQLCancel(static_cast<SQLHSTMT>(s.statement));
         }
         const std::size_t cancelled = r.statements.size();
         // Woken by a statement that starts; a running one is cancelled again

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AdoServerCursor;
@@ -105,12 +106,25 @@ public:
     void unregisterCursor(AdoServerCursor *cursor);
     // An ODBC statement handle on this connection; raises when closed.
     void *allocStatement();
+    // Before a statement is sent: raises, with the reason in Errors, when the
+    // program cannot serve it (omb::unservedStatement: PostgreSQL's COPY of
+    // the client's own rows, which would leave the driver waiting for good).
+    void refuseUnserved(const QString &sql);
     // The text, translated to an ODBC connection string (for tests and logs the
     // password is masked when mask is true).
     static QString odbcConnectionString(const QString &provider, const QString &connectionString, const QString &userId,
         const QString &password, bool mask = false);
     // Quotes an identifier or a dotted name for SQL the stand-in writes itself.
     QString quoteName(const QString &name) const;
+    // PostgreSQL through psqlODBC: whether the server reads a '...' literal
+    // with backslash escapes now (its standard_conforming_strings off), as the
+    // driver keeps the setting from what the server reports of each change;
+    // asked of the driver alone, without a round trip. Nothing on other
+    // drivers, or when closed.
+    std::optional<bool> backslashEscapes() const;
+    // The same as it was when the connection opened: the session's own
+    // setting, which a RESET returns to.
+    std::optional<bool> backslashEscapesAtOpen() const { return m_escapesAtOpen; }
 
 private:
     void loadProperties();
@@ -126,6 +140,8 @@ private:
     bool m_inTransaction = false;
     bool m_autoCommit = true;
     bool m_sqlite = false;
+    bool m_psqlodbc = false;
+    std::optional<bool> m_escapesAtOpen;
     std::shared_ptr<const RunningStatements::FetchCancel> m_fetchCancel;
     bool m_localDatabase = false;
     // psqlODBC's Fetch when it reads through a cursor, else 0.

@@ -10,16 +10,20 @@
 // else until the call returns, so the thread that takes the signal stops it
 // from outside, by what the driver allows beside a call in flight:
 //
-// - An execute (SQLExecute, SQLExecDirect, with the SQLPrepare before it), and
-//   the first fetch of its result, are cancelled: SQLCancel from the signal's
-//   thread while the call runs. The PostgreSQL driver then sends the server a
-//   cancel request and touches nothing of the statement. The SQLite driver
-//   interrupts the database (sqlite3_interrupt, made for another thread) and
-//   frees the statement's rows, of which there are none yet: a query does its
-//   work (an aggregate, a sort) in its first fetch, before its first row.
-//   Either call then fails at once. (Measured with the SQLite driver under
+// - An execute (SQLExecute, SQLExecDirect, with the SQLPrepare before it) is
+//   cancelled: SQLCancel from the signal's thread while the call runs. The
+//   PostgreSQL driver then sends the server a cancel request and touches
+//   nothing of the statement. The SQLite driver interrupts the database
+//   (sqlite3_interrupt, made for another thread).
+// - The first fetch of its result is cancelled with SQLCancel too, and ended
+//   as a later fetch is where the connection's driver ends one otherwise
+//   (below). The SQLite driver's cancel frees the statement's rows, of which
+//   there are none yet: a query does its work (an aggregate, a sort) in its
+//   first fetch, before its first row. (Measured with the SQLite driver under
 //   AddressSanitizer: 6,000 first fetches of a sorted query, cancelled
-//   continuously from another thread, no fault.)
+//   continuously from another thread, no fault.) The PostgreSQL driver's
+//   first fetch reads the blocks of rows after those the execute brought,
+//   each a FETCH that may scan for long, which its SQLCancel does not reach.
 // - A later fetch is ended as its connection's driver allows (fetchCancelFor,
 //   decided once per connection by the driver's name):
 //   * SQLite: never. Its SQLCancel frees the row the fetch is filling (a
@@ -41,11 +45,11 @@
 // they are short, and their fetch loops stop as every other does.
 namespace RunningStatements {
 
-// Marks the statement handle as inside an execute (or its first fetch) for
-// the guard's life, so that ending the program cancels it. A handle is freed
-// only after its guard is gone, and no cancel reaches a handle without one.
-// Only around calls that take SQLCancel beside them on every driver (see
-// above): a later fetch has a FetchGuard.
+// Marks the statement handle as inside an execute for the guard's life, so
+// that ending the program cancels it. A handle is freed only after its guard
+// is gone, and no cancel reaches a handle without one. Only around calls that
+// take SQLCancel beside them on every driver (see above): a first fetch has a
+// FirstFetchGuard, a later fetch a FetchGuard.
 class OMB_RUNTIME_EXPORT Guard
 {
 public:
@@ -90,6 +94,21 @@ public:
 private:
     void *m_statement;
     bool m_registered;
+};
+
+// Marks the statement handle as inside the first fetch of its result for the
+// guard's life: ending the program cancels it with SQLCancel, and with the
+// connection's fetchCancel as well where it has one.
+class OMB_RUNTIME_EXPORT FirstFetchGuard
+{
+public:
+    FirstFetchGuard(void *statement, std::shared_ptr<const FetchCancel> fetchCancel);
+    ~FirstFetchGuard();
+    FirstFetchGuard(const FirstFetchGuard &) = delete;
+    FirstFetchGuard &operator=(const FirstFetchGuard &) = delete;
+
+private:
+    void *m_statement;
 };
 
 // From now until stopCancelling, no statement is to run on: for a thread that
