@@ -367,29 +367,31 @@ TEST_F(RolledBackUnitOfWorkTest, TheUserHearsWhereTheDriverRolledTheUnitOfWorkBa
         const char *name;
         std::vector<const char *> statements; // %1: the table
         const char *rolledBackBy; // the statement whose row says so; null: none
+        const char *reason; // the driver's words for its failure, which Commit repeats
         const char *kept;
         bool commitSays;
     } cases[] = {
         { "a typo after a failure that undid only itself",
             { "INSERT INTO %1 VALUES (30)", "SELECT * FROM %1_no_such_table", "INSERT INTO %1 VALUES (31)", "SELEC 1",
                 "INSERT INTO %1 VALUES (32)" },
-            "SELEC 1", "32", true },
+            "SELEC 1", "SELEC", "32", true },
         { "a statement cut short", { "INSERT INTO %1 VALUES (30)", "SELECT 'abc", "INSERT INTO %1 VALUES (33)" },
-            "SELECT 'abc", "33", true },
+            "SELECT 'abc", "unterminated quoted string", "33", true },
         { "a typed ROLLBACK after the typo",
-            { "INSERT INTO %1 VALUES (30)", "SELEC 1", "ROLLBACK", "INSERT INTO %1 VALUES (34)" }, "SELEC 1", "34",
-            false },
+            { "INSERT INTO %1 VALUES (30)", "SELEC 1", "ROLLBACK", "INSERT INTO %1 VALUES (34)" }, "SELEC 1", "SELEC",
+            "34", false },
         { "failures that undo only themselves",
             { "INSERT INTO %1 VALUES (30)", "SELECT 1 / 0", "SELECT * FROM %1_no_such_table",
                 "INSERT INTO %1 VALUES (35)" },
-            nullptr, "30,35", false },
+            nullptr, nullptr, "30,35", false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ErrDisplay::unload();
         db->exec(QStringLiteral("delete from %1").arg(m_table));
         for (const char *statement : c.statements) {
-            const QString sql = QString::fromUtf8(statement).arg(m_table);
+            QString sql = QString::fromUtf8(statement);
+            sql.replace(QLatin1String("%1"), m_table);
             const QStringList row = run(sql);
             SCOPED_TRACE(sql.toStdString() + ": " + row.join(' ').toStdString());
             const bool failed = row.value(0) == QLatin1String("Error");
@@ -405,8 +407,7 @@ TEST_F(RolledBackUnitOfWorkTest, TheUserHearsWhereTheDriverRolledTheUnitOfWorkBa
             EXPECT_EQ(errOperation(), "Commit");
             EXPECT_TRUE(errDescription().startsWith("Only the work done after a statement failed ("))
                 << errDescription().toStdString();
-            EXPECT_TRUE(errDescription().contains(QString::fromUtf8(c.rolledBackBy).left(5)))
-                << errDescription().toStdString();
+            EXPECT_TRUE(errDescription().contains(QString::fromUtf8(c.reason))) << errDescription().toStdString();
         } else {
             EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
         }
