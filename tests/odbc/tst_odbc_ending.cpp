@@ -6,6 +6,7 @@
 // its result's last row, without reading it into memory first.
 #include "CSVAggr.h"
 #include "CrossTabLoader.h"
+#include "DriverDateCases.h"
 #include "OdbcExec.h"
 #include "OdbcTestEnv.h"
 #include "ThreadCpu.h"
@@ -119,7 +120,8 @@ class ServerWatch
 public:
     bool connected() const { return m_db.connected(); }
 
-    // Whether a statement (a FETCH only, with fetchOnly) of another session
+    // Whether a statement (a FETCH only, with fetchOnly: psqlODBC sends one
+    // behind a savepoint of its own on PostgreSQL itself) of another session
     // has run for at least the time given.
     bool statementRuns(bool fetchOnly, std::chrono::milliseconds atLeast)
     {
@@ -128,7 +130,9 @@ public:
                                           "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
                                           "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
                                           ">= %2")
-                               .arg(fetchOnly ? QStringLiteral("query ILIKE 'fetch %' AND ") : QString())
+                               .arg(fetchOnly ? QStringLiteral(
+                                        "(query ILIKE 'fetch %' OR query ILIKE 'savepoint %;fetch %') AND ")
+                                              : QString())
                                .arg(double(atLeast.count()) / 1000.0))
                    .toInt()
             > 0;
@@ -197,6 +201,10 @@ struct Source
 {
     const char *name;
     bool host;
+    // PostgreSQL itself, not the host stand-in's front end, with the
+    // connection the program opens in generic mode (its data source names no
+    // Fetch, so a first rowset holds as many rows as its buffer takes).
+    bool generic = false;
 };
 
 class EndingTest : public ::testing::TestWithParam<Source>
@@ -223,6 +231,8 @@ public:
     }
     QString connectionString() const
     {
+        if (GetParam().generic)
+            return genericHostConnectionString(OdbcTestEnv::hostUser(), OdbcTestEnv::hostPassword());
         return GetParam().host ? OdbcTestEnv::hostConnectionString() : OdbcTestEnv::sqliteConnectionString();
     }
     // A table the statement may create: QTEMP's on the host, the job's own.
@@ -342,8 +352,11 @@ Outcome onOdbcStatement(const EndingTest &t, const std::function<void(odbcstmt &
     env->Sql_Init();
     const std::shared_ptr<odbccon> con = odbccon::create();
     const bool host = t.GetParam().host;
-    if (!con->Connect(env, host ? OdbcTestEnv::hostDsn() : OdbcTestEnv::sqliteDsn(),
-            host ? OdbcTestEnv::hostUser() : QString(), host ? OdbcTestEnv::hostPassword() : QString()))
+    const bool connected = t.GetParam().generic
+        ? con->DriverConnect(env, nullptr, t.connectionString(), 0)
+        : con->Connect(env, host ? OdbcTestEnv::hostDsn() : OdbcTestEnv::sqliteDsn(),
+            host ? OdbcTestEnv::hostUser() : QString(), host ? OdbcTestEnv::hostPassword() : QString());
+    if (!connected)
         return Outcome { -1, false, QStringLiteral("connect failed: %1").arg(con->VBerr()) };
     Outcome outcome;
     {
@@ -401,7 +414,9 @@ struct Way
     // the host's, whose driver ends it (SQLite's may not be cancelled and
     // steps a row at a time, so a long step there is the end of a read the
     // signal waits for); a fetch made slow by SQLite's own work is SQLite's.
-    enum class Only { Both, Host, Sqlite } only = Only::Both;
+    // PostgreSQL: the host's and PostgreSQL itself in generic mode, the only
+    // way that source runs.
+    enum class Only { Both, Host, Sqlite, PostgreSQL } only = Only::Both;
     // Set-up that runs before the signal is armed.
     std::function<void(EndingTest &)> prepare = {};
 };
@@ -625,10 +640,13 @@ const Way kWays[] = {
     // later fetch is (SQLCancel does not reach psqlODBC's FETCH).
     { "a server cursor's first fetch that scans long", true, When::FirstFetchRuns,
         [](EndingTest &t) {
-            t.open(firstRowsetScanQuery(2), adUseServer);
-            return Outcome {};
+            ResultCursor cursor(t.open(firstRowsetScanQuery(2), adUseServer));
+            CountingSink sink(false);
+            while (cursor.readBatch(4000, sink) > 0)
+                g_rowsRead = sink.rows;
+            return batchesOutcome(cursor, sink.rows);
         },
-        Way::Only::Host },
+        Way::Only::PostgreSQL },
     { "odbcstmt's first rowset fetch that scans long", true, When::FirstFetchRuns,
         [](EndingTest &t) {
             return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
@@ -661,7 +679,9 @@ const Way kWays[] = {
 TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
 {
     for (const Way &way : kWays) {
-        if (way.only == (GetParam().host ? Way::Only::Sqlite : Way::Only::Host))
+        if (way.only == (GetParam().host ? Way::Only::Sqlite : Way::Only::Host)
+            || (way.only == Way::Only::PostgreSQL && !GetParam().host)
+            || (GetParam().generic && way.only != Way::Only::PostgreSQL))
             continue;
         SCOPED_TRACE(way.name);
         check(way);
@@ -677,10 +697,11 @@ TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
 TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
 {
     auto rs = open(rowsQuery(100), adUseClient);
-    // A rowset of the rows the host's driver has read with the execute and
-    // its first block; the next scans for many seconds on the server.
+    // A rowset of the rows the driver has read with the execute and its
+    // first block (of 1000 rows on the host, of what the rowset's buffer
+    // takes on PostgreSQL itself); the next scans for many seconds on the server.
     auto scan = open(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                                    "SELECT x, x * 2 AS y FROM c WHERE x <= 1002 OR x = %2")
+                                    "SELECT x, x * 2 AS y FROM c WHERE x <= 20002 OR x = %2")
                          .arg(kLongRows)
                          .arg(kLongRows - 1),
         adUseServer);
@@ -710,5 +731,6 @@ TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
     EXPECT_LT(Clock::now() - aheadBegan, kPromptly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, EndingWays, ::testing::Values(Source { "SQLite", false }, Source { "Host", true }),
+INSTANTIATE_TEST_SUITE_P(Sources, EndingWays,
+    ::testing::Values(Source { "SQLite", false }, Source { "Host", true }, Source { "PostgreSQL", true, true }),
     [](const ::testing::TestParamInfo<Source> &s) { return std::string(s.param.name); });

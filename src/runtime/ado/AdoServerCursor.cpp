@@ -332,8 +332,10 @@ template <class Fetch> SQLRETURN AdoServerCursor::firstFetchOr(const Fetch &fetc
     m_fetchedOnce = true;
     // The statement's work may all be here (SQLite steps a query first in
     // its first fetch: an aggregate, a sort), and no row is in it yet, so
-    // ending the program cancels it as it does an execute.
-    const RunningStatements::Guard running(m_stmt);
+    // ending the program cancels it as it does an execute; psqlODBC reads the
+    // blocks after the execute's rows here, each a FETCH that may scan long,
+    // which is ended as a later fetch's.
+    const RunningStatements::FirstFetchGuard first(m_stmt, m_fetchCancel);
     return fetch();
 }
 
