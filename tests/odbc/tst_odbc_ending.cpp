@@ -64,11 +64,12 @@ QString rowsQuery(int rows)
 
 // Rows the execute brings at once (the AdoConnection's execute reads two, the
 // ODBC classes' a block of the data source's Fetch, 1000), then a first rowset
-// that scans for many seconds on the server before its next row.
+// that scans for many seconds on the server before its next row. Numbers
+// only: every column bound, the rowset read in one fetch.
 QString firstRowsetScanQuery(int quick)
 {
     return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                          "SELECT x, 'row' || x AS z FROM c WHERE x <= %2 OR x = %3")
+                          "SELECT x, x * 2 AS y FROM c WHERE x <= %2 OR x = %3")
         .arg(kLongRows)
         .arg(quick)
         .arg(kLongRows - 1);
