@@ -619,6 +619,11 @@ TEST_F(StartupTest, ASignalEndsTheProgramEvenWhenTheWindowsThreadNeverComesBack)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // A program the signal does not end fails here, a minute on, not at the suite's time limit.
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::minutes(1));
+                std::_Exit(EXIT_FAILURE);
+            }).detach();
             endOnSignals();
             SettingsStore::deleteSetting("Ombrix40", "Startup");
             SaveStartupSetting("AS400Default", dsn());
