@@ -348,6 +348,8 @@ _DECLARED_NAMES = {
     "FLOAT": ("DOUBLE", None, None), "DOUBLE PRECISION": ("DOUBLE", None, None),
     "BINARY": ("BINARY", 1, None), "VARBINARY": ("VARBINARY", None, None), "DECFLOAT": ("DECFLOAT", 34, None),
     "TIMESTMP": ("TIMESTMP", None, None), "DOUBLE": ("DOUBLE", None, None),
+    # NCHAR is the host's GRAPHIC of CCSID 1200; a ROWID is 40 bytes.
+    "NCHAR": ("GRAPHIC", 1, None), "ROWID": ("ROWID", 40, None),
 }
 _UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
 

@@ -89,6 +89,10 @@ DECLARE
   found_ integer;
   what text := CASE p_kind WHEN 'ROUTINE' THEN '*N' WHEN 'SEQUENCE' THEN '*DTAARA' ELSE '*FILE' END;
 BEGIN
+  IF NOT coalesce(has_schema_privilege(session_user, (SELECT n.oid FROM pg_namespace n WHERE n.nspname = lib), 'USAGE'),
+                  true) THEN
+    PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in QSYS type *LIB.', shown));
+  END IF;
   IF length(p_label) > (CASE WHEN p_part = 'H' THEN 60 ELSE 50 END) THEN
     PERFORM qsys.host_error('54002', format('SQL0102 String constant beginning %L too long.', left(p_label, 20)));
   END IF;
@@ -793,11 +797,23 @@ WHERE x.attr <> 'IX';
 
 -- A parameter's type in SYSPARMS: the one its CREATE declared where PostgreSQL
 -- keeps it under another (NUMERIC and GRAPHIC types become numeric and varchar).
+-- CHAR and VARCHAR FOR BIT DATA are binary strings here (bytea), CHAR and
+-- VARCHAR of CCSID 65535 on the host.
 CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
   LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB', 'BINARY', 'VARBINARY', 'DECFLOAT',
                                   'ROWID') THEN declared
+                WHEN declared IN ('CHAR', 'VARCHAR') AND t = 'bytea'::regtype THEN declared
                 ELSE qsys.db2_type(t) END $$;
+-- A parameter's CCSID in SYSPARMS, which the host gives of character,
+-- graphic and date and time strings (IBM's SYSPARMS): CHAR and VARCHAR FOR BIT
+-- DATA none (65535), graphic ones UTF-16 (1200), the others 37.
+CREATE FUNCTION qsys.db2_parm_ccsid(t oid, declared text) RETURNS integer
+  LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN t = 'bytea'::regtype AND declared IN ('CHAR', 'VARCHAR') THEN 65535
+                WHEN declared IN ('GRAPHIC', 'VARGRAPHIC', 'DBCLOB') THEN 1200
+                WHEN t IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype, 'date'::regtype, 'time'::regtype,
+                           'timestamp'::regtype) THEN 37 END $$;
 
 -- A path as the host gives it (CURRENT PATH, SYSROUTINES' SQL_PATH,
 -- SYSCAT.ROUTINES' FUNC_PATH): each library delimited, in the host's name
@@ -904,7 +920,7 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
        p.pos AS ordinal_position, p.mode::varchar(5) AS parameter_mode,
        p.pname AS parameter_name,
        qsys.db2_parm_type(p.typid, p.decltype)::varchar(128) AS data_type,
-       CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.scale, 5)
+       CASE WHEN p.decltype = 'DECFLOAT' THEN NULL WHEN p.typid = 'numeric'::regtype THEN coalesce(p.scale, 5)
             ELSE qsys.db2_scale(p.typid, -1) END AS numeric_scale,
        CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.length, 15)
             ELSE qsys.db2_precision(p.typid, -1) END AS numeric_precision,
@@ -912,7 +928,7 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
             WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_maximum_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
             WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_octet_length,
-       CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END AS ccsid,
+       qsys.db2_parm_ccsid(p.typid, p.decltype) AS ccsid,
        'YES'::varchar(3) AS is_nullable,
        p.lib AS specific_schema_system,
        p.row_type,
@@ -924,7 +940,8 @@ UNION ALL
 -- that ordinal).
 SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5), NULL::varchar(128),
        qsys.db2_parm_type(rt.t, pd.type)::varchar(128),
-       CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
+       CASE WHEN pd.type = 'DECFLOAT' THEN NULL
+            WHEN rt.t = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
             ELSE qsys.db2_scale(rt.t, -1) END,
        CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(pd.length, pa.length, 15)
             ELSE qsys.db2_precision(rt.t, -1) END,
@@ -932,7 +949,7 @@ SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5)
             WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
        CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
             WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
-       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
+       qsys.db2_parm_ccsid(rt.t, pd.type),
        'YES'::varchar(3), r.lib, 'R'::char(1), NULL::varchar(2000)
 FROM qsys.routines r
 CROSS JOIN LATERAL (SELECT qsys.db2_base(r.prorettype) AS t) rt
