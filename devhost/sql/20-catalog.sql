@@ -79,9 +79,9 @@ CREATE FUNCTION qsys.label_on(p_kind text, p_lib text, p_name text, p_column tex
                               p_label text)
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  lib name := CASE WHEN p_lib = 'pg_temp' THEN (SELECT n.nspname FROM pg_namespace n WHERE n.oid = pg_my_temp_schema())
+  schema_ name := CASE WHEN p_lib = 'pg_temp' THEN (SELECT n.nspname FROM pg_namespace n WHERE n.oid = pg_my_temp_schema())
                    ELSE coalesce(p_lib, current_schema()) END;
-  shown text := CASE WHEN p_lib = 'pg_temp' THEN 'QTEMP' ELSE qsys.host_name(coalesce(lib, '*LIBL')) END;
+  shown text := CASE WHEN p_lib = 'pg_temp' THEN 'QTEMP' ELSE qsys.host_name(coalesce(schema_, '*LIBL')) END;
   cls oid := 'pg_catalog.pg_class'::regclass;
   obj oid;
   owner oid;
@@ -89,7 +89,7 @@ DECLARE
   found_ integer;
   what text := CASE p_kind WHEN 'ROUTINE' THEN '*N' WHEN 'SEQUENCE' THEN '*DTAARA' ELSE '*FILE' END;
 BEGIN
-  IF NOT coalesce(has_schema_privilege(session_user, (SELECT n.oid FROM pg_namespace n WHERE n.nspname = lib), 'USAGE'),
+  IF NOT coalesce(has_schema_privilege(session_user, (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_), 'USAGE'),
                   true) THEN
     PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in QSYS type *LIB.', shown));
   END IF;
@@ -100,7 +100,7 @@ BEGIN
     cls := 'pg_catalog.pg_proc'::regclass;
     SELECT min(r.oid), min(p.proowner), count(*) INTO obj, owner, found_
     FROM qsys.routines r JOIN pg_proc p ON p.oid = r.oid
-    WHERE p.pronamespace = (SELECT n.oid FROM pg_namespace n WHERE n.nspname = lib)
+    WHERE p.pronamespace = (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_)
       AND (p.proname = p_name AND (p_nargs IS NULL OR p.pronargs = p_nargs) OR r.specific = qsys.host_name(p_name));
     IF found_ > 1 THEN
       PERFORM qsys.host_error('42725', format('SQL0476 Routine %s in %s not unique.', qsys.host_name(p_name), shown));
@@ -108,7 +108,7 @@ BEGIN
   ELSE
     SELECT c.oid, c.relowner INTO obj, owner
     FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-    WHERE n.nspname = lib AND c.relname = p_name
+    WHERE n.nspname = schema_ AND c.relname = p_name
       AND c.relkind = ANY (CASE p_kind WHEN 'INDEX' THEN '{i}' WHEN 'SEQUENCE' THEN '{S}'
                                        ELSE '{r,p,v,m,f}' END::"char"[]);
   END IF;

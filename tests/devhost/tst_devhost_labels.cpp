@@ -115,13 +115,15 @@ TEST_F(DevhostLabelsTest, EachLabelIsShownWhereTheHostShowsIt)
             "123456789012345678901234567890123456789012345678901234567890" },
     };
     for (const auto &c : cases) {
-        if (c.label)
+        if (c.label) {
             ASSERT_TRUE(m_db->exec(lib(c.label))) << c.label << ": " << m_db->lastError().toStdString();
+        }
         EXPECT_EQ(value(lib(c.query)), QLatin1String(c.expected)) << (c.label ? c.label : c.query);
     }
 
     // The program's own table list and column reads show the labels.
-    const auto tables = m_db->query(HostTableListLoader::listSql().replace(QLatin1Char('?'), QStringLiteral("'%1'").arg(m_lib)));
+    const auto tables
+        = m_db->query(HostTableListLoader::listSql().replace(QLatin1Char('?'), QStringLiteral("'%1'").arg(m_lib)));
     QStringList texts;
     for (const auto &row : tables)
         texts << row.value(0).toString().trimmed() + QLatin1Char('=') + row.value(2).toString().trimmed();
@@ -177,7 +179,7 @@ TEST_F(DevhostLabelsTest, WhatLabelOnDoesNotTakeIsRefused)
     // Only the object's owner labels it (the host asks the ALTER right).
     const std::unique_ptr<OdbcExec> guest = openGuest();
     ASSERT_TRUE(guest && guest->connected());
-    ASSERT_TRUE(m_db->exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2")
+    ASSERT_TRUE(m_db->exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO \"%2\"")
                                .arg(m_lib, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
         << m_db->lastError().toStdString();
     EXPECT_FALSE(guest->exec(lib("LABEL ON TABLE %1.ITEM IS 'Not yours'")));

@@ -107,8 +107,10 @@ TEST_F(DevhostParametersTest, EveryParameterTypeIsDescribedAsTheHostDescribesIt)
     static const char *catalogModes[] = { "IN", "OUT", "INOUT" };
     QStringList parms;
     for (int i = 0; i < int(std::size(cases)); ++i)
-        parms << QStringLiteral("%1 P%2 %3").arg(QLatin1String(catalogModes[i % 3])).arg(i + 1).arg(
-            QLatin1String(cases[i].declared));
+        parms << QStringLiteral("%1 P%2 %3")
+                     .arg(QLatin1String(catalogModes[i % 3]))
+                     .arg(i + 1)
+                     .arg(QLatin1String(cases[i].declared));
     ASSERT_TRUE(m_db->exec(
         lib("CREATE PROCEDURE %1.EVERYTYPE (%2) LANGUAGE SQL BEGIN END").arg(parms.join(QStringLiteral(", ")))))
         << m_db->lastError().toStdString();
@@ -130,8 +132,8 @@ TEST_F(DevhostParametersTest, EveryParameterTypeIsDescribedAsTheHostDescribesIt)
     QList<Described> described;
     onFreshStatement(OdbcTestEnv::hostConnectionString(), [&](SQLHSTMT st) {
         const QByteArray schema = m_lib.toUtf8();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLProcedureColumns(st, nullptr, 0, (SQLCHAR *)schema.constData(), SQL_NTS,
-            (SQLCHAR *)"EVERYTYPE", SQL_NTS, nullptr, 0)));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLProcedureColumns(
+            st, nullptr, 0, (SQLCHAR *)schema.constData(), SQL_NTS, (SQLCHAR *)"EVERYTYPE", SQL_NTS, nullptr, 0)));
         while (SQL_SUCCEEDED(SQLFetch(st))) {
             char name[129] = { 0 }, typeName[129] = { 0 };
             SQLSMALLINT mode = 0, type = 0;

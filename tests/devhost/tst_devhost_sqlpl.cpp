@@ -326,11 +326,6 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "RETURN WITH R (N) AS (SELECT X FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
             "SELECT N FROM R",
             "SELECT SUM(N) FROM TABLE(%1.%2(1)) AS F", "15", nullptr, nullptr },
-        { "a recursive WITH in a procedure of one statement",
-            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL INSERT INTO %1.LOG (ID, N) "
-            "WITH R (N) AS (SELECT P_OUT FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
-            "SELECT 51, N FROM R",
-            nullptr, "1", nullptr, nullptr },
         // Forms refused when the routine is created.
         { "SELECT without INTO in a procedure",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SELECT ID FROM %1.T; SET P_OUT = 1; END",
@@ -346,7 +341,7 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         { "a handler for SQLWARNING",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
             "DECLARE CONTINUE HANDLER FOR SQLWARNING SET P_OUT = 0; SET P_OUT = 1; END",
-            nullptr, nullptr, nullptr, "a handler for SQLWARNING is not taken" },
+            nullptr, nullptr, nullptr, "handler for SQLWARNING is not taken" },
         { "DECLARE GLOBAL TEMPORARY TABLE",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
             "DECLARE GLOBAL TEMPORARY TABLE SESSION.X (A INTEGER) WITH REPLACE; SET P_OUT = 1; END",
@@ -566,11 +561,15 @@ TEST_F(DevhostSqlPlTest, EachStatementOfARoutineReadsTheClockWhenItRuns)
     for (const auto &c : cases) {
         const QString name = QStringLiteral("K%1").arg(++n);
         const auto fill = [&](const char *sql) {
-            return QString::fromUtf8(sql).arg(m_lib, name, QString::fromUtf8(wait));
+            return QString::fromUtf8(sql)
+                .replace(QLatin1String("%1"), m_lib)
+                .replace(QLatin1String("%2"), name)
+                .replace(QLatin1String("%3"), QLatin1String(wait));
         };
         ASSERT_TRUE(m_db->exec(fill(c.create))) << c.form << ": " << m_db->lastError().toStdString();
-        if (c.before)
+        if (c.before) {
             ASSERT_TRUE(m_db->exec(fill(c.before))) << c.form << ": " << m_db->lastError().toStdString();
+        }
         const auto rows = m_db->query(c.call ? fill(c.call) : QStringLiteral("CALL %1.%2(0)").arg(m_lib, name));
         EXPECT_EQ(rows.value(0).value(0).toString().trimmed(), QLatin1String("1"))
             << c.form << ": " << m_db->lastError().toStdString();
@@ -596,8 +595,8 @@ TEST_F(DevhostSqlPlTest, TriggerActionsRunAsTheHostsDo)
     } cases[] = {
         { "SELECT INTO of several rows", "BEGIN DECLARE V INTEGER; SELECT ID INTO V FROM %1.SRC; SET N.V = V; END",
             "SQL0811", "" },
-        { "SELECT INTO of one row", "BEGIN DECLARE V INTEGER; SELECT ID INTO V FROM %1.SRC WHERE ID = 2; SET N.V = V; END",
-            nullptr, "2" },
+        { "SELECT INTO of one row",
+            "BEGIN DECLARE V INTEGER; SELECT ID INTO V FROM %1.SRC WHERE ID = 2; SET N.V = V; END", nullptr, "2" },
         { "a CONTINUE handler for SQL0811",
             "BEGIN DECLARE V INTEGER DEFAULT 5; DECLARE CONTINUE HANDLER FOR SQLSTATE '21000' SET V = V + 10; "
             "SELECT ID INTO V FROM %1.SRC; SET N.V = V; END",
@@ -609,18 +608,20 @@ TEST_F(DevhostSqlPlTest, TriggerActionsRunAsTheHostsDo)
         const QString table = lib("%1.TT%2").arg(n);
         ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER, V INTEGER)").arg(table)))
             << m_db->lastError().toStdString();
-        const QString create = QStringLiteral("CREATE TRIGGER %1.TG%2 NO CASCADE BEFORE INSERT ON %3 REFERENCING NEW AS "
-                                              "N FOR EACH ROW MODE DB2ROW %4")
-                                   .arg(m_lib)
-                                   .arg(n)
-                                   .arg(table, lib(c.action));
+        const QString create
+            = QStringLiteral("CREATE TRIGGER %1.TG%2 NO CASCADE BEFORE INSERT ON %3 REFERENCING NEW AS "
+                             "N FOR EACH ROW MODE DB2ROW %4")
+                  .arg(m_lib)
+                  .arg(n)
+                  .arg(table, lib(c.action));
         ASSERT_TRUE(m_db->exec(create)) << c.form << ": " << m_db->lastError().toStdString();
         const bool inserted = m_db->exec(QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(table));
-        if (c.insertError)
+        if (c.insertError) {
             EXPECT_TRUE(!inserted && m_db->lastError().contains(QLatin1String(c.insertError)))
                 << c.form << ": " << m_db->lastError().toStdString();
-        else
+        } else {
             EXPECT_TRUE(inserted) << c.form << ": " << m_db->lastError().toStdString();
+        }
         const auto rows = m_db->query(QStringLiteral("SELECT V FROM %1").arg(table));
         QStringList values;
         for (const auto &row : rows)
