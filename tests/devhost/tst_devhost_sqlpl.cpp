@@ -284,10 +284,11 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             nullptr, "1012", nullptr, nullptr },
         // Handlers for NOT FOUND.
         { "an EXIT handler for NOT FOUND leaves its block",
-            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V INTEGER; "
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V, N INTEGER DEFAULT 0; "
             "DECLARE C1 CURSOR FOR SELECT ID FROM %1.T; OPEN C1; "
             "BEGIN DECLARE EXIT HANDLER FOR NOT FOUND SET P_OUT = P_OUT + 1000; "
-            "L1: LOOP FETCH C1 INTO V; SET P_OUT = P_OUT + V; END LOOP; END; CLOSE C1; SET P_OUT = P_OUT + 1; END",
+            "L1: LOOP SET N = N + 1; IF N > 10 THEN LEAVE L1; END IF; FETCH C1 INTO V; SET P_OUT = P_OUT + V; "
+            "END LOOP; END; CLOSE C1; SET P_OUT = P_OUT + 1; END",
             nullptr, "1105", nullptr, nullptr },
         { "the nearest block's handler for NOT FOUND, not one around it",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V INTEGER; "
