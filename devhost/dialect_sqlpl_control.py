@@ -20,12 +20,12 @@ class Control:
     def if_(self):
         if self.continuing():
             return self.protected_choice("IF")
-        out = [self.take("IF"), self.expr(("THEN",)), self.take("THEN")]
+        out = [self.take("IF"), self.when_condition(), self.take("THEN")]
         while True:
             out.append(self.statements({"ELSEIF", "ELSIF", "ELSE", "END"}))
             word = self.peek()
             if word in ("ELSEIF", "ELSIF"):
-                out += [self.take(word), self.expr(("THEN",)), self.take("THEN")]
+                out += [self.take(word), self.when_condition(), self.take("THEN")]
             elif word == "ELSE":
                 out.append(self.take("ELSE"))
             else:
@@ -39,13 +39,18 @@ class Control:
         while True:
             word = self.peek()
             if word == "WHEN":
-                out += [self.take("WHEN"), self.expr(("THEN",)), self.take("THEN"),
+                out += [self.take("WHEN"), self.when_condition(), self.take("THEN"),
                         self.statements({"WHEN", "ELSE", "END"})]
             elif word == "ELSE":
                 out += [self.take("ELSE"), self.statements({"END"})]
             else:
                 out += [self.take("END"), self.take("CASE"), self.semicolon()]
                 return "".join(out)
+
+    def when_condition(self):
+        """An expression up to THEN, in parentheses: PL/pgSQL reads IF's and
+        WHEN's up to the first THEN, a CASE expression's inside it too."""
+        return " (%s) " % self.expr(("THEN",)).strip()
 
     def test(self, condition):
         """A condition's value into TEST, NULL where it failed and a

@@ -199,6 +199,11 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "NOT DETERMINISTIC NO EXTERNAL ACTION BEGIN DECLARE I INTEGER DEFAULT 0; "
             "WHILE I < X DO SET I = I + 1; PIPE (I, 'n' CONCAT VARCHAR(I)); END WHILE; RETURN; END",
             "SELECT SUM(N) || MAX(S) FROM TABLE(%1.%2(4)) AS T", "10n4", nullptr, nullptr },
+        { "a CASE expression in IF and CASE conditions",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "IF CASE WHEN P_OUT > 0 THEN 1 ELSE 0 END = 1 THEN SET P_OUT = P_OUT + 10; END IF; "
+            "CASE WHEN CASE P_OUT WHEN 11 THEN 'Y' END = 'Y' THEN SET P_OUT = P_OUT + 100; END CASE; END",
+            nullptr, "111", nullptr, nullptr },
         // SELECT INTO of more than one row (SQL0811, SQLSTATE 21000).
         { "SELECT INTO of several rows",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SELECT ID INTO P_OUT FROM %1.T; END",
