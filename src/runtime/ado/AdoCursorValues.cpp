@@ -15,8 +15,8 @@
 #include <cstring>
 #include <limits>
 
-// A server cursor's values: ADO's view of its columns, and each value as the
-// fields read it, from the bound arrays or value by value with SQLGetData.
+// A server cursor's values: each value as the fields read it, from the bound
+// arrays or value by value with SQLGetData.
 
 namespace {
 
@@ -102,95 +102,6 @@ QVariant timestampValue(const TIMESTAMP_STRUCT &t, AdoColumn::ReadAs readAs = Ad
 }
 
 } // namespace
-
-void adoDescribe(AdoColumn &c)
-{
-    adoDescribe(c, AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName));
-}
-
-void adoDescribe(AdoColumn &c, int adoType)
-{
-    c.adoType = adoType;
-    const int t = c.adoType;
-    const bool charLike = AdoTypes::isCharacter(t) || t == adBinary || t == adVarBinary || t == adLongVarBinary;
-    if (charLike)
-        c.definedSize = (c.size == 0 || c.size > 0x7fffffff) ? 0x7fffffffL : long(c.size);
-    else
-        c.definedSize = AdoTypes::fixedSize(t) ? AdoTypes::fixedSize(t) : long(qMin<SQLULEN>(c.size, 0x7fffffff));
-    switch (t) {
-    case adNumeric:
-        c.precision = int(c.size);
-        c.scale = c.digits;
-        break;
-    case adTinyInt:
-    case adUnsignedTinyInt:
-        c.precision = 3;
-        break;
-    case adSmallInt:
-    case adUnsignedSmallInt:
-        c.precision = 5;
-        break;
-    case adInteger:
-    case adUnsignedInt:
-        c.precision = 10;
-        break;
-    case adBigInt:
-        c.precision = 19;
-        break;
-    case adUnsignedBigInt:
-        c.precision = 20;
-        break;
-    case adSingle:
-        c.precision = 7;
-        break;
-    case adDouble:
-        c.precision = 15;
-        break;
-    case adDBDate:
-        c.precision = 10;
-        break;
-    case adDBTime:
-        // The digits of a second, as a timestamp's: the grid and the exports write them all.
-        c.precision = 8;
-        c.scale = c.digits;
-        break;
-    case adDBTimeStamp:
-        c.precision = 19;
-        c.scale = c.digits;
-        break;
-    default:
-        break;
-    }
-    long a = 0;
-    if (c.nullable == SQL_NULLABLE)
-        a |= adFldIsNullable | adFldMayBeNull;
-    else if (c.nullable == SQL_NULLABLE_UNKNOWN)
-        a |= adFldMayBeNull;
-    if (AdoTypes::isFixedLength(t))
-        a |= adFldFixed;
-    if (AdoTypes::isLong(t) || (charLike && c.definedSize == 0x7fffffffL))
-        a |= adFldLong | adFldMayDefer;
-    if (c.updatable == SQL_ATTR_WRITE)
-        a |= adFldUpdatable;
-    else if (c.updatable == SQL_ATTR_READWRITE_UNKNOWN)
-        a |= adFldUnknownUpdatable;
-    c.attributes = a;
-}
-
-// SQLite keeps any integer in 64 bits whatever the column's declared type,
-// and its driver describes INTEGER and INT as SQL_INTEGER: such a column is a
-// 64-bit one. It describes DECIMAL as text, though SQLite keeps numbers in it
-// as in NUMERIC, which it describes as a double column: DECIMAL is read as
-// NUMERIC is.
-int adoSqliteType(const AdoColumn &c)
-{
-    const int t = AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName);
-    if (t == adInteger)
-        return adBigInt;
-    if (c.sqlType == SQL_VARCHAR && c.typeName.trimmed().startsWith(QLatin1String("decimal"), Qt::CaseInsensitive))
-        return adDouble;
-    return t;
-}
 
 QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
 {

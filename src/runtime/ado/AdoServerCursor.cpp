@@ -16,14 +16,12 @@
 #include <odbcinst.h>
 
 // The server cursor's statement: describing and binding its columns and
-// fetching its rowsets, on a second thread when asked. Each value as the
-// fields read it, bound or read value by value, is in AdoCursorValues.cpp.
+// fetching its rowsets, on a second thread when asked. How each column is
+// read is AdoColumn's; each value as the fields read it, bound or read value
+// by value, is in AdoCursorValues.cpp.
 
 namespace {
 
-// Text columns wider than this (in characters) are read value by value rather
-// than bound into block arrays.
-constexpr SQLULEN kMaxBoundChars = 4000;
 // The bound arrays of one rowset hold about this much, and at most this many
 // rows: a narrow result comes in a few hundred fetches per million rows, each
 // of which costs two thread hand-overs when the rows are read ahead.
@@ -104,70 +102,6 @@ long AdoServerCursor::odbcCursorType() const
     return long(v);
 }
 
-namespace {
-
-AdoColumn::ReadAs readAsFor(const AdoColumn &c)
-{
-    using R = AdoColumn::ReadAs;
-    switch (c.cType) {
-    case SQL_C_SLONG:
-        return R::Int32;
-    case SQL_C_SBIGINT:
-        return R::Int64;
-    case SQL_C_FLOAT:
-        return R::Float;
-    case SQL_C_DOUBLE:
-        return R::Double;
-    case SQL_C_TYPE_DATE:
-        return R::Date;
-    case SQL_C_TYPE_TIME:
-        return R::Time;
-    case SQL_C_TYPE_TIMESTAMP:
-        return c.adoType == adDBTime ? R::TimeFraction : R::Timestamp;
-    case SQL_C_BINARY:
-        return R::Binary;
-    default:
-        break;
-    }
-    if (AdoTypes::isCharacter(c.adoType))
-        return R::Text;
-    switch (c.adoType) {
-    case adNumeric:
-    case adDecimal:
-    case adVarNumeric:
-        return R::DecimalText;
-    case adDBDate:
-    case adDBTimeStamp:
-        return R::DateText;
-    default:
-        return R::OtherText;
-    }
-}
-
-// How a column of a binary number type reads where the database gives its
-// values as text: IntegerText or RealText; OtherText for the other types.
-AdoColumn::ReadAs numberTextReading(int adoType)
-{
-    switch (adoType) {
-    case adTinyInt:
-    case adSmallInt:
-    case adInteger:
-    case adBigInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt:
-    case adUnsignedInt:
-    case adUnsignedBigInt:
-        return AdoColumn::ReadAs::IntegerText;
-    case adSingle:
-    case adDouble:
-        return AdoColumn::ReadAs::RealText;
-    default:
-        return AdoColumn::ReadAs::OtherText;
-    }
-}
-
-} // namespace
-
 void AdoServerCursor::describe()
 {
     SQLSMALLINT n = 0;
@@ -222,100 +156,7 @@ void AdoServerCursor::describe()
             adoDescribe(c, adoSqliteType(c));
         else
             adoDescribe(c);
-
-        c.blobLiterals = textNumbers && AdoTypes::isCharacter(c.adoType);
-        if (textNumbers) {
-            c.readAs = numberTextReading(c.adoType);
-            if (c.readAs != AdoColumn::ReadAs::OtherText) {
-                // Room for any integer and for SQLite's text of any double; a
-                // longer text is read whole as the driver's cut values are.
-                c.cType = SQL_C_CHAR;
-                c.bufLen = 40;
-                continue;
-            }
-        }
-        switch (c.adoType) {
-        case adInteger:
-            // Read as 64 bits: SQLite describes its INTEGER columns, which hold
-            // any 64-bit value, as SQL_INTEGER, and its driver cuts a larger
-            // value to 32 bits without a warning when asked for SQL_C_SLONG.
-            // boundValue gives the field's usual 32-bit value whenever it fits.
-            c.cType = SQL_C_SBIGINT;
-            c.bufLen = sizeof(SQLBIGINT);
-            break;
-        case adSmallInt:
-        case adTinyInt:
-        case adUnsignedTinyInt:
-        case adUnsignedSmallInt:
-            c.cType = SQL_C_SLONG;
-            c.bufLen = sizeof(SQLINTEGER);
-            break;
-        case adBigInt:
-        case adUnsignedInt:
-            c.cType = SQL_C_SBIGINT;
-            c.bufLen = sizeof(SQLBIGINT);
-            break;
-        case adSingle:
-            c.cType = SQL_C_FLOAT;
-            c.bufLen = sizeof(SQLREAL);
-            break;
-        case adDouble:
-            c.cType = SQL_C_DOUBLE;
-            c.bufLen = sizeof(SQLDOUBLE);
-            break;
-        case adBoolean:
-            c.cType = SQL_C_CHAR;
-            c.bufLen = 16;
-            break;
-        case adNumeric:
-            c.cType = SQL_C_CHAR;
-            c.bufLen = 40;
-            break;
-        case adDBDate:
-        case adDBTime:
-        case adDBTimeStamp:
-            if (textDates) {
-                c.cType = SQL_C_CHAR;
-                c.bufLen = 64;
-            } else if (psqlodbc && (c.adoType == adDBDate || c.adoType == adDBTimeStamp)) {
-                // Room for the longest text the driver writes, where the
-                // structure then takes its place.
-                c.cType = SQL_C_CHAR;
-                c.bufLen = omb::driverDateTextBytes;
-                c.structFromText = true;
-            } else if (c.adoType == adDBDate) {
-                c.cType = SQL_C_TYPE_DATE;
-                c.bufLen = sizeof(DATE_STRUCT);
-            } else if (c.adoType == adDBTime && c.digits <= 0) {
-                c.cType = SQL_C_TYPE_TIME;
-                c.bufLen = sizeof(TIME_STRUCT);
-            } else {
-                // A time whose type has digits of a second (PostgreSQL's six)
-                // too: the time structure has no room for them, the timestamp
-                // structure's date is the driver's and not read.
-                c.cType = SQL_C_TYPE_TIMESTAMP;
-                c.bufLen = sizeof(TIMESTAMP_STRUCT);
-            }
-            break;
-        case adGUID:
-            c.cType = SQL_C_CHAR;
-            c.bufLen = 48;
-            break;
-        case adBinary:
-        case adVarBinary:
-        case adLongVarBinary:
-            c.cType = SQL_C_BINARY;
-            c.deferred = c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType);
-            c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 1));
-            break;
-        default:
-            c.cType = SQL_C_CHAR;
-            c.deferred = c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType);
-            c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 16) * 4 + 1);
-            break;
-        }
-        c.readAs = c.structFromText ? (c.adoType == adDBDate ? AdoColumn::ReadAs::Date : AdoColumn::ReadAs::Timestamp)
-                                    : readAsFor(c);
+        c.chooseReading(textDates, psqlodbc, textNumbers);
     }
     const auto firstDeferred
         = std::find_if(m_cols.begin(), m_cols.end(), [](const AdoColumn &c) { return c.deferred; });

@@ -1,5 +1,6 @@
 #pragma once
 // Private to the ADO stand-in: a live ODBC result read in blocks of rows.
+#include "AdoColumn.h"
 #include "AdoOdbc.h"
 #include <ombRuntime/AdoFieldBytes.h>
 #include <ombRuntime/DriverDates.h>
@@ -53,99 +54,6 @@ struct AdoKeptTimestamp
     bool operator==(const AdoKeptTimestamp &o) const { return std::memcmp(&t, &o.t, sizeof t) == 0; }
 };
 Q_DECLARE_METATYPE(AdoKeptTimestamp)
-
-struct AdoColumn
-{
-    QString name;
-    SQLSMALLINT sqlType = 0;
-    SQLULEN size = 0;
-    SQLSMALLINT digits = 0;
-    SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-    bool isUnsigned = false;
-    bool autoIncrement = false;
-    SQLLEN updatable = SQL_ATTR_READWRITE_UNKNOWN;
-    QString typeName, baseColumn, baseTable, baseSchema, baseCatalog;
-    int adoType = 0;
-    long definedSize = 0;
-    int precision = 255;
-    int scale = 255;
-    long attributes = 0;
-    // binding
-    enum class ReadAs : unsigned char {
-        Int32,
-        Int64,
-        Float,
-        Double,
-        Date,
-        Time,
-        Timestamp,
-        TimeFraction, // a time with digits of a second, read through the timestamp structure
-        Binary,
-        Text, // character data as it stands
-        DecimalText, // exact digits, trimmed
-        DateText, // dates and timestamps the driver gives as text (SQLite)
-        IntegerText, // integer columns read as text, where values keep any type (SQLite)
-        RealText, // floating-point columns read as text, the same
-        OtherText // converted by adoValueFromText
-    };
-    ReadAs readAs = ReadAs::OtherText;
-    // A character column whose driver writes a blob kept in it as the literal
-    // X'00FF' (SQLite): such a value is read as its bytes.
-    bool blobLiterals = false;
-    // A date or timestamp bound as the driver's text and turned into the
-    // structure after each fetch (psqlODBC, whose structures make up a day
-    // for a value they cannot parse: see omb::datesReadAsText).
-    bool structFromText = false;
-    // Read value by value with SQLGetData after the bound columns: long data,
-    // or (where the driver allows no other order) a column after it.
-    bool deferred = false;
-    // Bytes asked for in the first SQLGetData of a deferred value: twice the
-    // last value's, within 256 bytes and 64 KB.
-    SQLLEN firstPiece = 256;
-    SQLSMALLINT cType = SQL_C_CHAR;
-    SQLLEN bufLen = 0;
-    std::vector<char> data;
-    std::vector<SQLLEN> ind;
-    // The second set of arrays, which a fetch ahead fills while the block in
-    // data and ind is read.
-    std::vector<char> aheadData;
-    std::vector<SQLLEN> aheadInd;
-    // Values the driver cut to the bound buffer (a database that keeps text
-    // longer than its declared size, as SQLite does), read whole by row right
-    // after the fetch that bound them; one map for each set of arrays.
-    std::unordered_map<long, QByteArray> whole;
-    std::unordered_map<long, QByteArray> aheadWhole;
-    // Where the value and indicator of the one row a fetch row by row writes
-    // into are, in the cursor's single-row block.
-    std::size_t singleAt = 0;
-    std::size_t singleIndAt = 0;
-
-    bool readsNumberText() const { return readAs == ReadAs::IntegerText || readAs == ReadAs::RealText; }
-    // The digits of a second the column's type has, as AdoFieldBytes tells them.
-    signed char fractionDigits() const { return static_cast<signed char>(digits < 0 ? -1 : digits > 9 ? 9 : digits); }
-    // Read into a TIMESTAMP_STRUCT, which a block read value by value keeps whole (AdoKeptTimestamp).
-    bool readsTimestamp() const { return readAs == ReadAs::Timestamp || readAs == ReadAs::TimeFraction; }
-    // Bound character or binary data, which a driver may cut to its buffer.
-    bool mayBeCut() const { return !deferred && !structFromText && (cType == SQL_C_CHAR || cType == SQL_C_BINARY); }
-    // The driver cut the bound value to its buffer (character data keeps a
-    // byte for its terminator).
-    bool cutToBuffer(SQLLEN indicator) const
-    {
-        return indicator == SQL_NO_TOTAL || (cType == SQL_C_BINARY ? indicator > bufLen : indicator >= bufLen);
-    }
-};
-
-// Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
-void adoDescribe(AdoColumn &c);
-// The same for a column of the ADO type given, where the driver's description
-// says less than the database keeps (SQLite's).
-void adoDescribe(AdoColumn &c, int adoType);
-// The ADO type of a column of a SQLite result, whose driver describes its
-// columns by what they are declared, not by what SQLite keeps in them.
-int adoSqliteType(const AdoColumn &c);
-// Converts text the driver gave for a column of an ADO type into the value the
-// field holds (numbers, dates, booleans); NUMERIC keeps its text.
-QVariant adoValueFromText(int adoType, const QString &text);
 
 class AdoServerCursor
 {
