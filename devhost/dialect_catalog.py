@@ -107,6 +107,16 @@ def host_named_catalog_read(code, kept):
         # SQLProcedures: a trigger's program is no procedure or function of
         # the host's catalog (SYSROUTINES leaves it out too).
         rest = _PROC_JOIN.sub(r"\g<0> and pg_proc.prorettype not in (2279, 3838)", rest, count=1)
+    if _PROCEDURE_COLUMNS.search(head):
+        # SQLProcedureColumns: a DB2 type the stand-in keeps as a domain
+        # (CLOB, BLOB, FOR BIT DATA, GRAPHIC ...) by the type it stands for,
+        # which the driver knows, where it would call the domain unknown.
+        head = _ARG_TYPES.sub(_base_types, head)
+    if _COLUMNS.search(head):
+        # SQLColumns: the columns of tables and views (SYSCOLUMNS' files); an
+        # index, a sequence or a composite type has none on the host, where
+        # the driver's own read takes every relation the names match.
+        rest = _COLUMNS_JOIN.sub(r"\g<0> and c.relkind in ('r', 'p', 'v', 'm', 'f')", rest, count=1)
     return head + _COMPARED.sub(compared, rest)
 
 
@@ -114,3 +124,25 @@ def host_named_catalog_read(code, kept):
 # the pseudo-types trigger and event_trigger, fixed in every PostgreSQL.
 _PROCEDURES = re.compile(r"\bas\s+PROCEDURE_CAT\b", re.I)
 _PROC_JOIN = re.compile(r"\bwhere\s+pg_proc\.pronamespace\s*=\s*pg_namespace\.oid\b", re.I)
+# The driver's SQLProcedureColumns read, and the types it selects: the
+# result's, the parameters' (an oidvector's text), all arguments' (an array).
+_PROCEDURE_COLUMNS = re.compile(r"\bproargnames\b.*\bproallargtypes\b", re.I | re.S)
+_ARG_TYPES = re.compile(r"(?<![\w.(])(?P<col>prorettype|proargtypes|proallargtypes)(?=\s*(?:,|$))", re.I)
+_BASE_TYPES = {
+    "prorettype": "qsys.db2_base(prorettype) AS prorettype",
+    "proargtypes": "pg_catalog.array_to_string(ARRAY(SELECT qsys.db2_base(u.t) FROM pg_catalog.unnest(proargtypes::pg_catalog.oid[]) "
+                   "WITH ORDINALITY AS u(t, o) ORDER BY u.o), ' ') AS proargtypes",
+    "proallargtypes": "CASE WHEN proallargtypes IS NOT NULL THEN ARRAY(SELECT qsys.db2_base(u.t) FROM "
+                      "pg_catalog.unnest(proallargtypes) WITH ORDINALITY AS u(t, o) ORDER BY u.o) END AS proallargtypes",
+}
+
+
+def _base_types(m):
+    return _BASE_TYPES[m.group("col").lower()]
+
+
+# The driver's SQLColumns read (its select list names the column's relation's
+# rules and kind after its NOT NULL), and its join of the relation.
+_COLUMNS = re.compile(r"\ba\.attnotnull\s*,\s*c\.relhasrules\s*,\s*c\.relkind\b", re.I)
+_COLUMNS_JOIN = re.compile(r"\bpg_catalog\.pg_class\s+c\s+inner\s+join\s+pg_catalog\.pg_namespace\s+n\s+on\s+"
+                           r"n\.oid\s*=\s*c\.relnamespace\b", re.I)

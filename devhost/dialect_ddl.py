@@ -41,11 +41,16 @@ hidden (dialect_text) and gives the text to send, or None.
   SET [CURRENT] SCHEMA [=] 'L'                   the path, as SET SCHEMA L
   SET [CURRENT] SCHEMA USER|DEFAULT              the path with the user's own library first
   COMMENT ON CONSTRAINT|TRIGGER l.c IS 's'       COMMENT ON ... c ON its table, in a DO block
+  LABEL ON TABLE|INDEX|SEQUENCE l.t IS 's', LABEL ON COLUMN l.t.c [TEXT] IS 's',
+  LABEL ON [COLUMN] l.t (c [TEXT] IS 's', ...), LABEL ON [SPECIFIC] PROCEDURE|FUNCTION l.r IS 's'
+                                                 qsys.label_on (the object's text, a column's
+                                                 heading or text), in a DO block
   DECLARE GLOBAL TEMPORARY TABLE [SESSION.|QTEMP.]t (cols) | LIKE l.o | AS (q) WITH DATA|DEFINITION ONLY
     [WITH REPLACE] [ON COMMIT DELETE|PRESERVE ROWS] [LOGGED]
                                                  CREATE TEMPORARY TABLE t ... ON COMMIT ..., the
                                                  job's QTEMP file (WITH REPLACE: dropped first)
-Refused: row change timestamp columns, hidden columns, a declared temporary
+Refused: LABEL ON of what this host keeps no text for (aliases, packages, triggers,
+types, variables, constraints, masks, permissions, XML schemas), row change timestamp columns, hidden columns, a declared temporary
 table NOT LOGGED or in another library than SESSION and QTEMP, EXCEPTION JOIN,
 JSON_TABLE, row and column access control (CREATE MASK,
 CREATE PERMISSION, ACTIVATE|DEACTIVATE ... ACCESS CONTROL), ADD COLUMN ...
@@ -416,6 +421,77 @@ def _comment_on_named(code, kept):
     return "DO " + _dollar(body, code + "".join(kept))
 
 
+# LABEL ON: a label is kept apart from the object's comment (sql/20-catalog.sql,
+# qsys.labels): the object's text, a column's heading or its text.
+_LABEL_ON = re.compile(r"\s*LABEL\s+ON\s+", re.I)
+_LABEL_TEXT = r"\s+(?P<part>TEXT\s+)?IS\s+(?P<text>\x00\d+\x00)\s*;?\s*$"
+_LABEL_OBJECT = re.compile(r"(?P<kind>TABLE|INDEX|SEQUENCE)\s+(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)\s+IS\s+"
+                           r"(?P<text>\x00\d+\x00)\s*;?\s*$" % (_PART, _PART), re.I)
+_LABEL_COLUMN = re.compile(r"COLUMN\s+(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)\s*\.\s*(?P<column>%s)%s"
+                           % (_PART, _PART, _PART, _LABEL_TEXT), re.I)
+_LABEL_COLUMNS = re.compile(r"(?:COLUMN\s+)?(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)\s*\((?P<items>.*)\)\s*;?\s*$"
+                            % (_PART, _PART), re.I | re.S)
+_LABEL_ITEM = re.compile(r"\s*(?P<column>%s)%s" % (_PART, _LABEL_TEXT), re.I)
+_LABEL_ROUTINE = re.compile(r"(?:SPECIFIC\s+)?(?:PROCEDURE|FUNCTION)\s+(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)"
+                            r"\s*(?P<parms>\([^()]*(?:\([^()]*\)[^()]*)*\))?\s+IS\s+(?P<text>\x00\d+\x00)\s*;?\s*$"
+                            % (_PART, _PART), re.I)
+# What this host keeps no text for, and why.
+_LABEL_REFUSED = re.compile(r"(ALIAS|PACKAGE|TRIGGER|TYPE|DISTINCT|VARIABLE|CONSTRAINT|MASK|PERMISSION|XSROBJECT)\b",
+                            re.I)
+_LABEL_REASONS = {
+    "ALIAS": "This host keeps no aliases.",
+    "PACKAGE": "This host keeps no SQL packages.",
+    "MASK": "This host keeps no row and column access control.",
+    "PERMISSION": "This host keeps no row and column access control.",
+    "XSROBJECT": "This host keeps no XML schemas.",
+}
+
+
+def _label_on(code, kept):
+    """LABEL ON as calls of qsys.label_on, one per label, in a DO block."""
+    m = _LABEL_ON.match(code)
+    if not m:
+        return None
+    rest = code[m.end():]
+    labels = []
+    o = _LABEL_OBJECT.match(rest)
+    c = _LABEL_COLUMN.match(rest)
+    r = _LABEL_ROUTINE.match(rest)
+    if o:
+        labels.append((o.group("kind").upper(), o, None, "T"))
+    elif c:
+        labels.append(("COLUMN", c, c.group("column"), "T" if c.group("part") else "H"))
+    elif r:
+        labels.append(("ROUTINE", r, None, "T"))
+    else:
+        many = _LABEL_COLUMNS.match(rest)
+        refused = _LABEL_REFUSED.match(rest)
+        if refused or not many:
+            word = refused.group(1).upper() if refused else None
+            return _refused(refused.group(1) if refused else "LABEL", _LABEL_REASONS.get(
+                word, "This host keeps a label of a table, view, index, sequence, column, procedure or function: "
+                      "COMMENT ON keeps a long comment of the others."))
+        for item in split_top(many.group("items"), ","):
+            i = _LABEL_ITEM.match(item + " ")
+            if not i:
+                return None  # PostgreSQL's answer names the word
+            labels.append(("COLUMN", many, i.group("column"), "T" if i.group("part") else "H", i.group("text")))
+    calls = []
+    for label in labels:
+        kind, n, column, part = label[:4]
+        text = label[4] if len(label) > 4 else n.group("text")
+        nargs = "NULL"
+        if kind == "ROUTINE" and n.group("parms"):
+            inner = n.group("parms")[1:-1]
+            nargs = str(len(split_top(inner, ",")) if inner.strip() else 0)
+        calls.append("PERFORM qsys.label_on(%s, %s, %s, %s, %s, %s, %s);" % (
+            _quoted(kind), _quoted(_folded_text(n.group("lib"), kept)) if n.group("lib") else "NULL",
+            _quoted(_folded_text(n.group("name"), kept)),
+            _quoted(_folded_text(column, kept)) if column else "NULL", _quoted(part), nargs,
+            _restore(text, kept)))
+    return "DO " + _dollar("BEGIN %s END" % " ".join(calls), code + "".join(kept))
+
+
 def _folded_text(part, kept):
     """A name as PostgreSQL keeps it: an ordinary one in lower case, a delimited one as written."""
     text = _restore(part, kept)
@@ -506,7 +582,7 @@ def _declared_temporary(code, kept):
 
 
 def ddl_forms(code, kept):
-    for form in (_not_kept, lambda c: _declared_temporary(c, kept), lambda c: _drop_primary_key(c, kept),
+    for form in (lambda c: _label_on(c, kept), _not_kept, lambda c: _declared_temporary(c, kept), lambda c: _drop_primary_key(c, kept),
                  lambda c: _comment_columns(c, kept),
                  _distinct_type, lambda c: _replace_sequence(c, kept), lambda c: _replace_view(c, kept),
                  _variable_objects, _table_rights, _current_degree, lambda c: _older_names(c, kept),

@@ -4,7 +4,8 @@ import re
 from dialect_text import (_NAME, _PLACEHOLDER, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment,
                           _restore, _split_top, _sql_array, bare_names, restore_written)
 from dialect_resultsets import procedure_mark
-from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
+from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens, with_recursive
+from dialect_sqlpl_read import STATEMENT_CLOCK_CALL
 from dialect_sqlpl_words import BODY_WORDS
 from dialect_types import pg_types as _pg_types
 from dialect_variables import variable_reads, variables_named
@@ -314,12 +315,19 @@ def _pg_body(body, kept, kind, found):
         return "plpgsql", pg_body
     if columns is not None and _RETURN_QUERY.match(body):
         # A table function of one query: its rows, as an SQL function.
-        return "sql", _restore(body[_RETURN_QUERY.match(body).start(1):], kept)
+        return "sql", _sql_statement(_restore(body[_RETURN_QUERY.match(body).start(1):], kept))
     if is_sql_pl(pg_body) or (kind == "function" and re.match(r"RETURN\b", body, re.I)):
         types = _table_types(found["table"], kept) if "table" in found else None
         return "plpgsql", pl_body(pg_body, kind, columns, found.get("qualifiers", ()), types,
                                   found.get("whole_seconds", ()))
-    return "sql", pg_body
+    return "sql", _sql_statement(pg_body)
+
+
+def _sql_statement(text):
+    """A body of one SQL statement as it runs in the routine: a recursive
+    WITH as at top level, and the clock read when the statement runs (each
+    reference by itself), not the CALL's."""
+    return with_recursive(text).replace(STATEMENT_CLOCK_CALL, "(SELECT pg_catalog.clock_timestamp())")
 
 
 # A DB2 data type as a routine's parameter or result declares it: the name,
@@ -340,6 +348,8 @@ _DECLARED_NAMES = {
     "FLOAT": ("DOUBLE", None, None), "DOUBLE PRECISION": ("DOUBLE", None, None),
     "BINARY": ("BINARY", 1, None), "VARBINARY": ("VARBINARY", None, None), "DECFLOAT": ("DECFLOAT", 34, None),
     "TIMESTMP": ("TIMESTMP", None, None), "DOUBLE": ("DOUBLE", None, None),
+    # NCHAR is the host's GRAPHIC of CCSID 1200; a ROWID is 40 bytes.
+    "NCHAR": ("GRAPHIC", 1, None), "ROWID": ("ROWID", 40, None),
 }
 _UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
 

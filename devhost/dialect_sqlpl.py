@@ -49,13 +49,13 @@ other statements).
 import re
 
 from dialect_sqlpl_blocks import Blocks
-from dialect_sqlpl_control import Control
-from dialect_sqlpl_read import Reader, SqlPlError, tokens
-from dialect_sqlpl_statements import IDENTITY_LEVEL, IDENTITY_RESULT, OPENED_CURSORS, RETURN_STATUS, Statements
+from dialect_sqlpl_control import TEST, Control
+from dialect_sqlpl_read import CLOCK, CLOCK_READING, Reader, SqlPlError, tokens
+from dialect_sqlpl_statements import IDENTITY_LEVEL, IDENTITY_RESULT, ONE_ROW, OPENED_CURSORS, RETURN_STATUS, Statements
 from dialect_sqlpl_words import LABELLED, SQL_STATEMENTS, STATEMENTS
 from dialect_text import scan
 
-__all__ = ["SqlPlError", "is_sql_pl", "pl_body", "pl_statements", "tokens", "RETURN_STATUS"]
+__all__ = ["SqlPlError", "is_sql_pl", "pl_body", "pl_statements", "tokens", "with_recursive", "RETURN_STATUS"]
 
 # Why a DB2 statement is not taken, where a reason says more than its name.
 _REFUSED = {
@@ -76,12 +76,26 @@ _ENDS_WELL = {"SET", "CALL", "EXECUTE", "OPEN", "CLOSE", "PREPARE", "CREATE", "D
               "REVOKE", "TRUNCATE", "LOCK", "REFRESH", "COMMIT", "ROLLBACK"}
 
 
+# Statements that no CONTINUE handler wraps: IF and CASE (their conditions
+# are protected one by one), those that cannot fail, a RESIGNAL (its
+# condition goes to the blocks around), and COMMIT and ROLLBACK, which
+# PostgreSQL runs in no exception block.
+_UNPROTECTED = {"IF", "CASE", "COMMIT", "ROLLBACK", "LEAVE", "ITERATE", "RETURN", "GET", "EXIT", "CONTINUE", "NULL",
+                "RESIGNAL"}
+
+
 class _Translator(Reader, Control, Blocks, Statements):
     def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None,
                  identity=False, whole_seconds=()):
         super().__init__(text)
-        # Per enclosing block: its CONTINUE HANDLER FOR NOT FOUND statements.
+        # Per enclosing block: what its handler for NOT FOUND (or the nearest
+        # block's around it that has one) runs.
         self.not_found = []
+        # Per enclosing block: its handlers for exceptions, as ("continue",
+        # condition, action) or ("exit", condition, None), the more specific first.
+        self.handler_scopes = []
+        # The labels given to blocks an EXIT handler for NOT FOUND leaves.
+        self.block_labels = 0
         self.conditions = {}
         # "procedure", "function" or "trigger" (None: as a trigger).
         self.kind = kind
@@ -89,7 +103,7 @@ class _Translator(Reader, Control, Blocks, Statements):
         self.table_columns = table_columns
         # Their types (PostgreSQL's), to which RETURN q assigns its columns.
         self.table_types = table_types
-        # Inside the action of an EXIT or UNDO handler (a PL/pgSQL exception clause).
+        # Inside the action of a handler for an exception (a PL/pgSQL exception clause).
         self.in_handler = 0
         # The names of the SQLCODE and SQLSTATE variables the routine declared
         # (None: it declared neither).
@@ -144,6 +158,16 @@ class _Translator(Reader, Control, Blocks, Statements):
             out.append(self.statement())
 
     def statement(self):
+        """The next statement; its own expressions' reading of the clock
+        first where they read it (a statement inside it reads its own)."""
+        outer, self.clock_read = self.clock_read, False
+        try:
+            text = self._statement()
+            return (" " + CLOCK_READING + text.lstrip()) if self.clock_read else text
+        finally:
+            self.clock_read = outer
+
+    def _statement(self):
         first, second = self.peek(), self.peek(1)
         label = ""
         if first and self.t[self._sig()][0] == "word" and second == ":":
@@ -159,12 +183,15 @@ class _Translator(Reader, Control, Blocks, Statements):
             self.refuse_statement()
         method = STATEMENTS.get(first, (None, None))[0]
         text = getattr(self, method)() if method else self.plain()
-        return text + self.after(first)
+        text += self.after(first)
+        # IF and CASE protect their conditions themselves (dialect_sqlpl_control).
+        return text if first in _UNPROTECTED else self.protect(text)
 
     def after(self, first):
         """What follows a statement: the routine's SQLCODE and SQLSTATE kept,
-        and the CONTINUE handlers for NOT FOUND of the block run when a
-        statement that reads or changes rows found none."""
+        and the handler for NOT FOUND of the nearest block that has one run
+        when a statement that reads or changes rows found none (an EXIT
+        handler's leaves its block then)."""
         reads = first in _READS_ROWS
         out = self.status_after(True) if reads else self.status_after(False) if first in _ENDS_WELL else ""
         if reads and self.not_found and self.not_found[-1]:
@@ -208,7 +235,8 @@ def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=Fal
     they leave the routine's identity level when it returns (their caller
     declares IDENTITY_LEVEL); `whole_seconds` the OUT parameters declared TIME
     ("RETURN": a function's TIME result), cut to whole seconds as it returns."""
-    t = _Translator(text, kind, table_columns, qualifiers, closes, table_types, identity, whole_seconds)
+    t = _Translator(with_recursive(text), kind, table_columns, qualifiers, closes, table_types, identity,
+                    whole_seconds)
     try:
         out = t.statements(set())
         if t.i < len(t.t):
@@ -218,10 +246,32 @@ def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=Fal
         if at is not None and not e.named:
             e.token = t.t[at][1]
         raise
+    # The statements' own variables: the clock they read, a condition's
+    # value where CONTINUE handlers reach it, the setting a SELECT INTO's
+    # check of its rows takes.
+    t.declarations += ["%s %s;" % (name, kind_) for name, kind_ in ((CLOCK, "pg_catalog.timestamptz"),
+                                                                     (TEST, "boolean"), (ONE_ROW, "pg_catalog.text"))
+                       if name in out]
     if t.declarations:
         # The prepared statements' texts, for the whole routine as on the host.
         out = "DECLARE " + " ".join(t.declarations) + " BEGIN " + out + " END;"
     return out
+
+
+def with_recursive(text):
+    """A body's WITH as PostgreSQL's WITH RECURSIVE where a common table
+    expression reads itself, as at top level (the host's WITH takes one as
+    it is): its strings, names and comments kept apart while it is read."""
+    from dialect_statements import recursive_with  # which reads SQL PL bodies through this module
+    kept, code = [], []
+    for kind, tok in tokens(text):
+        if kind in ("str", "qident", "comment", "dollar", "hidden"):
+            code.append("\x00%d\x00" % len(kept))
+            kept.append(tok)
+        else:
+            code.append(tok)
+    changed = recursive_with("".join(code))
+    return text if changed is None else re.sub(r"\x00(\d+)\x00", lambda m: kept[int(m.group(1))], changed)
 
 
 # The words of a body that can change or read IDENTITY_VAL_LOCAL at its own

@@ -3,7 +3,7 @@ declarations (variables, cursors, conditions, handlers) and the SQLCODE and
 SQLSTATE variables a routine declares (a part of the translator in
 dialect_sqlpl)."""
 from dialect_errors import ERRORS
-from dialect_sqlpl_read import SqlPlError
+from dialect_sqlpl_read import CLOCK, HOST_STATES, SqlPlError
 from dialect_types import pg_types
 
 # The host's SQLCODE of each of PostgreSQL's SQLSTATEs the error table maps
@@ -23,6 +23,11 @@ def _prepared(name):
     return '"prepared %s"' % name.upper().replace('"', '')
 
 
+# A block that an EXIT handler for NOT FOUND leaves gets a label of its own
+# where it has none, under a name no DB2 label is (a blank in it).
+_BLOCK_LABEL = '"omb block %d"'
+
+
 class Blocks:
     def block(self, label):
         lead = self.take("BEGIN")
@@ -30,8 +35,10 @@ class Blocks:
             self.take("NOT")
         if self.peek() == "ATOMIC":
             self.take("ATOMIC")
-        declarations, exits, not_found = [], [], []
+        declarations, exits, handlers = [], [], []
+        not_found = None
         saved = dict(self.conditions), self.status
+        target = label or None
         while self.peek() == "DECLARE":
             if self.peek(1) in ("SQLCODE", "SQLSTATE") and self.status is None:
                 self.status = set()
@@ -41,26 +48,69 @@ class Blocks:
             what, text = kind
             if what == "var":
                 declarations.append(text)
-            elif what == "exit":
-                exits.append(text)
+                continue
+            first, conds, action = text
+            if "NOT FOUND" in conds:
+                if first != "CONTINUE" and target is None:
+                    self.block_labels += 1
+                    target = _BLOCK_LABEL % self.block_labels
+                # The block's own handler for NOT FOUND, not one around it.
+                not_found = [action] if first == "CONTINUE" else [action, "EXIT %s;" % target]
+                conds = [c for c in conds if c != "NOT FOUND"]
+            if not conds:
+                continue
+            if first == "CONTINUE":
+                handlers += [("continue", c, action) for c in conds]
             else:
-                not_found.append(text)
-        self.not_found.append((self.not_found[-1] if self.not_found else []) + not_found)
-        body = self.statements({"END"})
-        self.not_found.pop()
+                exits.append("WHEN %s THEN %s%s" % (" OR ".join(conds), self.status_of_condition(), action))
+                handlers += [("exit", c, None) for c in conds]
+        self.not_found.append(not_found if not_found is not None else self.not_found[-1] if self.not_found else [])
+        # The host activates the handler for a condition's own SQLSTATE
+        # before one for a whole class, in the innermost block that has one.
+        self.handler_scopes.append(sorted(handlers, key=lambda h: h[1] in ("OTHERS", "SQLWARNING")))
+        try:
+            body = self.statements({"END"})
+        finally:
+            self.handler_scopes.pop()
+            self.not_found.pop()
         self.conditions, self.status = saved
         end = self.take("END")
         if self.end_label():
             end += self.take()
-        elif label:
-            end += " " + label
-        out = ("<<%s>> " % label if label else "") + lead[:-5]
+        elif target:
+            end += " " + target
+        out = ("<<%s>> " % target if target else "") + lead[:-5]
         if declarations:
             out += "DECLARE " + " ".join(declarations) + " "
         out += "BEGIN" + body
         if exits:
             out += " EXCEPTION " + " ".join(exits) + " "
         return out + end + self.semicolon()
+
+    def continuing(self):
+        """Whether a CONTINUE handler for an exception reaches the statement
+        being read."""
+        return any(kind == "continue" for scope in self.handler_scopes for kind, _c, _a in scope)
+
+    def protect(self, statement, on_error=""):
+        """A statement in the reach of CONTINUE handlers: when it fails with
+        a condition one handles, its work is undone (as a failed statement's
+        is), the handler's action runs and the statement after it follows.
+        A condition that an EXIT handler of a nearer block takes goes on to
+        that block. `on_error` follows the action."""
+        whens, continues = [], False
+        for scope in reversed(self.handler_scopes):
+            for kind, cond, action in scope:
+                if kind == "continue":
+                    continues = True
+                    whens.append("WHEN %s THEN %s%s %s" % (cond, self.status_of_condition(), action, on_error))
+                else:
+                    whens.append("WHEN %s THEN RAISE;" % cond)
+        if not continues:
+            return statement
+        while whens[-1].endswith("THEN RAISE;"):
+            whens.pop()
+        return " BEGIN %s EXCEPTION %s END;" % (statement.strip(), " ".join(whens))
 
     def declaration(self):
         self.take("DECLARE")
@@ -87,7 +137,10 @@ class Blocks:
         default = ""
         if self.peek() == "DEFAULT":
             self.take("DEFAULT")
-            default = " := " + self.expr(()).strip()
+            # A default is read as its block starts, before any statement.
+            read = self.clock_read
+            default = " := " + self.expr(()).strip().replace(CLOCK, "pg_catalog.clock_timestamp()")
+            self.clock_read = read
         self.semicolon()
         return "var", " ".join("%s %s%s;" % (n, pg_types(kind.strip()), default) for n in names)
 
@@ -106,7 +159,10 @@ class Blocks:
             before = self.peek()
             self.take()
         self.take("FOR")
+        # The query reads the clock when it is opened (open_).
+        read = self.clock_read
         query = self.expr(())
+        self.clock_read = read
         self.semicolon()
         if query.strip().upper() in self.prepared:
             # A cursor over a prepared statement: opened FOR EXECUTE of its text.
@@ -131,20 +187,23 @@ class Blocks:
             if self.peek() != ",":
                 break
             self.take(",")
-        if first == "CONTINUE" and conds != ["NOT FOUND"]:
-            raise SqlPlError("a CONTINUE handler for other than NOT FOUND is not taken here", word)
-        if first != "CONTINUE" and ("NOT FOUND" in conds or "SQLWARNING" in conds):
-            raise SqlPlError("an EXIT handler for NOT FOUND or SQLWARNING is not taken here", word)
-        if first != "CONTINUE":
+        if "SQLWARNING" in conds:
+            raise SqlPlError("a handler for SQLWARNING is not taken here: PostgreSQL raises no warning as a condition, "
+                             "so it would never run", word)
+        # The action of a handler for an exception runs where the condition
+        # is caught (PL/pgSQL's exception clause), where RESIGNAL and GET
+        # DIAGNOSTICS EXCEPTION reach it; one for NOT FOUND runs after the
+        # statement that found no row. Either is translated in the blocks
+        # around its own, whose handlers take what it raises, as on the host.
+        caught = "NOT FOUND" not in conds
+        if caught:
             self.in_handler += 1
         try:
             action = self.statement().strip()
         finally:
-            if first != "CONTINUE":
+            if caught:
                 self.in_handler -= 1
-        if first == "CONTINUE":
-            return "not_found", action
-        return "exit", "WHEN %s THEN %s%s" % (" OR ".join(conds), self.status_of_condition(), action)
+        return "handler", (first, conds, action)
 
     def condition_state(self, name):
         self.conditions[name.upper()] = self.sqlstate()
@@ -181,7 +240,11 @@ class Blocks:
             self.take("FOUND")
             return "NOT FOUND"
         state = self.named_state("a handler for")
-        return "NOT FOUND" if state == "'02000'" else "SQLSTATE " + state
+        if state == "'02000'":
+            return "NOT FOUND"
+        # PostgreSQL's own SQLSTATEs that the host words as this one.
+        return " OR ".join(["SQLSTATE " + state] + ["SQLSTATE '%s'" % pg for pg, host in sorted(HOST_STATES.items())
+                                                     if "'%s'" % host == state])
 
     def global_temporary(self):
         """DECLARE GLOBAL TEMPORARY TABLE, here after its DECLARE, refused."""

@@ -1,6 +1,15 @@
 """SQL PL's control statements as PL/pgSQL: IF, CASE, WHILE, LOOP, REPEAT,
 FOR, LEAVE and ITERATE (a part of the translator in dialect_sqlpl)."""
+from dialect_sqlpl_read import CLOCK, CLOCK_READING
 from dialect_text import indexed, outside, tokens
+
+# Where CONTINUE handlers reach a condition of IF, CASE, WHILE or REPEAT:
+# its value, or NULL where evaluating it failed and a handler ran (then the
+# statement after the whole IF, CASE or loop follows, as on the host).
+TEST = '"omb test"'
+# What a CASE without ELSE that no WHEN matches raises: PostgreSQL's own
+# CASE statement's error, as a CASE statement of the host's raises 20000.
+_NO_CASE = "CASE WHEN false THEN NULL; END CASE;"
 
 
 def _labelled(label, loop):
@@ -9,12 +18,14 @@ def _labelled(label, loop):
 
 class Control:
     def if_(self):
-        out = [self.take("IF"), self.expr(("THEN",)), self.take("THEN")]
+        if self.continuing():
+            return self.protected_choice("IF")
+        out = [self.take("IF"), self.when_condition(), self.take("THEN")]
         while True:
             out.append(self.statements({"ELSEIF", "ELSIF", "ELSE", "END"}))
             word = self.peek()
             if word in ("ELSEIF", "ELSIF"):
-                out += [self.take(word), self.expr(("THEN",)), self.take("THEN")]
+                out += [self.take(word), self.when_condition(), self.take("THEN")]
             elif word == "ELSE":
                 out.append(self.take("ELSE"))
             else:
@@ -22,17 +33,62 @@ class Control:
                 return "".join(out)
 
     def case(self):
+        if self.continuing():
+            return self.protected_choice("CASE")
         out = [self.take("CASE"), self.expr(("WHEN",))]
         while True:
             word = self.peek()
             if word == "WHEN":
-                out += [self.take("WHEN"), self.expr(("THEN",)), self.take("THEN"),
+                out += [self.take("WHEN"), self.when_condition(), self.take("THEN"),
                         self.statements({"WHEN", "ELSE", "END"})]
             elif word == "ELSE":
                 out += [self.take("ELSE"), self.statements({"END"})]
             else:
                 out += [self.take("END"), self.take("CASE"), self.semicolon()]
                 return "".join(out)
+
+    def when_condition(self):
+        """An expression up to THEN, in parentheses: PL/pgSQL reads IF's and
+        WHEN's up to the first THEN, a CASE expression's inside it too."""
+        return " (%s) " % self.expr(("THEN",)).strip()
+
+    def test(self, condition):
+        """A condition's value into TEST, NULL where it failed and a
+        CONTINUE handler ran."""
+        return self.protect("%s := coalesce((%s), false);" % (TEST, condition.strip()), "%s := NULL;" % TEST)
+
+    def protected_choice(self, kind):
+        """IF or CASE where CONTINUE handlers reach its conditions: each
+        condition tested in turn, in the order the statement gives them
+        (a simple CASE's operand compared with each WHEN's value)."""
+        self.take(kind)
+        operand = self.expr(("WHEN",)).strip() if kind == "CASE" else None
+        stops = {"ELSEIF", "ELSIF", "ELSE", "END"} if kind == "IF" else {"WHEN", "ELSE", "END"}
+        branches, otherwise = [], None
+        while True:
+            word = self.peek()
+            if kind == "IF" and not branches or word in ("ELSEIF", "ELSIF", "WHEN"):
+                if branches or kind == "CASE":
+                    self.take(word)
+                condition = self.expr(("THEN",))
+                if operand:
+                    condition = "(%s) = (%s)" % (operand, condition.strip())
+                self.take("THEN")
+                branches.append((condition, self.statements(stops)))
+            elif word == "ELSE":
+                self.take("ELSE")
+                otherwise = self.statements({"END"})
+            else:
+                self.take("END")
+                self.take(kind)
+                self.semicolon()
+                break
+        if otherwise is None:
+            otherwise = self.protect(_NO_CASE) if kind == "CASE" else ""
+        out = otherwise
+        for condition, body in reversed(branches):
+            out = "%s IF %s THEN %s ELSIF %s IS NOT NULL THEN %s END IF;" % (self.test(condition), TEST, body, TEST, out)
+        return out
 
     def end_loop(self, kind, label):
         out = self.take("END") + self.take(kind)
@@ -43,12 +99,21 @@ class Control:
         return out + self.semicolon()
 
     def while_(self, label):
-        out = [self.take("WHILE"), self.expr(("DO", "LOOP"))]
+        lead = self.take("WHILE")
+        condition = self.expr(("DO", "LOOP"))
         # WHILE c LOOP is PL/pgSQL's own form, ended by END LOOP.
         kind = "LOOP" if self.peek() == "LOOP" else "WHILE"
         self.take(kind if kind == "LOOP" else "DO")
-        out += [" LOOP", self.statements({"END"}), self.end_loop(kind, label)]
-        return _labelled(label, "".join(out))
+        body = self.statements({"END"})
+        end = self.end_loop(kind, label)
+        if self.continuing() or CLOCK in condition:
+            # The condition tested at each turn where it must read the clock
+            # anew or a CONTINUE handler may take its failure.
+            self.clock_read = False
+            read = CLOCK_READING if CLOCK in condition else ""
+            return _labelled(label, "%sLOOP %s%s EXIT WHEN %s IS NOT TRUE;%s %s" % (
+                lead[:-5], read, self.test(condition), TEST, body, end))
+        return _labelled(label, lead + condition + " LOOP" + body + end)
 
     def loop(self, label):
         return _labelled(label, "".join([self.take("LOOP"), self.statements({"END"}), self.end_loop("LOOP", label)]))
@@ -58,8 +123,11 @@ class Control:
         body = self.statements({"UNTIL"})
         self.take("UNTIL")
         cond = self.expr(("END",))
-        return _labelled(label, lead[:-6] + "LOOP" + body + " EXIT WHEN " + cond.strip() + "; "
-                         + self.end_loop("REPEAT", label))
+        exit_ = " EXIT WHEN " + cond.strip() + "; "
+        if self.continuing() or CLOCK in cond:
+            self.clock_read = False
+            exit_ = " %s%s EXIT WHEN %s IS NOT FALSE; " % (CLOCK_READING if CLOCK in cond else "", self.test(cond), TEST)
+        return _labelled(label, lead[:-6] + "LOOP" + body + exit_ + self.end_loop("REPEAT", label))
 
     def for_(self, label):
         lead = self.take("FOR")

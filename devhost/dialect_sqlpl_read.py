@@ -1,13 +1,42 @@
 """Reading an SQL routine body token by token, for the SQL PL translator
 (dialect_sqlpl): blanks and comments kept with the token they come before,
 expressions read up to a word outside parentheses and CASE expressions."""
+from dialect_errors import ERRORS
 from dialect_sqlpl_words import STATEMENT_WORDS
 from dialect_text import indexed, outside, scan, tokens
+from dialect_types import STATEMENT_CLOCK
 from dialect_variables import variable_reads
 
 # Statements whose qualified names are objects, never a global variable's value.
 _OBJECT_STATEMENTS = {"CREATE", "DROP", "ALTER", "COMMENT", "GRANT", "REVOKE", "TRUNCATE", "LOCK", "REFRESH",
                       "OPEN", "CLOSE", "FETCH"}
+
+# The clock a statement of a routine reads: the front end writes CURRENT
+# DATE, TIME and TIMESTAMP as the top-level statement's clock, which stands
+# still for a whole CALL. The host reads it when each SQL statement of the
+# routine runs, every reference in one statement alike: the statement's
+# references read this variable, set from the clock just before it.
+STATEMENT_CLOCK_CALL = STATEMENT_CLOCK["TIMESTAMP"]
+CLOCK = '"omb clock"'
+CLOCK_READING = '%s := pg_catalog.clock_timestamp(); ' % CLOCK
+
+# The host's SQLSTATE of each of PostgreSQL's that the error table always
+# words as another (SQL0811's 21000 for a SELECT INTO of several rows, P0003
+# here): a handler for the host's state catches PostgreSQL's, and SQLSTATE
+# read in a handler is the host's.
+_TO_HOST = {}
+for _row in ERRORS:
+    if isinstance(_row[0], str) and isinstance(_row[2], str):
+        _TO_HOST.setdefault(_row[0], set()).add(_row[2])
+HOST_STATES = {pg: host.pop() for pg, host in sorted(_TO_HOST.items()) if len(host) == 1 and host != {pg}}
+HANDLED_STATE = "(CASE SQLSTATE %s ELSE SQLSTATE END)" % " ".join(
+    "WHEN '%s' THEN '%s'" % item for item in sorted(HOST_STATES.items()))
+
+
+def host_state(variable):
+    """A variable holding PostgreSQL's SQLSTATE given the host's."""
+    return "%s := %s;" % (variable, HANDLED_STATE.replace("SQLSTATE", variable))
+
 
 class SqlPlError(ValueError):
     """A statement with no translation here; `token` is where it was met
@@ -30,6 +59,8 @@ class Reader:
         self.t = [("comment", "/*%s*/" % tok[2:].replace("*/", "* /")) if kind == "comment" and tok.startswith("--")
                   else (kind, tok) for kind, tok in tokens(text)]
         self.i = 0
+        # Whether the statement being read reads the clock (CLOCK).
+        self.clock_read = False
         # Per enclosing FOR loop: its row variable and the names of its columns.
         self.loop_columns = []
 
@@ -95,11 +126,23 @@ class Reader:
                 cases += 1
             elif kind == "word" and up == "END" and cases:
                 cases -= 1
+            elif kind == "word" and up == "SQLSTATE" and getattr(self, "in_handler", 0) and not self._names_state():
+                tok = HANDLED_STATE
             elif kind == "word" and self.loop_columns and not column_lists:
                 tok = self._loop_column(tok)
             out.append(tok)
             self.i += 1
-        return self.variable_reads("".join(out)) if reads else "".join(out)
+        text = "".join(out)
+        if STATEMENT_CLOCK_CALL in text:
+            text = text.replace(STATEMENT_CLOCK_CALL, CLOCK)
+            self.clock_read = True
+        return self.variable_reads(text) if reads else text
+
+    def _names_state(self):
+        """Whether the word SQLSTATE here names a state (SQLSTATE [VALUE]
+        's'), not the variable."""
+        after = self._near(1)
+        return after is not None and (after == "VALUE" or after.startswith("'"))
 
     def variable_reads(self, text):
         """The text with its global variables (l.v) read as dialect_variables reads them."""

@@ -6,7 +6,7 @@ import re
 from dialect_sqlpl_blocks import _prepared
 from dialect_ddl import SET_SCHEMA_HEAD
 from dialect_resultsets import nested_call, record_open, set_result_sets
-from dialect_sqlpl_read import SqlPlError
+from dialect_sqlpl_read import CLOCK, SqlPlError, host_state
 from dialect_text import close_paren, split_top, tokens
 from dialect_variables import assign_variable, is_variable_target
 
@@ -32,6 +32,21 @@ OPENED_CURSORS = '"omb cursors"'
 # that runs at one keeps its result while it leaves it.
 IDENTITY_LEVEL = '"omb identity level"'
 IDENTITY_RESULT = '"omb identity result"'
+# A SELECT INTO that finds several rows fails on the host (SQL0811, SQLSTATE
+# 21000) where PL/pgSQL takes the first. PL/pgSQL checks the rows of an INTO
+# while its setting plpgsql.extra_errors names too_many_rows (P0003, which the
+# error table words as SQL0811): set for the statement alone, so that no
+# function of the stand-in's that the routine reaches runs with it. Set by
+# assignments, which leave FOUND and ROW_COUNT as the SELECT left them; a
+# failure undoes the setting with the work (a handler's block, or the whole).
+ONE_ROW = '"omb one row"'
+_ONE_ROW_ON = "%s := pg_catalog.set_config('plpgsql.extra_errors', 'too_many_rows', true);" % ONE_ROW
+_ONE_ROW_OFF = "%s := pg_catalog.set_config('plpgsql.extra_errors', 'none', true);" % ONE_ROW
+
+
+def one_row(select):
+    """A SELECT ... INTO that fails where it finds more than one row."""
+    return " %s %s %s" % (_ONE_ROW_ON, select.strip(), _ONE_ROW_OFF)
 
 
 
@@ -104,7 +119,7 @@ class Statements:
         """SET (targets) = (query): the routine's variables INTO, the global
         variables assigned from the row's columns."""
         if not any(is_variable_target(t, self.not_variables) for t in targets):
-            return _select_into(query, targets)
+            return one_row(_select_into(query, targets))
         columns = ["c%d" % n for n in range(1, len(targets) + 1)]
         values = ", ".join(["row_values.%s" % c for t, c in zip(targets, columns)
                             if not is_variable_target(t, self.not_variables)]
@@ -140,7 +155,7 @@ class Statements:
         if not _has_into(text):
             raise SqlPlError("%s without INTO is not taken in a routine: its rows go nowhere (a cursor returns "
                              "them)" % word.upper(), word)
-        return self.variable_into(text)
+        return one_row(self.variable_into(text))
 
     def data_change(self):
         text = self.plain()
@@ -232,13 +247,16 @@ class Statements:
         if number != "1":
             raise SqlPlError("GET DIAGNOSTICS %s %s is not taken: this host keeps one condition"
                              % (word.upper(), number), number)
-        items = []
+        items, states = [], ""
         for target, item in self.diagnostics_items():
+            if item.upper() == "RETURNED_SQLSTATE":
+                # The host's SQLSTATE of the condition, where PostgreSQL's differs.
+                states += " " + host_state(target)
             if item.upper() not in _CONDITION_ITEMS:
                 raise SqlPlError("GET DIAGNOSTICS %s 1 item %s is not taken by this host (it keeps %s)"
                                  % (word.upper(), item.upper(), ", ".join(sorted(_CONDITION_ITEMS))), item)
             items.append("%s = %s" % (target, item.upper()))
-        return "GET STACKED DIAGNOSTICS " + ", ".join(items) + ";"
+        return "GET STACKED DIAGNOSTICS " + ", ".join(items) + ";" + states
 
     def diagnostics_items(self):
         """target = item, ... up to the statement's end, as (target, item)."""
@@ -290,6 +308,7 @@ class Statements:
         returned = (record_open(self.written(1), name in self.to_client) if name in self.returned
                     else "" if name in self.set_returned else self.opened(self.written(1)))
         if name in self.static_cursors:
+            self.clock_read = self.clock_read or CLOCK in self.static_cursors[name]
             lead = self.take("OPEN")
             cursor = self.take()
             return lead + cursor + " FOR" + self.static_cursors[name] + self.semicolon() + returned

@@ -26,7 +26,7 @@ statement has). Each takes a statement's text with its literals hidden
   BEGIN ATOMIC ... END                           DO $$<its SQL PL as PL/pgSQL>$$
   CURRENT TIMEZONE, CURRENT_TIMEZONE             the server's UTC offset as DECIMAL(6, 0) hhmmss
   USER, SESSION_USER, SYSTEM_USER                upper(session_user) (in the rewrite's pipeline)
-Refused: LABEL ON, CREATE and DROP ALIAS, CREATE OR REPLACE TABLE, FOR SYSTEM
+Refused: CREATE and DROP ALIAS, CREATE OR REPLACE TABLE, FOR SYSTEM
 NAME other than the one this host gives, TRUNCATE ... RESTRICT WHEN DELETE
 TRIGGERS, system-period temporal tables (ROW BEGIN/END and TRANSACTION START
 ID columns, PERIOD SYSTEM_TIME, ADD VERSIONING, FOR SYSTEM_TIME), SET
@@ -49,7 +49,6 @@ _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
 _CLAUSE_WORDS = "WHERE|GROUP|HAVING|ORDER|FETCH|LIMIT|OFFSET|UNION|EXCEPT|INTERSECT|JOIN|INNER|LEFT|RIGHT|FULL|CROSS|ON|FOR|WITH"
 
 
-_LABEL = re.compile(r"\s*(LABEL)\s+ON\b", re.I)
 _ALIAS = re.compile(r"\s*(?:CREATE\s+(?:OR\s+REPLACE\s+)?|DROP\s+)(ALIAS)\b", re.I)
 _REPLACE_TABLE = re.compile(r"\s*CREATE\s+OR\s+(REPLACE)\s+TABLE\b", re.I)
 
@@ -97,10 +96,6 @@ def _refusals(code):
     if m:
         return _refused(m.group(1), "This host has no ENCRYPT_RC2, ENCRYPT_TDES, ENCRYPT_AES or DECRYPT functions, "
                                     "so it keeps no encryption password.")
-    m = _LABEL.match(code)
-    if m:
-        return _refused(m.group(1), "This host keeps one text per object, its comment: COMMENT ON sets it "
-                                    "(the label, column heading and long comment alike).")
     m = _ALIAS.match(code)
     if m:
         return _refused(m.group(1), "This host keeps no aliases: name the table itself, or create a view over it.")

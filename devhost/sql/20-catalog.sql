@@ -53,6 +53,91 @@ CREATE TABLE qsys.parm_decl (
   type varchar(128) NOT NULL, length integer, scale integer,
   PRIMARY KEY (procoid, ordinal));
 
+-- Labels (LABEL ON), which the host keeps apart from an object's comment
+-- (COMMENT ON, the long comment): a file's, index's, sequence's or routine's
+-- text ('T'), and a column's heading ('H', three lines of 20) and text ('T').
+-- Keyed as PostgreSQL names the object (pg_class or pg_proc, its oid, a
+-- column's number), so that a label follows its object through a RENAME; an
+-- object dropped takes its labels with it (qsys.note_ddl). Written only by
+-- qsys.label_on; the catalog views read it with their owner's rights.
+CREATE TABLE qsys.labels (
+  classid oid NOT NULL,
+  objid oid NOT NULL,
+  objsubid integer NOT NULL,
+  kind char(1) NOT NULL CHECK (kind IN ('T', 'H')),
+  label text NOT NULL,
+  PRIMARY KEY (classid, objid, objsubid, kind));
+
+-- LABEL ON as the front end gives it: p_kind TABLE (a table or view), INDEX,
+-- SEQUENCE, COLUMN (p_column the column, p_part 'H' its heading or 'T' its
+-- text) or ROUTINE (a procedure or function, its specific name or its name
+-- and, where the statement gave its parameters, their count p_nargs); names
+-- as PostgreSQL keeps them, p_lib NULL for the job's default schema. The
+-- host asks the ALTER right, which here only the object's owner has; a text
+-- holds at most 50 characters, a heading 60 (SQL0102).
+CREATE FUNCTION qsys.label_on(p_kind text, p_lib text, p_name text, p_column text, p_part text, p_nargs integer,
+                              p_label text)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  schema_ name := CASE WHEN p_lib = 'pg_temp' THEN (SELECT n.nspname FROM pg_namespace n WHERE n.oid = pg_my_temp_schema())
+                   ELSE coalesce(p_lib, current_schema()) END;
+  shown text := CASE WHEN p_lib = 'pg_temp' THEN 'QTEMP' ELSE qsys.host_name(coalesce(schema_, '*LIBL')) END;
+  cls oid := 'pg_catalog.pg_class'::regclass;
+  obj oid;
+  owner oid;
+  sub integer := 0;
+  found_ integer;
+  what text := CASE p_kind WHEN 'ROUTINE' THEN '*N' WHEN 'SEQUENCE' THEN '*DTAARA' ELSE '*FILE' END;
+BEGIN
+  IF NOT coalesce(has_schema_privilege(session_user, (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_), 'USAGE'),
+                  true) THEN
+    PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in QSYS type *LIB.', shown));
+  END IF;
+  IF length(p_label) > (CASE WHEN p_part = 'H' THEN 60 ELSE 50 END) THEN
+    PERFORM qsys.host_error('54002', format('SQL0102 String constant beginning %L too long.', left(p_label, 20)));
+  END IF;
+  IF p_kind = 'ROUTINE' THEN
+    cls := 'pg_catalog.pg_proc'::regclass;
+    SELECT min(r.oid), min(p.proowner), count(*) INTO obj, owner, found_
+    FROM qsys.routines r JOIN pg_proc p ON p.oid = r.oid
+    WHERE p.pronamespace = (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_)
+      AND (p.proname = p_name AND (p_nargs IS NULL OR p.pronargs = p_nargs) OR r.specific = qsys.host_name(p_name));
+    IF found_ > 1 THEN
+      PERFORM qsys.host_error('42725', format('SQL0476 Routine %s in %s not unique.', qsys.host_name(p_name), shown));
+    END IF;
+  ELSE
+    SELECT c.oid, c.relowner INTO obj, owner
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE n.nspname = schema_ AND c.relname = p_name
+      AND c.relkind = ANY (CASE p_kind WHEN 'INDEX' THEN '{i}' WHEN 'SEQUENCE' THEN '{S}'
+                                       ELSE '{r,p,v,m,f}' END::"char"[]);
+  END IF;
+  IF obj IS NULL THEN
+    PERFORM qsys.host_error('42704', format('SQL0204 %s in %s type %s not found.', qsys.host_name(p_name), shown, what));
+  END IF;
+  IF NOT pg_has_role(session_user, owner, 'USAGE') THEN
+    PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in %s type %s.',
+                                            qsys.host_name(p_name), shown,
+                                            CASE p_kind WHEN 'ROUTINE' THEN '*N' ELSE what END));
+  END IF;
+  IF p_kind = 'COLUMN' THEN
+    SELECT a.attnum INTO sub FROM pg_attribute a WHERE a.attrelid = obj AND a.attname = p_column AND a.attnum > 0
+                                                   AND NOT a.attisdropped;
+    IF sub IS NULL THEN
+      PERFORM qsys.host_error('42703', format('SQL0205 Column %s not in table %s in %s.', qsys.host_name(p_column),
+                                              qsys.host_name(p_name), shown));
+    END IF;
+  END IF;
+  -- Rows of objects gone without a DROP the stand-in saw (a job's QTEMP
+  -- files end with it), whose oids a later object may take.
+  DELETE FROM qsys.labels l WHERE l.classid = 'pg_catalog.pg_class'::regclass
+                               AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = l.objid);
+  INSERT INTO qsys.labels (classid, objid, objsubid, kind, label)
+  VALUES (cls, obj, sub, coalesce(p_part, 'T'), p_label)
+  ON CONFLICT (classid, objid, objsubid, kind) DO UPDATE SET label = EXCLUDED.label;
+END $$;
+GRANT EXECUTE ON FUNCTION qsys.label_on(text, text, text, text, text, integer, text) TO :"users";
+
 -- PostgreSQL's texts of views and triggers, which the users
 -- may not read from PostgreSQL's catalog themselves (sql/96-catalog-texts.sql):
 -- for the catalog views, and only of the libraries the user who logged on may
@@ -271,6 +356,8 @@ BEGIN
     WHERE d.classid = 'pg_catalog.pg_trigger'::regclass AND t.tgoid = d.objid;
     DELETE FROM qsys.def_times t USING unnest(classes, objects) d(classid, objid)
     WHERE t.classid = d.classid AND t.objid = d.objid;
+    DELETE FROM qsys.labels t USING unnest(classes, objects) d(classid, objid)
+    WHERE t.classid = d.classid AND t.objid = d.objid;
     DELETE FROM qsys.parm_decl t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     DELETE FROM qsys.routine_src t USING unnest(classes, objects) d(classid, objid)
@@ -472,7 +559,8 @@ SELECT c.oid AS reloid,
             WHEN c.relkind IN ('v', 'm') THEN 'VW'
             WHEN c.relkind = 'i' THEN coalesce(d.attr, 'IX') END::char(2) AS attr,
        CASE WHEN s.file IS NOT NULL THEN 'S' ELSE 'D' END::char(1) AS dtyp,
-       coalesce(s.text, ds.description) AS text,
+       -- Its text: its label (LABEL ON), else a source file's TEXT or its comment.
+       coalesce(lb.label, s.text, ds.description) AS text,
        upper(pg_get_userbyid(c.relowner))::varchar(128) AS owner,
        CASE WHEN c.relkind = 'i' THEN i.indnkeyatts ELSE coalesce(pk.indnkeyatts, 0) END::smallint AS nkeys,
        CASE WHEN c.relkind = 'i' THEN CASE WHEN i.indisunique THEN 'U' ELSE 'N' END
@@ -482,13 +570,16 @@ SELECT c.oid AS reloid,
        CASE WHEN c.relkind IN ('r', 'p') OR s.file IS NOT NULL THEN 'Y'
             WHEN c.relkind = 'v' THEN 'N' ELSE 'N' END::char(1) AS upd,
        coalesce(ot.created, pg_postmaster_start_time()::timestamp(0)) AS created,
-       coalesce(ot.changed, pg_postmaster_start_time()::timestamp(0)) AS changed
+       coalesce(ot.changed, pg_postmaster_start_time()::timestamp(0)) AS changed,
+       -- Its long comment (COMMENT ON), a source file's TEXT where it has none.
+       coalesce(s.text, ds.description) AS remark
 FROM pg_class c
 JOIN pg_namespace n ON n.oid = c.relnamespace
 LEFT JOIN pg_index i ON i.indexrelid = c.oid
 -- A table has at most one primary key.
 LEFT JOIN pg_index pk ON c.relkind <> 'i' AND pk.indrelid = c.oid AND pk.indisprimary
 LEFT JOIN pg_description ds ON ds.objoid = c.oid AND ds.classoid = 'pg_class'::regclass AND ds.objsubid = 0
+LEFT JOIN qsys.labels lb ON lb.classid = 'pg_class'::regclass AND lb.objid = c.oid AND lb.objsubid = 0 AND lb.kind = 'T'
 LEFT JOIN qsys.dds_files d ON d.lib = upper(n.nspname) AND d.file = upper(c.relname)
 LEFT JOIN qsysjob.srcpf s ON s.job = 0 AND s.lib = upper(n.nspname) AND s.file = upper(c.relname)
 LEFT JOIN qsys.obj_times ot ON ot.reloid = c.oid
@@ -510,6 +601,8 @@ SELECT f.lib, f.name, f.sysname, f.attr, f.reloid,
        NOT a.attnotnull AS nullable,
        a.atthasdef AS hasdef,
        dc.description COLLATE "default" AS text,
+       -- Its labels (LABEL ON COLUMN): column text and heading.
+       lt.label AS label, lh.label AS heading,
        coalesce(bt.sysname, qsys.sysname(bc.relname, bc.oid::bigint)) AS fmt,
        f.baseoid, f.owner, f.upd,
        -- The type as declared: a DB2 type's domain (typid is the type it stands for).
@@ -519,7 +612,11 @@ JOIN pg_class bc ON bc.oid = f.baseoid
 LEFT JOIN qsys.obj_times bt ON bt.reloid = f.baseoid
 JOIN pg_attribute a ON a.attrelid = f.baseoid AND a.attnum > 0 AND NOT a.attisdropped
 LEFT JOIN pg_description dc ON dc.objoid = a.attrelid AND dc.classoid = 'pg_class'::regclass
-                           AND dc.objsubid = a.attnum;
+                           AND dc.objsubid = a.attnum
+LEFT JOIN qsys.labels lt ON lt.classid = 'pg_class'::regclass AND lt.objid = a.attrelid AND lt.objsubid = a.attnum
+                        AND lt.kind = 'T'
+LEFT JOIN qsys.labels lh ON lh.classid = 'pg_class'::regclass AND lh.objid = a.attrelid AND lh.objsubid = a.attnum
+                        AND lh.kind = 'H';
 
 -- Key fields of every keyed file: indexes and the tables' own primary keys.
 CREATE VIEW qsys.keyfields AS
@@ -566,7 +663,7 @@ SELECT f.sysname::char(10) AS dbxfil, f.lib::char(10) AS dbxlib,
        f.attr AS dbxatr, f.dtyp AS dbxtyp, f.upd AS dbxupd,
        f.changed AS dbxats, f.nkeys AS dbxnkf,
        f.owner::char(10) AS dbxown, 'Y'::char(1) AS dbxrel, f.unq AS dbxunq,
-       f.text AS dbxrem, f.reloid, f.relkind
+       f.remark AS dbxrem, f.reloid, f.relkind
 FROM qsys.files f
 CROSS JOIN LATERAL qsys.file_size(f.baseoid) z;
 
@@ -595,7 +692,7 @@ CREATE VIEW qsys.iatr_set AS
 SELECT sysname::char(10) AS dbifil, lib::char(10) AS dbilib, fmt::char(10) AS dbifmt,
        syscolname::char(10) AS dbifld, colname::varchar(128) AS dbilfl,
        qsys.db2_typecode(typid) AS dbityp,
-       left(coalesce(text, ''), 50)::char(50) AS dbitxt,
+       left(coalesce(label, text, ''), 50)::char(50) AS dbitxt,
        qsys.db2_charlen(typid, typmod) AS dbicln,
        CASE WHEN qsys.db2_charlen(typid, typmod) IS NULL THEN qsys.db2_precision(typid, typmod) END AS dbinln,
        qsys.db2_scale(typid, typmod) AS dbinsc,
@@ -635,7 +732,7 @@ CREATE VIEW qsys.qadbiatr AS SELECT * FROM qsys.iatr_rows();
 CREATE VIEW qsys.qadbilfi AS
 SELECT lib::char(10) AS dbilib, name::varchar(128) AS dbilfi, sysname::char(10) AS dbifil,
        colname::varchar(128) AS dbilfl,
-       left(coalesce(text, ''), 50)::char(50) AS dbitxt,
+       left(coalesce(label, text, ''), 50)::char(50) AS dbitxt,
        syscolname::char(10) AS dbifld, pos::smallint AS dbipos,
        qsys.db2_typecode(typid) AS dbityp, qsys.db2_storage(typid, typmod) AS dbifln
 FROM qsys.fields;
@@ -650,7 +747,7 @@ SELECT f.name::varchar(128) AS table_name,
        z.nfields::integer AS column_count,
        z.reclen AS row_length,
        left(f.text, 50)::varchar(50) AS table_text,
-       f.text::varchar(2000) AS long_comment,
+       f.remark::varchar(2000) AS long_comment,
        f.lib::varchar(128) AS table_schema,
        f.sysname::char(10) AS system_table_name,
        f.lib::char(10) AS system_table_schema,
@@ -673,7 +770,7 @@ SELECT x.colname::varchar(128) AS column_name,
        CASE WHEN x.upd = 'Y' THEN 'Y' ELSE 'N' END::char(1) AS is_updatable,
        x.text::varchar(2000) AS long_comment,
        CASE WHEN x.hasdef THEN 'Y' ELSE 'N' END::char(1) AS has_default,
-       left(coalesce(x.text, x.colname), 60)::varchar(60) AS column_heading,
+       left(coalesce(x.heading, x.text, x.colname), 60)::varchar(60) AS column_heading,
        qsys.db2_storage(x.typid, x.typmod) AS storage,
        qsys.db2_precision(x.typid, x.typmod) AS numeric_precision,
        -- Binary strings have no code page (65535), graphic ones are UTF-16 (1200).
@@ -689,7 +786,7 @@ SELECT x.colname::varchar(128) AS column_name,
        -- declared ones (6 unless given) for a TIMESTAMP.
        CASE WHEN x.typid IN ('date'::regtype, 'time'::regtype) THEN 0
             WHEN x.typid = 'timestamp'::regtype THEN coalesce(nullif(x.typmod, -1), 6) END AS datetime_precision,
-       left(x.text, 50)::varchar(50) AS column_text,
+       left(coalesce(x.label, x.text), 50)::varchar(50) AS column_text,
        x.syscolname::char(10) AS system_column_name,
        x.sysname::char(10) AS system_table_name,
        x.lib::char(10) AS system_table_schema,
@@ -700,11 +797,23 @@ WHERE x.attr <> 'IX';
 
 -- A parameter's type in SYSPARMS: the one its CREATE declared where PostgreSQL
 -- keeps it under another (NUMERIC and GRAPHIC types become numeric and varchar).
+-- CHAR and VARCHAR FOR BIT DATA are binary strings here (bytea), CHAR and
+-- VARCHAR of CCSID 65535 on the host.
 CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
   LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB', 'BINARY', 'VARBINARY', 'DECFLOAT',
                                   'ROWID') THEN declared
+                WHEN declared IN ('CHAR', 'VARCHAR') AND t = 'bytea'::regtype THEN declared
                 ELSE qsys.db2_type(t) END $$;
+-- A parameter's CCSID in SYSPARMS, which the host gives of character,
+-- graphic and date and time strings (IBM's SYSPARMS): CHAR and VARCHAR FOR BIT
+-- DATA none (65535), graphic ones UTF-16 (1200), the others 37.
+CREATE FUNCTION qsys.db2_parm_ccsid(t oid, declared text) RETURNS integer
+  LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN t = 'bytea'::regtype AND declared IN ('CHAR', 'VARCHAR') THEN 65535
+                WHEN declared IN ('GRAPHIC', 'VARGRAPHIC', 'DBCLOB') THEN 1200
+                WHEN t IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype, 'date'::regtype, 'time'::regtype,
+                           'timestamp'::regtype) THEN 37 END $$;
 
 -- A path as the host gives it (CURRENT PATH, SYSROUTINES' SQL_PATH,
 -- SYSCAT.ROUTINES' FUNC_PATH): each library delimited, in the host's name
@@ -754,6 +863,7 @@ SELECT p.oid, qsys.host_name(n.nspname)::varchar(128) AS lib, qsys.host_name(p.p
        -- The body as written where the front end made the routine.
        CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN coalesce(rs.definition, p.prosrc) END AS definition,
        ds.description AS text,
+       lb.label AS label,
        coalesce(p.proargmodes, array_fill('i'::"char", ARRAY[p.pronargs])) AS modes,
        -- proargtypes is an oidvector, indexed from 0: re-based to 1 like the modes.
        coalesce(p.proallargtypes, ARRAY(SELECT unnest(p.proargtypes::oid[]))) AS types,
@@ -780,6 +890,7 @@ JOIN pg_language l ON l.oid = p.prolang
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
 LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
 LEFT JOIN pg_description ds ON ds.objoid = p.oid AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0
+LEFT JOIN qsys.labels lb ON lb.classid = 'pg_proc'::regclass AND lb.objid = p.oid AND lb.objsubid = 0 AND lb.kind = 'T'
 WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
   AND has_schema_privilege(n.oid, 'USAGE')
   AND p.prokind IN ('f', 'p')
@@ -809,7 +920,7 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
        p.pos AS ordinal_position, p.mode::varchar(5) AS parameter_mode,
        p.pname AS parameter_name,
        qsys.db2_parm_type(p.typid, p.decltype)::varchar(128) AS data_type,
-       CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.scale, 5)
+       CASE WHEN p.decltype = 'DECFLOAT' THEN NULL WHEN p.typid = 'numeric'::regtype THEN coalesce(p.scale, 5)
             ELSE qsys.db2_scale(p.typid, -1) END AS numeric_scale,
        CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.length, 15)
             ELSE qsys.db2_precision(p.typid, -1) END AS numeric_precision,
@@ -817,7 +928,7 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
             WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_maximum_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
             WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_octet_length,
-       CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END AS ccsid,
+       qsys.db2_parm_ccsid(p.typid, p.decltype) AS ccsid,
        'YES'::varchar(3) AS is_nullable,
        p.lib AS specific_schema_system,
        p.row_type,
@@ -829,7 +940,8 @@ UNION ALL
 -- that ordinal).
 SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5), NULL::varchar(128),
        qsys.db2_parm_type(rt.t, pd.type)::varchar(128),
-       CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
+       CASE WHEN pd.type = 'DECFLOAT' THEN NULL
+            WHEN rt.t = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
             ELSE qsys.db2_scale(rt.t, -1) END,
        CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(pd.length, pa.length, 15)
             ELSE qsys.db2_precision(rt.t, -1) END,
@@ -837,7 +949,7 @@ SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5)
             WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
        CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
             WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
-       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
+       qsys.db2_parm_ccsid(rt.t, pd.type),
        'YES'::varchar(3), r.lib, 'R'::char(1), NULL::varchar(2000)
 FROM qsys.routines r
 CROSS JOIN LATERAL (SELECT qsys.db2_base(r.prorettype) AS t) rt
@@ -870,7 +982,7 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
        r.definition AS routine_definition,
        r.n_in::smallint AS in_parms, r.n_out::smallint AS out_parms, r.n_inout::smallint AS inout_parms,
        coalesce(r.decl_result_sets, ra.result_sets, 0)::smallint AS result_sets,
-       left(r.text, 50)::varchar(50) AS routine_text,
+       left(coalesce(r.label, r.text), 50)::varchar(50) AS routine_text,
        r.text::varchar(2000) AS long_comment,
        r.oid AS routine_oid,
        r.changed AS last_altered,
@@ -999,3 +1111,6 @@ SELECT r.name AS funcname, r.lib AS funcschema, r.specific AS specificname,
 FROM qsys.routines r WHERE r.prokind = 'f';
 
 GRANT SELECT ON ALL TABLES IN SCHEMA qsys, qsys2, syscat TO :"users";
+-- Labels are read through the catalog views, which show only the libraries
+-- a user may use.
+REVOKE ALL ON qsys.labels FROM :"users";

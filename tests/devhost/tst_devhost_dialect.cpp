@@ -311,7 +311,7 @@ TEST_F(DevhostDialectTest, SqlPlRoutinesCompileAndRun)
 
     // A statement with no translation here is refused when it is compiled, in the host's words.
     EXPECT_FALSE(m_db->exec(lib("CREATE PROCEDURE %1.PBAD (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
-                                "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = 0; SET P_OUT = 1; END")));
+                                "DECLARE CONTINUE HANDLER FOR SQLWARNING SET P_OUT = 0; SET P_OUT = 1; END")));
     EXPECT_TRUE(m_db->lastError().startsWith(QLatin1String("[42601]"))) << m_db->lastError().toStdString();
     EXPECT_TRUE(m_db->lastError().contains(QLatin1String("SQL0104"))) << m_db->lastError().toStdString();
 }
@@ -560,8 +560,7 @@ TEST_F(DevhostDialectTest, StatementsThisHostDoesNotKeepAreRefusedWithTheReason)
         const char *token;
         const char *reason;
     } cases[] = {
-        { "LABEL ON TABLE %1.T IS 'Label'", "LABEL", "COMMENT ON sets it" },
-        { "LABEL ON COLUMN %1.T.A TEXT IS 'Text'", "LABEL", "COMMENT ON sets it" },
+        { "LABEL ON ALIAS %1.T IS 'Label'", "ALIAS", "This host keeps no aliases" },
         { "CREATE ALIAS %1.AL FOR %1.T", "ALIAS", "keeps no aliases" },
         { "DROP ALIAS %1.AL", "ALIAS", "keeps no aliases" },
         { "CREATE OR REPLACE TABLE %1.T (A INTEGER)", "REPLACE", "does not replace a table" },

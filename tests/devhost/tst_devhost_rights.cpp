@@ -624,6 +624,9 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             QStringLiteral("{Call QIWS.QZDGDBPM ('07','GUESTMON','','0000000000000000010','0','CATDEMO','1','',"
                            "'*LRU','2000101 ','101010 ','         ','       ')}"),
             library },
+        { "qsys.label_on(text,text,text,text,text,integer,text)",
+            QStringLiteral("select qsys.label_on('TABLE', 'catdemo', 'warehouse', null, 'T', null, 'x')"),
+            QStringLiteral("SQL0551 Not authorized to object CATDEMO in QSYS type *LIB.") },
         // Given no library: the caller's own job.
         { "qsys.job_init()", QStringLiteral("select qsys.job_init()"), QString() },
         { "qsys.log_message(text,text,integer,text,text,text,boolean)",

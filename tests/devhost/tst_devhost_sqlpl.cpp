@@ -199,6 +199,139 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "NOT DETERMINISTIC NO EXTERNAL ACTION BEGIN DECLARE I INTEGER DEFAULT 0; "
             "WHILE I < X DO SET I = I + 1; PIPE (I, 'n' CONCAT VARCHAR(I)); END WHILE; RETURN; END",
             "SELECT SUM(N) || MAX(S) FROM TABLE(%1.%2(4)) AS T", "10n4", nullptr, nullptr },
+        { "a CASE expression in IF and CASE conditions",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "IF CASE WHEN P_OUT > 0 THEN 1 ELSE 0 END = 1 THEN SET P_OUT = P_OUT + 10; END IF; "
+            "CASE WHEN CASE P_OUT WHEN 11 THEN 'Y' END = 'Y' THEN SET P_OUT = P_OUT + 100; END CASE; END",
+            nullptr, "111", nullptr, nullptr },
+        // SELECT INTO of more than one row (SQL0811, SQLSTATE 21000).
+        { "SELECT INTO of several rows",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SELECT ID INTO P_OUT FROM %1.T; END",
+            nullptr, nullptr, "SQL0811", nullptr },
+        { "SET (v, w) = (SELECT ...) of several rows",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE A, B INTEGER; "
+            "SET (A, B) = (SELECT ID, ID FROM %1.T); SET P_OUT = A; END",
+            nullptr, nullptr, "SQL0811", nullptr },
+        { "SELECT INTO of several rows in a function",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS INTEGER LANGUAGE SQL BEGIN DECLARE R INTEGER; "
+            "SELECT ID INTO R FROM %1.T WHERE ID > X; RETURN R; END",
+            "SELECT %1.%2(0) FROM SYSIBM.SYSDUMMY1", nullptr, "SQL0811", nullptr },
+        { "SQLCODE and SQLSTATE of SQL0811 in a handler",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE SQLCODE INTEGER DEFAULT 0; "
+            "DECLARE SQLSTATE CHAR(5) DEFAULT '00000'; DECLARE V INTEGER; DECLARE CONTINUE HANDLER FOR SQLEXCEPTION "
+            "SET P_OUT = -SQLCODE * 100000 + INTEGER(SQLSTATE); SELECT ID INTO V FROM %1.T; END",
+            nullptr, "81121000", nullptr, nullptr },
+        { "GET DIAGNOSTICS RETURNED_SQLSTATE of SQL0811",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE S CHAR(5); "
+            "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN GET DIAGNOSTICS EXCEPTION 1 S = RETURNED_SQLSTATE; "
+            "SET P_OUT = INTEGER(S); END; SELECT ID INTO P_OUT FROM %1.T; END",
+            nullptr, "21000", nullptr, nullptr },
+        { "a CONTINUE handler for SQLSTATE '21000' after SELECT INTO of several rows",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLSTATE '21000' SET P_OUT = P_OUT + 10; SELECT ID INTO P_OUT FROM %1.T; "
+            "SET P_OUT = P_OUT + 1; END",
+            nullptr, "12", nullptr, nullptr },
+        // CONTINUE handlers: the handler's action, then the statement after the one that failed.
+        { "a CONTINUE handler for SQLEXCEPTION",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 10; SET P_OUT = 1 / 0; "
+            "SET P_OUT = P_OUT + 1; END",
+            nullptr, "12", nullptr, nullptr },
+        { "a CONTINUE handler for an SQLSTATE before one for SQLEXCEPTION",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 100; "
+            "DECLARE CONTINUE HANDLER FOR SQLSTATE '22012' SET P_OUT = P_OUT + 10; SET P_OUT = 1 / 0; "
+            "INSERT INTO %1.K VALUES (NULL); SET P_OUT = P_OUT + 1; END",
+            nullptr, "112", nullptr, nullptr },
+        { "a CONTINUE handler for a condition named for an SQLSTATE; the statement it took is undone",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE DUP CONDITION FOR SQLSTATE '23505'; DECLARE CONTINUE HANDLER FOR DUP SET P_OUT = P_OUT + 10; "
+            "INSERT INTO %1.K VALUES (7); INSERT INTO %1.K VALUES (8), (7); "
+            "SET P_OUT = P_OUT + (SELECT COUNT(*) FROM %1.K WHERE ID IN (7, 8)); END",
+            nullptr, "12", nullptr, nullptr },
+        { "a CONTINUE handler: a failing IF condition goes on after the IF",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 10; "
+            "IF 1 / (P_OUT - 1) > 0 THEN SET P_OUT = -1; ELSEIF P_OUT = 1 THEN SET P_OUT = -2; ELSE SET P_OUT = -3; "
+            "END IF; SET P_OUT = P_OUT + 1; END",
+            nullptr, "12", nullptr, nullptr },
+        { "a CONTINUE handler: a failing ELSEIF condition goes on after the IF",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 10; "
+            "IF P_OUT > 5 THEN SET P_OUT = -1; ELSEIF 1 / (P_OUT - 1) > 0 THEN SET P_OUT = -2; ELSE SET P_OUT = -3; "
+            "END IF; SET P_OUT = P_OUT + 1; END",
+            nullptr, "12", nullptr, nullptr },
+        { "a CONTINUE handler: a failing WHILE condition ends the loop",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 10; "
+            "WHILE 10 / (4 - P_OUT) > 0 DO SET P_OUT = P_OUT + 1; END WHILE; SET P_OUT = P_OUT + 100; END",
+            nullptr, "114", nullptr, nullptr },
+        { "a CONTINUE handler: a failing REPEAT condition ends the loop",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 10; "
+            "REPEAT SET P_OUT = P_OUT + 1; UNTIL 10 / (4 - P_OUT) < 0 END REPEAT; SET P_OUT = P_OUT + 100; END",
+            nullptr, "114", nullptr, nullptr },
+        { "a CONTINUE handler for a CASE no WHEN takes, without ELSE (SQLSTATE 20000)",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLSTATE '20000' SET P_OUT = P_OUT + 10; "
+            "CASE P_OUT WHEN 5 THEN SET P_OUT = 50; END CASE; SET P_OUT = P_OUT + 1; END",
+            nullptr, "12", nullptr, nullptr },
+        { "an inner block's EXIT handler before an outer block's CONTINUE handler",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 10; "
+            "BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 100; SET P_OUT = 1 / 0; "
+            "SET P_OUT = P_OUT + 1000; END; SET P_OUT = P_OUT + 1; END",
+            nullptr, "102", nullptr, nullptr },
+        { "an outer block's CONTINUE handler for an inner block's statement",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = P_OUT + 10; "
+            "BEGIN SET P_OUT = 1 / 0; SET P_OUT = P_OUT + 1000; END; SET P_OUT = P_OUT + 1; END",
+            nullptr, "1012", nullptr, nullptr },
+        // Handlers for NOT FOUND.
+        { "an EXIT handler for NOT FOUND leaves its block",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V, N INTEGER DEFAULT 0; "
+            "DECLARE C1 CURSOR FOR SELECT ID FROM %1.T; OPEN C1; "
+            "BEGIN DECLARE EXIT HANDLER FOR NOT FOUND SET P_OUT = P_OUT + 1000; "
+            "L1: LOOP SET N = N + 1; IF N > 10 THEN LEAVE L1; END IF; FETCH C1 INTO V; SET P_OUT = P_OUT + V; "
+            "END LOOP; END; CLOSE C1; SET P_OUT = P_OUT + 1; END",
+            nullptr, "1105", nullptr, nullptr },
+        { "the nearest block's handler for NOT FOUND, not one around it",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V INTEGER; "
+            "DECLARE CONTINUE HANDLER FOR NOT FOUND SET P_OUT = P_OUT + 100; "
+            "BEGIN DECLARE CONTINUE HANDLER FOR NOT FOUND SET P_OUT = P_OUT + 10; "
+            "SELECT ID INTO V FROM %1.T WHERE ID < 0; END; END",
+            nullptr, "11", nullptr, nullptr },
+        // A recursive common table expression, which DB2 writes without RECURSIVE.
+        { "a recursive WITH in SELECT INTO",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE S INTEGER; "
+            "WITH R (N) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
+            "SELECT SUM(N) INTO S FROM R; SET P_OUT = S; END",
+            nullptr, "15", nullptr, nullptr },
+        { "a recursive WITH in a scalar subquery",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "SET P_OUT = (WITH R (N) AS (SELECT P_OUT FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R "
+            "WHERE N < 5) SELECT SUM(N) FROM R); END",
+            nullptr, "15", nullptr, nullptr },
+        { "a recursive WITH in a cursor",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE C1 CURSOR FOR "
+            "WITH R (N) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
+            "SELECT SUM(N) FROM R; OPEN C1; FETCH C1 INTO P_OUT; CLOSE C1; END",
+            nullptr, "15", nullptr, nullptr },
+        { "a recursive WITH in a FOR loop",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN FOR X AS "
+            "WITH R (N) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
+            "SELECT N FROM R DO SET P_OUT = P_OUT + N; END FOR; END",
+            nullptr, "16", nullptr, nullptr },
+        { "a recursive WITH in INSERT",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN INSERT INTO %1.LOG (ID, N) "
+            "WITH R (N) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
+            "SELECT 50, N FROM R; SET P_OUT = (SELECT SUM(N) FROM %1.LOG WHERE ID = 50); END",
+            nullptr, "15", nullptr, nullptr },
+        { "a recursive WITH as a table function's query",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS TABLE (N INTEGER) LANGUAGE SQL READS SQL DATA "
+            "RETURN WITH R (N) AS (SELECT X FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) "
+            "SELECT N FROM R",
+            "SELECT SUM(N) FROM TABLE(%1.%2(1)) AS F", "15", nullptr, nullptr },
         // Forms refused when the routine is created.
         { "SELECT without INTO in a procedure",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SELECT ID FROM %1.T; SET P_OUT = 1; END",
@@ -211,10 +344,10 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS INTEGER LANGUAGE SQL BEGIN PIPE (X); RETURN X; END",
             "SELECT %1.%2(1) FROM SYSIBM.SYSDUMMY1", nullptr, nullptr,
             "PIPE is taken only in a function that RETURNS" },
-        { "a CONTINUE handler for SQLEXCEPTION",
+        { "a handler for SQLWARNING",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
-            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = 0; SET P_OUT = 1 / 0; END",
-            nullptr, nullptr, nullptr, "CONTINUE handler for other than NOT FOUND" },
+            "DECLARE CONTINUE HANDLER FOR SQLWARNING SET P_OUT = 0; SET P_OUT = 1; END",
+            nullptr, nullptr, nullptr, "handler for SQLWARNING is not taken" },
         { "DECLARE GLOBAL TEMPORARY TABLE",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
             "DECLARE GLOBAL TEMPORARY TABLE SESSION.X (A INTEGER) WITH REPLACE; SET P_OUT = 1; END",
@@ -363,5 +496,142 @@ TEST_F(DevhostSqlPlTest, ForUpdateOfColumnsOutsideRoutines)
         const auto rows = m_db->query(lib(c.query));
         EXPECT_EQ(rows.value(0).value(0).toString().trimmed(), QLatin1String(c.value))
             << c.query << ": " << m_db->lastError().toStdString();
+    }
+}
+
+// The host reads CURRENT DATE, TIME and TIMESTAMP when an SQL statement runs,
+// every reference in one statement alike (IBM's SQL reference, "CURRENT
+// TIMESTAMP"): each statement of a routine, trigger or function is one, not
+// the CALL or query that started it. Each routine answers 1 where the clock
+// was read so, 0 where not.
+TEST_F(DevhostSqlPlTest, EachStatementOfARoutineReadsTheClockWhenItRuns)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.CLOCKS (ID INTEGER, TS TIMESTAMP)"),
+        lib("CREATE TABLE %1.THREE (ID INTEGER)"),
+        lib("INSERT INTO %1.THREE VALUES (1), (2), (3)"),
+        lib("CREATE TABLE %1.STAMPED (ID INTEGER, T1 TIMESTAMP, T2 TIMESTAMP)"),
+    })) << m_db->lastError().toStdString();
+    // A statement that takes 50 ms, between two readings.
+    const char *wait = "SELECT COUNT(*) INTO W FROM (SELECT PG_SLEEP(0.05) FROM SYSIBM.SYSDUMMY1) S; ";
+    const struct
+    {
+        const char *form;
+        const char *create; // %2 the routine's name, %3 the wait
+        const char *before; // a statement run before the call, else none
+        const char *call; // a procedure's is CALL %1.%2(0)
+    } cases[] = {
+        { "two statements around a wait",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE W INTEGER; "
+            "DECLARE T1, T2 TIMESTAMP; SET T1 = CURRENT TIMESTAMP; %3SET T2 = CURRENT TIMESTAMP; "
+            "SET P_OUT = CASE WHEN TIMESTAMPDIFF(1, CHAR(T2 - T1)) >= 50000 THEN 1 ELSE 0 END; END",
+            nullptr, nullptr },
+        { "one reading for every row of a statement",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "INSERT INTO %1.CLOCKS (ID, TS) SELECT 2, CURRENT TIMESTAMP FROM %1.THREE, "
+            "(SELECT PG_SLEEP(0.01) FROM %1.THREE) S; "
+            "SET P_OUT = CASE WHEN (SELECT COUNT(DISTINCT TS) FROM %1.CLOCKS WHERE ID = 2) = 1 THEN 1 ELSE 0 END; "
+            "END",
+            nullptr, nullptr },
+        { "a cursor's query reads it when the cursor is opened",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE W INTEGER; "
+            "DECLARE T0, T1 TIMESTAMP; DECLARE C1 CURSOR FOR SELECT CURRENT TIMESTAMP FROM SYSIBM.SYSDUMMY1; "
+            "SET T0 = CURRENT TIMESTAMP; %3OPEN C1; FETCH C1 INTO T1; CLOSE C1; "
+            "SET P_OUT = CASE WHEN TIMESTAMPDIFF(1, CHAR(T1 - T0)) >= 50000 THEN 1 ELSE 0 END; END",
+            nullptr, nullptr },
+        { "a WHILE condition reads it at each turn",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE W INTEGER; "
+            "DECLARE N INTEGER DEFAULT 0; DECLARE T_END TIMESTAMP; SET T_END = CURRENT TIMESTAMP + 50000 MICROSECONDS; "
+            "WHILE CURRENT TIMESTAMP < T_END AND N < 100 DO "
+            "SELECT COUNT(*) INTO W FROM (SELECT PG_SLEEP(0.01) FROM SYSIBM.SYSDUMMY1) S; SET N = N + 1; END WHILE; "
+            "SET P_OUT = CASE WHEN N < 100 THEN 1 ELSE 0 END; END",
+            nullptr, nullptr },
+        { "a function reads it at each call",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS TIMESTAMP LANGUAGE SQL BEGIN DECLARE W INTEGER; %3"
+            "RETURN CURRENT TIMESTAMP; END",
+            nullptr, "SELECT CASE WHEN COUNT(DISTINCT %1.%2(ID)) = 3 THEN 1 ELSE 0 END FROM %1.THREE" },
+        { "a table function of one query reads it when called",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS TABLE (TS TIMESTAMP) LANGUAGE SQL READS SQL DATA "
+            "RETURN SELECT CURRENT TIMESTAMP FROM SYSIBM.SYSDUMMY1 WHERE X >= 0",
+            nullptr,
+            "SELECT CASE WHEN TIMESTAMPDIFF(1, CHAR(MAX(F.TS) - CURRENT TIMESTAMP)) >= 50000 THEN 1 ELSE 0 END "
+            "FROM TABLE(%1.%2(INTEGER((SELECT COUNT(*) FROM (SELECT PG_SLEEP(0.05) FROM SYSIBM.SYSDUMMY1) S)))) AS F" },
+        { "a trigger's statements",
+            "CREATE TRIGGER %1.%2 NO CASCADE BEFORE INSERT ON %1.STAMPED REFERENCING NEW AS N FOR EACH ROW "
+            "MODE DB2ROW BEGIN DECLARE W INTEGER; SET N.T1 = CURRENT TIMESTAMP; %3SET N.T2 = CURRENT TIMESTAMP; END",
+            "INSERT INTO %1.STAMPED (ID) VALUES (7)",
+            "SELECT CASE WHEN TIMESTAMPDIFF(1, CHAR(T2 - T1)) >= 50000 THEN 1 ELSE 0 END FROM %1.STAMPED "
+            "WHERE ID = 7" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("K%1").arg(++n);
+        const auto fill = [&](const char *sql) {
+            return QString::fromUtf8(sql)
+                .replace(QLatin1String("%1"), m_lib)
+                .replace(QLatin1String("%2"), name)
+                .replace(QLatin1String("%3"), QLatin1String(wait));
+        };
+        ASSERT_TRUE(m_db->exec(fill(c.create))) << c.form << ": " << m_db->lastError().toStdString();
+        if (c.before) {
+            ASSERT_TRUE(m_db->exec(fill(c.before))) << c.form << ": " << m_db->lastError().toStdString();
+        }
+        const auto rows = m_db->query(c.call ? fill(c.call) : QStringLiteral("CALL %1.%2(0)").arg(m_lib, name));
+        EXPECT_EQ(rows.value(0).value(0).toString().trimmed(), QLatin1String("1"))
+            << c.form << ": " << m_db->lastError().toStdString();
+    }
+}
+
+// What a trigger's action does as the host's: a SELECT INTO of several rows
+// fails the triggering statement (SQL0811), a CONTINUE handler goes on after
+// the statement it took. Each row's trigger on a table of its own, then one
+// INSERT; the table's rows after it.
+TEST_F(DevhostSqlPlTest, TriggerActionsRunAsTheHostsDo)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.SRC (ID INTEGER)"),
+        lib("INSERT INTO %1.SRC VALUES (1), (2)"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *form;
+        const char *action; // of a BEFORE INSERT trigger; N the new row
+        const char *insertError; // what the INSERT fails with, else:
+        const char *rows; // the table's rows of V after it
+    } cases[] = {
+        { "SELECT INTO of several rows", "BEGIN DECLARE V INTEGER; SELECT ID INTO V FROM %1.SRC; SET N.V = V; END",
+            "SQL0811", "" },
+        { "SELECT INTO of one row",
+            "BEGIN DECLARE V INTEGER; SELECT ID INTO V FROM %1.SRC WHERE ID = 2; SET N.V = V; END", nullptr, "2" },
+        { "a CONTINUE handler for SQL0811",
+            "BEGIN DECLARE V INTEGER DEFAULT 5; DECLARE CONTINUE HANDLER FOR SQLSTATE '21000' SET V = V + 10; "
+            "SELECT ID INTO V FROM %1.SRC; SET N.V = V; END",
+            nullptr, "15" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        ++n;
+        const QString table = lib("%1.TT%2").arg(n);
+        ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER, V INTEGER)").arg(table)))
+            << m_db->lastError().toStdString();
+        const QString create
+            = QStringLiteral("CREATE TRIGGER %1.TG%2 NO CASCADE BEFORE INSERT ON %3 REFERENCING NEW AS "
+                             "N FOR EACH ROW MODE DB2ROW %4")
+                  .arg(m_lib)
+                  .arg(n)
+                  .arg(table, lib(c.action));
+        ASSERT_TRUE(m_db->exec(create)) << c.form << ": " << m_db->lastError().toStdString();
+        const bool inserted = m_db->exec(QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(table));
+        if (c.insertError) {
+            EXPECT_TRUE(!inserted && m_db->lastError().contains(QLatin1String(c.insertError)))
+                << c.form << ": " << m_db->lastError().toStdString();
+        } else {
+            EXPECT_TRUE(inserted) << c.form << ": " << m_db->lastError().toStdString();
+        }
+        const auto rows = m_db->query(QStringLiteral("SELECT V FROM %1").arg(table));
+        QStringList values;
+        for (const auto &row : rows)
+            values << row.value(0).toString();
+        EXPECT_EQ(values.join(QLatin1Char(',')), QLatin1String(c.rows)) << c.form;
     }
 }
