@@ -1,0 +1,279 @@
+// Only a job's own statements change its settings on the host stand-in: a
+// setting another user's routine changes, however it changes it and wherever
+// the job reaches the routine (a view, a column default, a trigger, a call),
+// is the job's own again when the routine returns, within the request and
+// after it; a routine's SET SCHEMA ends at its return, so the statements of
+// its caller that follow find the caller's files.
+#include "DevhostLibraryTest.h"
+#include "PsqlSession.h"
+#include "TransactionJob.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+class DevhostSettingsTest : public DevhostLibraryTest
+{
+protected:
+    DevhostSettingsTest()
+        : DevhostLibraryTest("SET")
+    {
+    }
+    void SetUp() override
+    {
+        DevhostLibraryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_guest = openGuest();
+        ASSERT_TRUE(m_guest && m_guest->connected()) << "devhost/start names no second user";
+        m_gs = QStringLiteral("GS%1").arg(QCoreApplication::applicationPid() % 100000);
+        m_guest->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_gs));
+        ASSERT_TRUE(m_guest->execAll({
+            QStringLiteral("CREATE SCHEMA %1").arg(m_gs),
+            QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(m_gs),
+        })) << m_guest->lastError().toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_guest)
+            m_guest->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_gs));
+        DevhostLibraryTest::TearDown();
+    }
+    QString gs(const QString &text) const { return QString(text).replace(QLatin1String("GS."), m_gs + QLatin1Char('.')); }
+
+    std::unique_ptr<OdbcExec> m_guest;
+    QString m_gs;
+};
+
+namespace {
+
+// The ways a routine changes a setting, as PL/pgSQL statements over the
+// setting's number i, name n and value v. A routine's SET clause is a routine
+// of its own per setting (GS.C_<i>, made below).
+struct Way
+{
+    const char *name;
+    const char *change;
+};
+const Way kWays[] = {
+    { "set_config", "PERFORM pg_catalog.set_config(n, v, false);" },
+    { "SET", "EXECUTE pg_catalog.format('SET %I = %L', n, v);" },
+    { "SET LOCAL", "EXECUTE pg_catalog.format('SET LOCAL %I = %L', n, v);" },
+    { "SET clause", "EXECUTE pg_catalog.format('SELECT GS.C_%s()', i);" },
+    { "DO block", "EXECUTE pg_catalog.format('DO %L', pg_catalog.format("
+                  "'BEGIN PERFORM pg_catalog.set_config(%L, %L, false); END', n, v));" },
+};
+
+// Where the program user's statement reaches the guest's code, and the
+// statement: %1 the way's number.
+struct Place
+{
+    const char *name;
+    const char *statement;
+};
+const Place kPlaces[] = {
+    { "view", "SELECT pg_catalog.sum(K) FROM GS.V_%1" },
+    { "column default", "INSERT INTO GS.D_%1 (ID) VALUES (1)" },
+    { "trigger", "INSERT INTO GS.T_%1 VALUES (1)" },
+    { "function", "SELECT GS.ALL_%1()" },
+    { "procedure", "CALL GS.P_%1()" },
+};
+
+// A value other than the setting's own, of its type: the other truth value,
+// another of the values an enum takes, the other end of a number's range, a
+// string the setting takes. Rows the program user's job may not set to that
+// value (inside a routine running as its owner) are left out below.
+const char *kTargets = R"(
+CREATE TABLE GS.TARGETS AS
+SELECT pg_catalog.row_number() OVER (ORDER BY s.name)::int AS ID, s.name AS NAME, x.v AS VALUE, false AS SETTABLE
+FROM pg_catalog.pg_settings s
+CROSS JOIN LATERAL (SELECT CASE s.vartype
+  WHEN 'bool' THEN CASE WHEN s.setting = 'on' THEN 'off' ELSE 'on' END
+  WHEN 'enum' THEN (SELECT e FROM pg_catalog.unnest(s.enumvals) e WHERE e <> s.setting LIMIT 1)
+  WHEN 'integer' THEN CASE WHEN s.setting = s.min_val THEN s.max_val ELSE s.min_val END
+  WHEN 'real' THEN CASE WHEN s.setting = s.min_val THEN s.max_val ELSE s.min_val END
+  ELSE CASE pg_catalog.lower(s.name)
+    WHEN 'client_encoding' THEN 'LATIN1' WHEN 'datestyle' THEN 'SQL, DMY' WHEN 'timezone' THEN 'Asia/Tokyo'
+    WHEN 'search_path' THEN 'GSCHEMA' WHEN 'default_tablespace' THEN 'pg_default'
+    WHEN 'temp_tablespaces' THEN 'pg_default' WHEN 'default_text_search_config' THEN 'pg_catalog.simple'
+    WHEN 'timezone_abbreviations' THEN 'Australia' WHEN 'restrict_nonsystem_relation_kind' THEN 'view'
+    WHEN 'plpgsql.extra_errors' THEN 'shadowed_variables' WHEN 'plpgsql.extra_warnings' THEN 'shadowed_variables'
+    WHEN 'lc_monetary' THEN 'C' WHEN 'lc_numeric' THEN 'C' WHEN 'lc_time' THEN 'C'
+    ELSE s.setting || 'x' END END AS v) x
+WHERE s.context = 'user' AND x.v IS NOT NULL AND x.v <> s.setting)";
+
+QMap<QString, QString> rowsOf(const QString &out, const QString &tag)
+{
+    QMap<QString, QString> map;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (parts.size() >= 3 && parts[0] == tag)
+            map.insert(parts[1], parts.mid(2).join(QLatin1Char('|')));
+    }
+    return map;
+}
+
+} // namespace
+
+// Every setting a user may set (pg_settings, context user) x every way a
+// routine sets one x every place the program user's statement reaches the
+// guest's routine: the program user's job shows each setting as before, in the
+// same request (the statements after it in one Query message) and in the next
+// request. The rows the table left out are those no user's routine may set to
+// the value (the job's role, a transaction's isolation once it has read).
+TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
+{
+    QStringList made = {
+        gs(QString::fromLatin1(kTargets)).replace(QLatin1String("GSCHEMA"), m_gs.toLower()),
+        gs(QStringLiteral("GRANT SELECT, UPDATE ON GS.TARGETS TO PUBLIC")),
+        gs(QStringLiteral("CREATE FUNCTION GS.PROBE(n text, v text) RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+                          "PERFORM pg_catalog.set_config(n, v, true); RETURN true; EXCEPTION WHEN OTHERS THEN "
+                          "RETURN false; END $$")),
+        gs(QStringLiteral("GRANT EXECUTE ON FUNCTION GS.PROBE(text, text) TO PUBLIC")),
+    };
+    ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
+    // Settable as the guest's routine, in the program user's job.
+    ASSERT_TRUE(m_db->exec(gs(QStringLiteral("UPDATE GS.TARGETS SET SETTABLE = GS.PROBE(NAME, VALUE)"))))
+        << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_guest->exec(gs(QStringLiteral("DELETE FROM GS.TARGETS WHERE NOT SETTABLE"))))
+        << m_guest->lastError().toStdString();
+    const QList<QList<QVariant>> targets = m_guest->query(gs(QStringLiteral("SELECT ID, NAME, VALUE FROM GS.TARGETS")));
+    ASSERT_GT(targets.size(), 100) << "pg_settings gave too few settings a user may set";
+    made.clear();
+    for (const auto &t : targets)
+        made << gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql SET \"%2\" = '%3' AS $$ SELECT 1 $$")
+                       .arg(t[0].toString(), t[1].toString(), t[2].toString().replace(QLatin1Char('\''), QLatin1String("''"))));
+    for (int w = 0; w < int(std::size(kWays)); ++w) {
+        const QString change = gs(QString::fromLatin1(kWays[w].change));
+        const QString loop = gs(QStringLiteral("FOR i, n, v IN SELECT ID, NAME, VALUE FROM GS.TARGETS ORDER BY ID LOOP "
+                                               "BEGIN %1 EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP;"))
+                                 .arg(change);
+        made << gs(QStringLiteral("CREATE FUNCTION GS.CHG_%1(i int, n text, v text) RETURNS int LANGUAGE plpgsql AS "
+                                  "$$ BEGIN %2 RETURN 1; END $$"))
+                    .arg(w)
+                    .arg(change)
+             << gs(QStringLiteral("CREATE FUNCTION GS.ALL_%1() RETURNS int LANGUAGE plpgsql AS "
+                                  "$$ DECLARE i int; n text; v text; BEGIN %2 RETURN 1; END $$"))
+                    .arg(w)
+                    .arg(loop)
+             << gs(QStringLiteral("CREATE PROCEDURE GS.P_%1() LANGUAGE plpgsql AS "
+                                  "$$ DECLARE i int; n text; v text; BEGIN %2 END $$"))
+                    .arg(w)
+                    .arg(loop)
+             << gs(QStringLiteral("CREATE FUNCTION GS.TRG_%1() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$ BEGIN PERFORM GS.ALL_%1(); RETURN NEW; END $$"))
+                    .arg(w)
+             << gs(QStringLiteral("CREATE VIEW GS.V_%1 AS SELECT GS.CHG_%1(ID, NAME, VALUE) AS K FROM GS.TARGETS")).arg(w)
+             << gs(QStringLiteral("CREATE TABLE GS.D_%1 (ID int, K int DEFAULT GS.ALL_%1())")).arg(w)
+             << gs(QStringLiteral("CREATE TABLE GS.T_%1 (ID int)")).arg(w)
+             << gs(QStringLiteral("CREATE TRIGGER T_%1 BEFORE INSERT ON GS.T_%1 FOR EACH ROW EXECUTE FUNCTION GS.TRG_%1()"))
+                    .arg(w);
+    }
+    made << QStringLiteral("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA %1 TO PUBLIC").arg(m_gs)
+         << QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO PUBLIC").arg(m_gs)
+         << QStringLiteral("GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA %1 TO PUBLIC").arg(m_gs);
+    ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
+
+    const QString snapshot = gs(QStringLiteral(
+        "SELECT '%1|' || NAME || '|' || coalesce(pg_catalog.current_setting(NAME, true), '(none)') FROM GS.TARGETS"));
+    int rows = 0;
+    int failed = 0;
+    for (int w = 0; w < int(std::size(kWays)); ++w)
+        for (const Place &place : kPlaces) {
+            SCOPED_TRACE(std::string(kWays[w].name) + " in a " + place.name);
+            const QString statement = gs(QString::fromLatin1(place.statement)).arg(w);
+            const PsqlSession s = PsqlSession::run({ snapshot.arg(QLatin1Char('B')),
+                statement + QStringLiteral("; ") + snapshot.arg(QLatin1Char('W')), snapshot.arg(QLatin1Char('A')) });
+            ASSERT_TRUE(s.ran);
+            EXPECT_FALSE(s.err.contains(QLatin1String("ERROR"))) << s.err.toStdString();
+            const QMap<QString, QString> before = rowsOf(s.out, QStringLiteral("B"));
+            const QMap<QString, QString> within = rowsOf(s.out, QStringLiteral("W"));
+            const QMap<QString, QString> after = rowsOf(s.out, QStringLiteral("A"));
+            ASSERT_EQ(before.size(), targets.size()) << s.out.toStdString();
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                ++rows;
+                const bool same = within.value(it.key()) == it.value() && after.value(it.key()) == it.value();
+                failed += same ? 0 : 1;
+                EXPECT_TRUE(same) << it.key().toStdString() << ": " << it.value().toStdString() << " became "
+                                  << within.value(it.key()).toStdString() << " in the request and "
+                                  << after.value(it.key()).toStdString() << " after it";
+            }
+        }
+    RecordProperty("rows", rows);
+    RecordProperty("failed", failed);
+    EXPECT_GT(rows, 2500);
+}
+
+// A routine's SET SCHEMA ends at its return, and a setting another user's view
+// sets is undone when the view's function returns: the program user's
+// procedure that calls one doing SET SCHEMA into the guest's library, or that
+// reads the guest's view whose function sets the path to it, then inserts into
+// LOG unqualified, inserts into its own LOG, with autocommit on and off.
+TEST_F(DevhostSettingsTest, AnOwnersRoutineKeepsItsPathAfterWhatItCalls)
+{
+    ASSERT_TRUE(m_guest->execAll({
+        gs(QStringLiteral("CREATE TABLE GS.LOG (WHO VARCHAR(20))")),
+        gs(QStringLiteral("GRANT SELECT, INSERT ON GS.LOG TO PUBLIC")),
+        QStringLiteral("CREATE FUNCTION %1.MOVE() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
+                       "PERFORM pg_catalog.set_config('search_path', '%1', false); RETURN 1; END $$")
+            .arg(m_gs),
+        gs(QStringLiteral("GRANT EXECUTE ON FUNCTION GS.MOVE() TO PUBLIC")),
+        gs(QStringLiteral("CREATE VIEW GS.MOVED AS SELECT GS.MOVE() AS K")),
+        gs(QStringLiteral("GRANT SELECT ON GS.MOVED TO PUBLIC")),
+    })) << m_guest->lastError().toStdString();
+    TransactionJob setup(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(setup.connected());
+    for (const QString &statement : {
+             lib("SET SCHEMA %1"),
+             lib("CREATE TABLE %1.LOG (WHO VARCHAR(20))"),
+             QStringLiteral("CREATE PROCEDURE %1.MOVER () LANGUAGE SQL BEGIN SET SCHEMA %2; END").arg(m_lib, m_gs),
+             lib("CREATE PROCEDURE %1.CALLER () LANGUAGE SQL BEGIN CALL MOVER(); INSERT INTO LOG VALUES ('CALLER'); END"),
+             gs(lib("CREATE PROCEDURE %1.READER () LANGUAGE SQL BEGIN DECLARE V INTEGER; "
+                    "SELECT K INTO V FROM GS.MOVED; INSERT INTO LOG VALUES ('READER'); END")),
+         }) {
+        const TransactionJob::Result done = setup.exec(statement);
+        ASSERT_TRUE(done.ok) << statement.toStdString() << ": " << done.message.toStdString();
+    }
+    const struct
+    {
+        const char *commit;
+        TransactionJob::Commit mode;
+    } commits[] = { { "autocommit", TransactionJob::Commit::Autocommit }, { "commit at end", TransactionJob::Commit::AtEnd } };
+    int round = 0;
+    for (const auto &c : commits)
+        for (const char *call : { "CALLER", "READER" }) {
+            SCOPED_TRACE(std::string(call) + ", " + c.commit);
+            ++round;
+            TransactionJob job(connectionString(), c.mode);
+            ASSERT_TRUE(job.connected());
+            ASSERT_TRUE(job.exec(lib("SET SCHEMA %1")).ok);
+            const TransactionJob::Result done = job.exec(QStringLiteral("CALL %1.%2()").arg(m_lib, QLatin1String(call)));
+            ASSERT_TRUE(done.ok) << done.message.toStdString();
+            // The job's own path too, in the request after.
+            EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT SCHEMA")), m_lib);
+            EXPECT_EQ(job.scalar(QStringLiteral("SELECT COUNT(*) FROM LOG")), QString::number(round));
+            if (c.mode == TransactionJob::Commit::AtEnd) {
+                ASSERT_TRUE(job.commit());
+            }
+            EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.LOG")).toString(), QString::number(round));
+            EXPECT_EQ(m_db->scalar(gs(QStringLiteral("SELECT COUNT(*) FROM GS.LOG"))).toString(), QStringLiteral("0"));
+        }
+}
+
+// What a procedure hands back to its caller through the job's settings, as the
+// host's CALL does, outlives the procedure: its return status after it.
+TEST_F(DevhostSettingsTest, AProceduresReturnStatusReachesItsCaller)
+{
+    TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(job.connected());
+    for (const QString &statement : {
+             lib("CREATE PROCEDURE %1.STATUS7 () LANGUAGE SQL BEGIN RETURN 7; END"),
+             lib("CREATE FUNCTION %1.OUTER7 () RETURNS INTEGER LANGUAGE SQL MODIFIES SQL DATA BEGIN "
+                 "DECLARE R INTEGER; CALL %1.STATUS7(); GET DIAGNOSTICS R = RETURN_STATUS; RETURN R; END"),
+         }) {
+        const TransactionJob::Result done = job.exec(statement);
+        ASSERT_TRUE(done.ok) << statement.toStdString() << ": " << done.message.toStdString();
+    }
+    EXPECT_EQ(job.scalar(lib("VALUES %1.OUTER7()")), QStringLiteral("7"));
+}
