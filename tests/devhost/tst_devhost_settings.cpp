@@ -127,13 +127,16 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
     QStringList made = {
         gs(QString::fromLatin1(kTargets)).replace(QLatin1String("GSCHEMA"), m_gs.toLower()),
         gs(QStringLiteral("GRANT SELECT, UPDATE ON GS.TARGETS TO PUBLIC")),
-        gs(QStringLiteral("CREATE FUNCTION GS.PROBE(n text, v text) RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
-                          "PERFORM pg_catalog.set_config(n, v, true); RETURN true; EXCEPTION WHEN OTHERS THEN "
+        gs(QStringLiteral("CREATE FUNCTION GS.PROBE(n text, v text) RETURNS boolean LANGUAGE plpgsql AS $$ "
+                          "DECLARE was text := pg_catalog.current_setting(n); BEGIN PERFORM pg_catalog.set_config(n, v, true); "
+                          "PERFORM pg_catalog.set_config(n, was, true); RETURN true; EXCEPTION WHEN OTHERS THEN "
                           "RETURN false; END $$")),
         gs(QStringLiteral("GRANT EXECUTE ON FUNCTION GS.PROBE(text, text) TO PUBLIC")),
     };
     ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
-    // Settable as the guest's routine, in the program user's job.
+    // Settable as the guest's routine, in the program user's job, to the value
+    // and back (so that the probe leaves nothing set, with or without the rule:
+    // exit_on_error would end the job at the next error).
     ASSERT_TRUE(m_db->exec(gs(QStringLiteral("UPDATE GS.TARGETS SET SETTABLE = GS.PROBE(NAME, VALUE)"))))
         << m_db->lastError().toStdString();
     ASSERT_TRUE(m_guest->exec(gs(QStringLiteral("DELETE FROM GS.TARGETS WHERE NOT SETTABLE"))))
@@ -146,9 +149,13 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
                        .arg(t[0].toString(), t[1].toString(), t[2].toString().replace(QLatin1Char('\''), QLatin1String("''"))));
     for (int w = 0; w < int(std::size(kWays)); ++w) {
         const QString change = gs(QString::fromLatin1(kWays[w].change));
-        const QString loop = gs(QStringLiteral("FOR i, n, v IN SELECT ID, NAME, VALUE FROM GS.TARGETS ORDER BY ID LOOP "
-                                               "BEGIN %1 EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP;"))
-                                 .arg(change);
+        // A procedure changes each setting itself; a function each through
+        // a function of its own.
+        const QString each = QStringLiteral("FOR i, n, v IN SELECT ID, NAME, VALUE FROM %1.TARGETS ORDER BY ID LOOP %2 "
+                                            "END LOOP;")
+                                 .arg(m_gs);
+        const QString loop = each.arg(change);
+        const QString calls = each.arg(QStringLiteral("PERFORM %1.CHG_%2(i, n, v);").arg(m_gs).arg(w));
         made << gs(QStringLiteral("CREATE FUNCTION GS.CHG_%1(i int, n text, v text) RETURNS int LANGUAGE plpgsql AS "
                                   "$$ BEGIN %2 RETURN 1; END $$"))
                     .arg(w)
@@ -156,7 +163,7 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
              << gs(QStringLiteral("CREATE FUNCTION GS.ALL_%1() RETURNS int LANGUAGE plpgsql AS "
                                   "$$ DECLARE i int; n text; v text; BEGIN %2 RETURN 1; END $$"))
                     .arg(w)
-                    .arg(loop)
+                    .arg(calls)
              << gs(QStringLiteral("CREATE PROCEDURE GS.P_%1() LANGUAGE plpgsql AS "
                                   "$$ DECLARE i int; n text; v text; BEGIN %2 END $$"))
                     .arg(w)
