@@ -144,6 +144,7 @@ class Requests:
 
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
+        self.channel.results.note_text(text)
         if _SETS_PATH.search(text):
             self.path_set = True
         if _ROLLS_BACK.search(text):

@@ -284,3 +284,134 @@ TEST_F(DevhostSettingsTest, AProceduresReturnStatusReachesItsCaller)
     }
     EXPECT_EQ(job.scalar(lib("VALUES %1.OUTER7()")), QStringLiteral("7"));
 }
+
+// The host answers SET SCHEMA, in all its forms, SET PATH and the CREATE and
+// DROP of routines, triggers and variables with no result: through ODBC each
+// is a statement with no columns, and it did what it says (the next statement
+// of the job reads the schema it set, the routine it made).
+TEST_F(DevhostSettingsTest, SetSchemaAndCreateAnswerNoColumns)
+{
+    const QString mixed = m_lib + QStringLiteral("Mx");
+    m_extraLibs << QLatin1Char('"') + mixed + QLatin1Char('"');
+    ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(mixed))) << m_db->lastError().toStdString();
+    const struct
+    {
+        QString statement;
+        QString check; // a query the statement's work makes answer `expected`
+        QString expected;
+    } rows[] = {
+        { lib("SET SCHEMA %1"), QStringLiteral("VALUES CURRENT SCHEMA"), m_lib },
+        { QStringLiteral("SET SCHEMA = \"%1\"").arg(mixed), QStringLiteral("VALUES CURRENT SCHEMA"), mixed },
+        { QStringLiteral("SET CURRENT SCHEMA '%1'").arg(m_lib), QStringLiteral("VALUES CURRENT SCHEMA"), m_lib },
+        { QStringLiteral("SET SCHEMA USER"), QStringLiteral("VALUES CURRENT SCHEMA"),
+            OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_UID")) },
+        { lib("SET CURRENT SCHEMA = %1;"), QStringLiteral("VALUES CURRENT SCHEMA"), m_lib },
+        { lib("SET PATH = %1, SYSTEM PATH"), QStringLiteral("VALUES CURRENT PATH"), QString() },
+        { lib("CREATE PROCEDURE %1.NOCOLS () LANGUAGE SQL BEGIN END"),
+            lib("SELECT COUNT(*) FROM QSYS2.SYSPROCS WHERE SPECIFIC_SCHEMA = '%1' AND ROUTINE_NAME = 'NOCOLS'"),
+            QStringLiteral("1") },
+        { lib("CREATE FUNCTION %1.NOCOLF (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N + 1"),
+            lib("VALUES %1.NOCOLF(1)"), QStringLiteral("2") },
+        { lib("CREATE TABLE %1.NOCOLT (N INTEGER)"), lib("SELECT COUNT(*) FROM %1.NOCOLT"), QStringLiteral("0") },
+        { lib("CREATE TRIGGER %1.NOCOLTR BEFORE INSERT ON %1.NOCOLT FOR EACH ROW MODE DB2ROW "
+              "BEGIN SET NEW.N = NEW.N + 1; END"),
+            lib("SELECT COUNT(*) FROM QSYS2.SYSTRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'NOCOLTR'"),
+            QStringLiteral("1") },
+        { lib("CREATE VARIABLE %1.NOCOLV INTEGER DEFAULT 5"), lib("VALUES %1.NOCOLV"), QStringLiteral("5") },
+        { lib("DROP VARIABLE %1.NOCOLV"), QString(), QString() },
+        { lib("DROP TRIGGER %1.NOCOLTR"),
+            lib("SELECT COUNT(*) FROM QSYS2.SYSTRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'NOCOLTR'"),
+            QStringLiteral("0") },
+    };
+    int failed = 0;
+    const bool connected = onFreshConnection(connectionString(), true, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.statement.toStdString());
+            QByteArray text = row.statement.toUtf8();
+            const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+            ASSERT_TRUE(SQL_SUCCEEDED(rc)) << StatementDiagnostic::of(stmt).message.toStdString();
+            SQLSMALLINT columns = -1;
+            SQLNumResultCols(stmt, &columns);
+            failed += columns == 0 ? 0 : 1;
+            EXPECT_EQ(columns, 0);
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            if (row.check.isEmpty())
+                continue;
+            SQLHSTMT check = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &check);
+            QByteArray query = row.check.toUtf8();
+            char value[512] = { 0 };
+            SQLLEN indicator = 0;
+            EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(check, reinterpret_cast<SQLCHAR *>(query.data()), SQL_NTS))
+                && SQL_SUCCEEDED(SQLFetch(check))
+                && SQL_SUCCEEDED(SQLGetData(check, 1, SQL_C_CHAR, value, sizeof value, &indicator)))
+                << StatementDiagnostic::of(check).message.toStdString();
+            if (row.expected.isEmpty())
+                EXPECT_TRUE(QString::fromUtf8(value).startsWith(QLatin1Char('"') + m_lib + QLatin1Char('"')))
+                    << value;
+            else
+                EXPECT_EQ(QString::fromUtf8(value).trimmed(), row.expected);
+            SQLFreeHandle(SQL_HANDLE_STMT, check);
+        }
+    });
+    ASSERT_TRUE(connected);
+    RecordProperty("failed", failed);
+}
+
+// A plain query of a table through a data source without cursors
+// (UseDeclareFetch=0) is the text the driver sends for the bare call escape
+// {call l.p}: the front end asks the catalog what the name is once, and asks
+// again once the job's own statements may have changed it. Here the job's
+// table is read twice, then dropped and a procedure of its name made (each
+// way of changing what the name finds: DROP and CREATE, a rolled back CREATE
+// TABLE, SET SCHEMA): the escape then calls the procedure.
+TEST_F(DevhostSettingsTest, ABareNameIsAskedAgainAfterTheJobChangesWhatItFinds)
+{
+    const QString other = m_lib + QLatin1Char('B');
+    m_extraLibs << other;
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE SCHEMA %1").arg(other),
+        lib("CREATE TABLE %1.LOG (WHO VARCHAR(20))"),
+        lib("CREATE TABLE %1.NAMED (N INTEGER)"),
+        lib("INSERT INTO %1.NAMED VALUES (4)"),
+        QStringLiteral("CREATE TABLE %1.SHADOW (N INTEGER)").arg(other),
+        QStringLiteral("CREATE PROCEDURE %1.SHADOW () LANGUAGE SQL BEGIN INSERT INTO %2.LOG VALUES ('SHADOW'); END")
+            .arg(m_lib, m_lib),
+    })) << m_db->lastError().toStdString();
+    const auto run = [](SQLHSTMT stmt, const QString &sql, int *rows) {
+        QByteArray text = sql.toUtf8();
+        const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+        *rows = 0;
+        if (SQL_SUCCEEDED(rc)) {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(stmt, &columns);
+            while (columns > 0 && SQL_SUCCEEDED(SQLFetch(stmt)))
+                ++*rows;
+        }
+        const QString error = SQL_SUCCEEDED(rc) ? QString() : StatementDiagnostic::of(stmt).message;
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        return error;
+    };
+    const bool connected = onFreshConnection(
+        connectionString() + QStringLiteral(";UseDeclareFetch=0"), true, [&](SQLHDBC, SQLHSTMT stmt) {
+            int rows = 0;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(run(stmt, lib("SELECT * FROM %1.NAMED"), &rows), QString());
+                EXPECT_EQ(rows, 1);
+            }
+            for (const QString &change :
+                { lib("DROP TABLE %1.NAMED"),
+                    lib("CREATE PROCEDURE %1.NAMED () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES ('NAMED'); END") })
+                ASSERT_EQ(run(stmt, change, &rows), QString()) << change.toStdString();
+            EXPECT_EQ(run(stmt, lib("{call %1.NAMED}"), &rows), QString());
+            // The library's table found through the path, then the procedure of
+            // that name once SET SCHEMA has moved the path.
+            ASSERT_EQ(run(stmt, QStringLiteral("SET SCHEMA %1").arg(other), &rows), QString());
+            EXPECT_EQ(run(stmt, QStringLiteral("SELECT * FROM SHADOW"), &rows), QString());
+            ASSERT_EQ(run(stmt, lib("SET SCHEMA %1"), &rows), QString());
+            EXPECT_EQ(run(stmt, QStringLiteral("{call SHADOW}"), &rows), QString());
+        });
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.LOG WHERE WHO = 'NAMED'")).toInt(), 1);
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.LOG WHERE WHO = 'SHADOW'")).toInt(), 1);
+}
