@@ -23,6 +23,7 @@
  * CALL hands them back: its return status (GET DIAGNOSTICS RETURN_STATUS) and
  * the result sets it leaves open. Those settings alone outlive a procedure's
  * call (a function's, never: a view, default or trigger calls functions only).
+ * A global variable's value outlives any routine that sets it, as on the host.
  */
 #include "postgres.h"
 
@@ -30,6 +31,12 @@
 #include "catalog/pg_proc.h"
 #include "fmgr.h"
 #include "miscadmin.h"
+#include "catalog/pg_type.h"
+#include "nodes/makefuncs.h"
+#include "nodes/pg_list.h"
+#include "nodes/value.h"
+#include "parser/parse_func.h"
+#include "utils/builtins.h"
 #include "utils/guc.h"
 #include "utils/guc_tables.h"
 #include "utils/lsyscache.h"
@@ -49,6 +56,7 @@ typedef struct RoutineCall
 {
     PGFunction body;
     bool procedure;
+    bool identity; /* its body keeps an identity level (sysibm.db2_identity_enter) */
 } RoutineCall;
 
 #define NOT_A_USERS ((Datum) 1)
@@ -63,7 +71,7 @@ static RoutineCall *pending = NULL;
  * is a superuser), whose own settings work is the job's business as a
  * top-level statement's is. The stand-in's SQL functions stay inlined.
  */
-static bool users_routine(Oid fn_oid, bool *procedure)
+static bool users_routine(Oid fn_oid, bool *procedure, bool *identity)
 {
     HeapTuple tuple;
     Form_pg_proc proc;
@@ -78,6 +86,13 @@ static bool users_routine(Oid fn_oid, bool *procedure)
     users = proc->prolang != ClanguageId && proc->prolang != INTERNALlanguageId && !superuser_arg(proc->proowner);
     if (procedure)
         *procedure = proc->prokind == PROKIND_PROCEDURE;
+    if (identity && users)
+    {
+        bool isnull;
+        Datum source = SysCacheGetAttr(PROCOID, tuple, Anum_pg_proc_prosrc, &isnull);
+
+        *identity = !isnull && strstr(TextDatumGetCString(source), "sysibm.db2_identity_enter()") != NULL;
+    }
     ReleaseSysCache(tuple);
     return users;
 }
@@ -86,70 +101,108 @@ static bool needs_own_level(Oid fn_oid)
 {
     if (next_needs_hook && (*next_needs_hook)(fn_oid))
         return true;
-    return users_routine(fn_oid, NULL);
+    return users_routine(fn_oid, NULL, NULL);
 }
 
-static struct config_generic *setting_named(const char *name)
+/*
+ * A setting the routine hands back: for a procedure, those above; for any
+ * routine, a global variable's value (qsys.gv_*, sql/58-variables.sql), which
+ * is the job's, as on the host, wherever a SET VARIABLE ran: only the
+ * variable's own function knows the setting's name.
+ */
+static bool hands_back(const char *name, bool procedure)
 {
-    struct config_generic **all = get_guc_variables();
-    int count = GetNumConfigOptions();
-
-    for (int i = 0; i < count; i++)
-        if (pg_strcasecmp(all[i]->name, name) == 0)
-            return all[i];
-    return NULL;
+    if (strncmp(name, "qsys.gv_", 8) == 0)
+        return true;
+    if (procedure)
+        for (size_t i = 0; i < HANDED_BACK; i++)
+            if (strcmp(name, handed_back[i]) == 0)
+                return true;
+    return false;
 }
 
-static bool same_text(const char *a, const char *b)
+/* The stand-in's IDENTITY_VAL_LOCAL of the job now, noted (sql/13-casts.sql). */
+static void note_identity(void)
 {
-    if (a == NULL || b == NULL)
-        return a == b;
-    return strcmp(a, b) == 0;
+    static Oid current = InvalidOid;
+    static Oid leave = InvalidOid;
+    FmgrInfo current_info, leave_info;
+    LOCAL_FCINFO(ask, 0);
+    LOCAL_FCINFO(tell, 1);
+    Datum value;
+
+    if (!OidIsValid(current))
+    {
+        Oid numeric = NUMERICOID;
+
+        current = LookupFuncName(list_make2(makeString("sysibm"), makeString("identity_val_local")), 0, NULL, false);
+        leave = LookupFuncName(list_make2(makeString("sysibm"), makeString("db2_identity_leave")), 1, &numeric, false);
+    }
+    fmgr_info(current, &current_info);
+    InitFunctionCallInfoData(*ask, &current_info, 0, InvalidOid, NULL, NULL);
+    value = FunctionCallInvoke(ask);
+    fmgr_info(leave, &leave_info);
+    InitFunctionCallInfoData(*tell, &leave_info, 1, InvalidOid, NULL, NULL);
+    tell->args[0].value = value;
+    tell->args[0].isnull = ask->isnull;
+    (void) FunctionCallInvoke(tell);
 }
 
-static char *copy_setting(const char *name)
+typedef struct HandedSetting
 {
-    const char *value = GetConfigOption(name, true, false);
-
-    return value ? pstrdup(value) : NULL;
-}
+    char *name;
+    char *value;
+    bool local;
+} HandedSetting;
 
 static Datum call_in_own_level(PG_FUNCTION_ARGS)
 {
     RoutineCall *call = pending;
-    char *before[HANDED_BACK] = {0};
-    char *after[HANDED_BACK] = {0};
-    bool local[HANDED_BACK] = {0};
-    bool changed[HANDED_BACK] = {0};
+    HandedSetting *handed = NULL;
+    int handed_count = 0;
     int level;
     Datum result;
 
     pending = NULL;
     if (call == NULL)
         elog(ERROR, "routine_settings: a routine was called outside its start");
-    if (call->procedure)
-        for (size_t i = 0; i < HANDED_BACK; i++)
-            before[i] = copy_setting(handed_back[i]);
+    /*
+     * A routine at an identity level of its own gives its caller's value back
+     * through the setting its caller sees: noted before the level opens, it is
+     * what the level's end leaves (the routine's own noting is undone with it).
+     */
+    if (call->identity)
+        note_identity();
     level = NewGUCNestLevel();
     result = call->body(fcinfo);
-    if (call->procedure)
-        for (size_t i = 0; i < HANDED_BACK; i++)
-        {
-            after[i] = copy_setting(handed_back[i]);
-            changed[i] = after[i] != NULL && !same_text(before[i], after[i]);
-            if (changed[i])
-            {
-                struct config_generic *setting = setting_named(handed_back[i]);
+    {
+        struct config_generic **all = get_guc_variables();
+        int count = GetNumConfigOptions();
 
-                local[i] = setting && setting->stack && setting->stack->nest_level >= level &&
-                           (setting->stack->state == GUC_LOCAL || setting->stack->state == GUC_SET_LOCAL);
-            }
+        for (int i = 0; i < count; i++)
+        {
+            struct config_generic *setting = all[i];
+            const char *value;
+
+            if (setting->stack == NULL || setting->stack->nest_level < level ||
+                !hands_back(setting->name, call->procedure))
+                continue;
+            value = GetConfigOption(setting->name, true, false);
+            if (value == NULL)
+                continue;
+            if (handed == NULL)
+                handed = palloc(sizeof(HandedSetting) * count);
+            handed[handed_count].name = pstrdup(setting->name);
+            handed[handed_count].value = pstrdup(value);
+            handed[handed_count].local =
+                setting->stack->state == GUC_LOCAL || setting->stack->state == GUC_SET_LOCAL;
+            handed_count++;
         }
+    }
     AtEOXact_GUC(false, level);
-    for (size_t i = 0; i < HANDED_BACK; i++)
-        if (changed[i])
-            (void) set_config_option(handed_back[i], after[i], superuser() ? PGC_SUSET : PGC_USERSET,
-                                     PGC_S_SESSION, local[i] ? GUC_ACTION_LOCAL : GUC_ACTION_SET, true, 0, false);
+    for (int i = 0; i < handed_count; i++)
+        (void) set_config_option(handed[i].name, handed[i].value, superuser() ? PGC_SUSET : PGC_USERSET,
+                                 PGC_S_SESSION, handed[i].local ? GUC_ACTION_LOCAL : GUC_ACTION_SET, true, 0, false);
     return result;
 }
 
@@ -162,8 +215,9 @@ static void routine_event(FmgrHookEventType event, FmgrInfo *flinfo, Datum *priv
     if (*private == (Datum) 0)
     {
         bool procedure = false;
+        bool identity = false;
 
-        if (!users_routine(flinfo->fn_oid, &procedure) || flinfo->fn_addr == call_in_own_level)
+        if (!users_routine(flinfo->fn_oid, &procedure, &identity) || flinfo->fn_addr == call_in_own_level)
             *private = NOT_A_USERS;
         else
         {
@@ -171,6 +225,7 @@ static void routine_event(FmgrHookEventType event, FmgrInfo *flinfo, Datum *priv
 
             call->body = flinfo->fn_addr;
             call->procedure = procedure;
+            call->identity = identity;
             flinfo->fn_addr = call_in_own_level;
             *private = PointerGetDatum(call);
         }

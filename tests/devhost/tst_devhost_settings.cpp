@@ -116,7 +116,9 @@ QMap<QString, QString> rowsOf(const QString &out, const QString &tag)
 
 } // namespace
 
-// Every setting a user may set (pg_settings, context user) x every way a
+// Every setting a user may set (pg_settings, context user, and the job's
+// IDENTITY_VAL_LOCAL as the stand-in keeps it; a placeholder set and undone is
+// empty, as one never set) x every way a
 // routine sets one x every place the program user's statement reaches the
 // guest's routine: the program user's job shows each setting as before, in the
 // same request (the statements after it in one Query message) and in the next
@@ -126,9 +128,12 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
 {
     QStringList made = {
         gs(QString::fromLatin1(kTargets)).replace(QLatin1String("GSCHEMA"), m_gs.toLower()),
+        // And the job's IDENTITY_VAL_LOCAL as the stand-in keeps it.
+        gs(QStringLiteral("INSERT INTO GS.TARGETS SELECT COUNT(*) + 1, 'qsys.identity_val_local', '42', false "
+                          "FROM GS.TARGETS")),
         gs(QStringLiteral("GRANT SELECT, UPDATE ON GS.TARGETS TO PUBLIC")),
         gs(QStringLiteral("CREATE FUNCTION GS.PROBE(n text, v text) RETURNS boolean LANGUAGE plpgsql AS $$ "
-                          "DECLARE was text := pg_catalog.current_setting(n); BEGIN PERFORM pg_catalog.set_config(n, v, true); "
+                          "DECLARE was text := coalesce(pg_catalog.current_setting(n, true), ''); BEGIN PERFORM pg_catalog.set_config(n, v, true); "
                           "PERFORM pg_catalog.set_config(n, was, true); RETURN true; EXCEPTION WHEN OTHERS THEN "
                           "RETURN false; END $$")),
         gs(QStringLiteral("GRANT EXECUTE ON FUNCTION GS.PROBE(text, text) TO PUBLIC")),
@@ -143,10 +148,24 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
         << m_guest->lastError().toStdString();
     const QList<QList<QVariant>> targets = m_guest->query(gs(QStringLiteral("SELECT ID, NAME, VALUE FROM GS.TARGETS")));
     ASSERT_GT(targets.size(), 100) << "pg_settings gave too few settings a user may set";
+    // A routine's SET clause of each; where the stand-in refuses the clause
+    // at CREATE, the routine without it (the row then changes nothing).
+    int clausesRefused = 0;
+    for (const auto &t : targets) {
+        const QString clause = gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql SET \"%2\" = '%3' "
+                                                 "AS $$ SELECT 1 $$")
+                                      .arg(t[0].toString(), t[1].toString(),
+                                          t[2].toString().replace(QLatin1Char('\''), QLatin1String("''"))));
+        if (m_guest->exec(clause))
+            continue;
+        ++clausesRefused;
+        ASSERT_EQ(stateOf(m_guest->lastError()), QStringLiteral("42501")) << m_guest->lastError().toStdString();
+        ASSERT_TRUE(m_guest->exec(
+            gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$")).arg(t[0].toString())))
+            << m_guest->lastError().toStdString();
+    }
+    RecordProperty("clauses refused", clausesRefused);
     made.clear();
-    for (const auto &t : targets)
-        made << gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql SET \"%2\" = '%3' AS $$ SELECT 1 $$")
-                       .arg(t[0].toString(), t[1].toString(), t[2].toString().replace(QLatin1Char('\''), QLatin1String("''"))));
     for (int w = 0; w < int(std::size(kWays)); ++w) {
         const QString change = gs(QString::fromLatin1(kWays[w].change));
         // A procedure changes each setting itself; a function each through
@@ -183,7 +202,8 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
     ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
 
     const QString snapshot = gs(QStringLiteral(
-        "SELECT '%1|' || NAME || '|' || coalesce(pg_catalog.current_setting(NAME, true), '(none)') FROM GS.TARGETS"));
+        "SELECT '%1|' || NAME || '|' || coalesce(NULLIF(pg_catalog.current_setting(NAME, true), ''), "
+        "'(none)') FROM GS.TARGETS"));
     int rows = 0;
     int failed = 0;
     for (int w = 0; w < int(std::size(kWays)); ++w)
