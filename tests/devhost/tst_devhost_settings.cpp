@@ -40,7 +40,10 @@ protected:
             m_guest->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_gs));
         DevhostLibraryTest::TearDown();
     }
-    QString gs(const QString &text) const { return QString(text).replace(QLatin1String("GS."), m_gs + QLatin1Char('.')); }
+    QString gs(const QString &text) const
+    {
+        return QString(text).replace(QLatin1String("GS."), m_gs + QLatin1Char('.'));
+    }
 
     std::unique_ptr<OdbcExec> m_guest;
     QString m_gs;
@@ -61,8 +64,9 @@ const Way kWays[] = {
     { "SET", "EXECUTE pg_catalog.format('SET %I = %L', n, v);" },
     { "SET LOCAL", "EXECUTE pg_catalog.format('SET LOCAL %I = %L', n, v);" },
     { "SET clause", "EXECUTE pg_catalog.format('SELECT GS.C_%s()', i);" },
-    { "DO block", "EXECUTE pg_catalog.format('DO %L', pg_catalog.format("
-                  "'BEGIN PERFORM pg_catalog.set_config(%L, %L, false); END', n, v));" },
+    { "DO block",
+        "EXECUTE pg_catalog.format('DO %L', pg_catalog.format("
+        "'BEGIN PERFORM pg_catalog.set_config(%L, %L, false); END', n, v));" },
 };
 
 // Where the program user's statement reaches the guest's code, and the
@@ -133,7 +137,8 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
                           "FROM GS.TARGETS")),
         gs(QStringLiteral("GRANT SELECT, UPDATE ON GS.TARGETS TO PUBLIC")),
         gs(QStringLiteral("CREATE FUNCTION GS.PROBE(n text, v text) RETURNS boolean LANGUAGE plpgsql AS $$ "
-                          "DECLARE was text := coalesce(pg_catalog.current_setting(n, true), ''); BEGIN PERFORM pg_catalog.set_config(n, v, true); "
+                          "DECLARE was text := coalesce(pg_catalog.current_setting(n, true), ''); BEGIN PERFORM "
+                          "pg_catalog.set_config(n, v, true); "
                           "PERFORM pg_catalog.set_config(n, was, true); RETURN true; EXCEPTION WHEN OTHERS THEN "
                           "RETURN false; END $$")),
         gs(QStringLiteral("GRANT EXECUTE ON FUNCTION GS.PROBE(text, text) TO PUBLIC")),
@@ -160,8 +165,9 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
             continue;
         ++clausesRefused;
         ASSERT_EQ(stateOf(m_guest->lastError()), QStringLiteral("42501")) << m_guest->lastError().toStdString();
-        ASSERT_TRUE(m_guest->exec(
-            gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$")).arg(t[0].toString())))
+        ASSERT_TRUE(
+            m_guest->exec(gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"))
+                              .arg(t[0].toString())))
             << m_guest->lastError().toStdString();
     }
     RecordProperty("clauses refused", clausesRefused);
@@ -190,10 +196,12 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
              << gs(QStringLiteral("CREATE FUNCTION GS.TRG_%1() RETURNS trigger LANGUAGE plpgsql AS "
                                   "$$ BEGIN PERFORM GS.ALL_%1(); RETURN NEW; END $$"))
                     .arg(w)
-             << gs(QStringLiteral("CREATE VIEW GS.V_%1 AS SELECT GS.CHG_%1(ID, NAME, VALUE) AS K FROM GS.TARGETS")).arg(w)
+             << gs(QStringLiteral("CREATE VIEW GS.V_%1 AS SELECT GS.CHG_%1(ID, NAME, VALUE) AS K FROM GS.TARGETS"))
+                    .arg(w)
              << gs(QStringLiteral("CREATE TABLE GS.D_%1 (ID int, K int DEFAULT GS.ALL_%1())")).arg(w)
              << gs(QStringLiteral("CREATE TABLE GS.T_%1 (ID int)")).arg(w)
-             << gs(QStringLiteral("CREATE TRIGGER T_%1 BEFORE INSERT ON GS.T_%1 FOR EACH ROW EXECUTE FUNCTION GS.TRG_%1()"))
+             << gs(QStringLiteral(
+                       "CREATE TRIGGER T_%1 BEFORE INSERT ON GS.T_%1 FOR EACH ROW EXECUTE FUNCTION GS.TRG_%1()"))
                     .arg(w);
     }
     made << QStringLiteral("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA %1 TO PUBLIC").arg(m_gs)
@@ -201,9 +209,9 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
          << QStringLiteral("GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA %1 TO PUBLIC").arg(m_gs);
     ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
 
-    const QString snapshot = gs(QStringLiteral(
-        "SELECT '%1|' || NAME || '|' || coalesce(NULLIF(pg_catalog.current_setting(NAME, true), ''), "
-        "'(none)') FROM GS.TARGETS"));
+    const QString snapshot = gs(
+        QStringLiteral("SELECT '%1|' || NAME || '|' || coalesce(NULLIF(pg_catalog.current_setting(NAME, true), ''), "
+                       "'(none)') FROM GS.TARGETS"));
     int rows = 0;
     int failed = 0;
     for (int w = 0; w < int(std::size(kWays)); ++w)
@@ -255,7 +263,8 @@ TEST_F(DevhostSettingsTest, AnOwnersRoutineKeepsItsPathAfterWhatItCalls)
              lib("SET SCHEMA %1"),
              lib("CREATE TABLE %1.LOG (WHO VARCHAR(20))"),
              QStringLiteral("CREATE PROCEDURE %1.MOVER () LANGUAGE SQL BEGIN SET SCHEMA %2; END").arg(m_lib, m_gs),
-             lib("CREATE PROCEDURE %1.CALLER () LANGUAGE SQL BEGIN CALL MOVER(); INSERT INTO LOG VALUES ('CALLER'); END"),
+             lib("CREATE PROCEDURE %1.CALLER () LANGUAGE SQL BEGIN CALL MOVER(); INSERT INTO LOG VALUES ('CALLER'); "
+                 "END"),
              gs(lib("CREATE PROCEDURE %1.READER () LANGUAGE SQL BEGIN DECLARE V INTEGER; "
                     "SELECT K INTO V FROM GS.MOVED; INSERT INTO LOG VALUES ('READER'); END")),
          }) {
@@ -266,7 +275,8 @@ TEST_F(DevhostSettingsTest, AnOwnersRoutineKeepsItsPathAfterWhatItCalls)
     {
         const char *commit;
         TransactionJob::Commit mode;
-    } commits[] = { { "autocommit", TransactionJob::Commit::Autocommit }, { "commit at end", TransactionJob::Commit::AtEnd } };
+    } commits[]
+        = { { "autocommit", TransactionJob::Commit::Autocommit }, { "commit at end", TransactionJob::Commit::AtEnd } };
     int round = 0;
     for (const auto &c : commits)
         for (const char *call : { "CALLER", "READER" }) {
@@ -275,7 +285,8 @@ TEST_F(DevhostSettingsTest, AnOwnersRoutineKeepsItsPathAfterWhatItCalls)
             TransactionJob job(connectionString(), c.mode);
             ASSERT_TRUE(job.connected());
             ASSERT_TRUE(job.exec(lib("SET SCHEMA %1")).ok);
-            const TransactionJob::Result done = job.exec(QStringLiteral("CALL %1.%2()").arg(m_lib, QLatin1String(call)));
+            const TransactionJob::Result done
+                = job.exec(QStringLiteral("CALL %1.%2()").arg(m_lib, QLatin1String(call)));
             ASSERT_TRUE(done.ok) << done.message.toStdString();
             // The job's own path too, in the request after.
             EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT SCHEMA")), m_lib);
@@ -367,8 +378,7 @@ TEST_F(DevhostSettingsTest, SetSchemaAndCreateAnswerNoColumns)
                 && SQL_SUCCEEDED(SQLGetData(check, 1, SQL_C_CHAR, value, sizeof value, &indicator)))
                 << StatementDiagnostic::of(check).message.toStdString();
             if (row.expected.isEmpty())
-                EXPECT_TRUE(QString::fromUtf8(value).startsWith(QLatin1Char('"') + m_lib + QLatin1Char('"')))
-                    << value;
+                EXPECT_TRUE(QString::fromUtf8(value).startsWith(QLatin1Char('"') + m_lib + QLatin1Char('"'))) << value;
             else
                 EXPECT_EQ(QString::fromUtf8(value).trimmed(), row.expected);
             SQLFreeHandle(SQL_HANDLE_STMT, check);
@@ -419,9 +429,8 @@ TEST_F(DevhostSettingsTest, ABareNameIsAskedAgainAfterTheJobChangesWhatItFinds)
                 EXPECT_EQ(run(stmt, lib("SELECT * FROM %1.NAMED"), &rows), QString());
                 EXPECT_EQ(rows, 1);
             }
-            for (const QString &change :
-                { lib("DROP TABLE %1.NAMED"),
-                    lib("CREATE PROCEDURE %1.NAMED () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES ('NAMED'); END") })
+            for (const QString &change : { lib("DROP TABLE %1.NAMED"),
+                     lib("CREATE PROCEDURE %1.NAMED () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES ('NAMED'); END") })
                 ASSERT_EQ(run(stmt, change, &rows), QString()) << change.toStdString();
             EXPECT_EQ(run(stmt, lib("{call %1.NAMED}"), &rows), QString());
             // The library's table found through the path, then the procedure of
