@@ -122,12 +122,13 @@ QMap<QString, QString> rowsOf(const QString &out, const QString &tag)
 
 // Every setting a user may set (pg_settings, context user, and the job's
 // IDENTITY_VAL_LOCAL as the stand-in keeps it; a placeholder set and undone is
-// empty, as one never set) x every way a
-// routine sets one x every place the program user's statement reaches the
-// guest's routine: the program user's job shows each setting as before, in the
-// same request (the statements after it in one Query message) and in the next
-// request. The rows the table left out are those no user's routine may set to
-// the value (the job's role, a transaction's isolation once it has read).
+// empty, as one never set) x every way a routine sets one x every place the
+// program user's statement reaches the guest's routine: the program user's job
+// shows each setting as before, through psql in the same request (the
+// statements after it in one Query message) and in the next request, and
+// through ODBC in the unit of work and after its COMMIT. The rows the table
+// left out are those no user's routine may set to the value (the job's role, a
+// transaction's isolation once it has read).
 TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
 {
     QStringList made = {
@@ -238,6 +239,55 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
     RecordProperty("rows", rows);
     RecordProperty("failed", failed);
     EXPECT_GT(rows, 2500);
+
+    // The same through the ODBC driver as the program sends it, in a unit of
+    // work (autocommit off: the front end's guard savepoint around each
+    // statement): in the unit of work after the statement, and after COMMIT.
+    const auto odbcSnapshot = [&snapshot](SQLHSTMT stmt) {
+        QMap<QString, QString> map;
+        QByteArray text = snapshot.arg(QLatin1Char('O')).toUtf8();
+        if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS)))
+            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                char value[1024] = { 0 };
+                SQLLEN indicator = 0;
+                SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+                const QStringList parts = QString::fromUtf8(value).split(QLatin1Char('|'));
+                if (parts.size() >= 3)
+                    map.insert(parts[1], parts.mid(2).join(QLatin1Char('|')));
+            }
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        return map;
+    };
+    int odbcRows = 0;
+    int odbcFailed = 0;
+    for (int w = 0; w < int(std::size(kWays)); ++w)
+        for (const Place &place : kPlaces) {
+            SCOPED_TRACE(std::string("ODBC, unit of work: ") + kWays[w].name + " in a " + place.name);
+            const bool connected = onFreshConnection(connectionString(), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+                const QMap<QString, QString> before = odbcSnapshot(stmt);
+                QByteArray statement = gs(QString::fromLatin1(place.statement)).arg(w).toUtf8();
+                const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(statement.data()), SQL_NTS);
+                EXPECT_TRUE(SQL_SUCCEEDED(rc)) << StatementDiagnostic::of(stmt).message.toStdString();
+                while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(stmt))) { }
+                SQLFreeStmt(stmt, SQL_CLOSE);
+                const QMap<QString, QString> within = odbcSnapshot(stmt);
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
+                const QMap<QString, QString> after = odbcSnapshot(stmt);
+                ASSERT_EQ(before.size(), targets.size());
+                for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                    ++odbcRows;
+                    const bool same = within.value(it.key()) == it.value() && after.value(it.key()) == it.value();
+                    odbcFailed += same ? 0 : 1;
+                    EXPECT_TRUE(same) << it.key().toStdString() << ": " << it.value().toStdString() << " became "
+                                      << within.value(it.key()).toStdString() << " in the unit of work and "
+                                      << after.value(it.key()).toStdString() << " after COMMIT";
+                }
+            });
+            ASSERT_TRUE(connected);
+        }
+    RecordProperty("odbc rows", odbcRows);
+    RecordProperty("odbc failed", odbcFailed);
+    EXPECT_GT(odbcRows, 2500);
 }
 
 // A routine's SET SCHEMA ends at its return, and a setting another user's view
