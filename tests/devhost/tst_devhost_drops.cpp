@@ -42,14 +42,14 @@ protected:
     QStringList programUsersObjects()
     {
         QStringList out;
-        for (const auto &row : m_db->query(libs(
-                 "SELECT 'relation ' || c.relname FROM pg_catalog.pg_class c WHERE c.relnamespace = "
-                 "lower('%1')::regnamespace AND c.relkind IN ('r', 'v') "
-                 "UNION ALL SELECT 'routine ' || p.proname FROM pg_catalog.pg_proc p WHERE p.pronamespace = "
-                 "lower('%1')::regnamespace "
-                 "UNION ALL SELECT 'trigger ' || t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c "
-                 "ON c.oid = t.tgrelid WHERE c.relnamespace = lower('%1')::regnamespace AND NOT t.tgisinternal "
-                 "ORDER BY 1")))
+        for (const auto &row : m_db->query(
+                 libs("SELECT 'relation ' || c.relname FROM pg_catalog.pg_class c WHERE c.relnamespace = "
+                      "lower('%1')::regnamespace AND c.relkind IN ('r', 'v') "
+                      "UNION ALL SELECT 'routine ' || p.proname FROM pg_catalog.pg_proc p WHERE p.pronamespace = "
+                      "lower('%1')::regnamespace "
+                      "UNION ALL SELECT 'trigger ' || t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c "
+                      "ON c.oid = t.tgrelid WHERE c.relnamespace = lower('%1')::regnamespace AND NOT t.tgisinternal "
+                      "ORDER BY 1")))
             out << row.value(0).toString();
         return out;
     }
@@ -115,8 +115,9 @@ TEST_F(DevhostDropsTest, TheGuestsDropCascadeTakesNoneOfTheProgramUsersObjects)
     EXPECT_EQ(m_db->scalar(libs("SELECT COUNT(*) FROM %1.KEEP")).toInt(), 2);
     // What depends only on the guest's own objects is the guest's to drop.
     EXPECT_TRUE(m_guest->exec(libs("drop table %2.gown cascade"))) << m_guest->lastError().toStdString();
-    EXPECT_EQ(m_guest->scalar(libs("select count(*) from pg_catalog.pg_class where relnamespace = "
-                                   "lower('%2')::regnamespace and relname in ('gown', 'gownv')"))
+    EXPECT_EQ(m_guest
+                  ->scalar(libs("select count(*) from pg_catalog.pg_class where relnamespace = "
+                                "lower('%2')::regnamespace and relname in ('gown', 'gownv')"))
                   .toInt(),
         0);
 }

@@ -38,8 +38,9 @@ protected:
             if (m_db)
                 for (const QString &name : { m_guestName.toUpper(), QLatin1Char('"') + own + QLatin1Char('"') })
                     m_db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name));
-            if (m_guest->scalar(QStringLiteral("select count(*) from pg_catalog.pg_namespace where nspname = '%1'")
-                                    .arg(own))
+            if (m_guest
+                    ->scalar(
+                        QStringLiteral("select count(*) from pg_catalog.pg_namespace where nspname = '%1'").arg(own))
                     .toInt()
                 == 0)
                 m_guest->exec(QStringLiteral("CREATE SCHEMA %1").arg(m_guestName.toUpper()));
@@ -60,7 +61,8 @@ TEST_F(DevhostOwnLibraryTest, ADroppedOwnLibraryStaysItsUsersName)
     // The guest drops its own library, empty or not.
     ASSERT_TRUE(m_guest->exec(QStringLiteral("create table %1.dropped_with_it (k integer)").arg(upper)))
         << m_guest->lastError().toStdString();
-    ASSERT_TRUE(m_guest->exec(QStringLiteral("drop schema %1 cascade").arg(upper))) << m_guest->lastError().toStdString();
+    ASSERT_TRUE(m_guest->exec(QStringLiteral("drop schema %1 cascade").arg(upper)))
+        << m_guest->lastError().toStdString();
     ASSERT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_namespace WHERE nspname IN ('%1', '%2')")
                                .arg(lower, upper))
                   .toInt(),

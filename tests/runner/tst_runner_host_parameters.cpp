@@ -176,8 +176,8 @@ TEST_F(RunnerHostParametersTest, ACallsBindDialogAndRunStatusShowTheDeclaredSize
             const Declared &d = kDeclared[i];
             SCOPED_TRACE(d.declared);
             if (d.length >= 0) {
-                EXPECT_EQ((QLatin1String(d.type) == QLatin1String("adNumeric") ? precision : size).at(i).toInt(),
-                    d.length);
+                EXPECT_EQ(
+                    (QLatin1String(d.type) == QLatin1String("adNumeric") ? precision : size).at(i).toInt(), d.length);
             }
             EXPECT_EQ(scale.at(i).toInt(), d.scale);
         }

@@ -101,7 +101,7 @@ QList<Declared> read(AdoConnection &conn, const QStringList &nameParts, int mark
         + QStringLiteral("SYSPROCS R ON R.SPECIFIC_SCHEMA = P.SPECIFIC_SCHEMA AND "
                          "R.SPECIFIC_NAME = P.SPECIFIC_NAME WHERE R.ROUTINE_SCHEMA = ? AND R.ROUTINE_NAME = ? "
                          "ORDER BY P.SPECIFIC_NAME, P.ORDINAL_POSITION"))
-                              .toUtf8();
+                               .toUtf8();
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!AdoOdbc::succeeded(SQLAllocHandle(SQL_HANDLE_STMT, SQLHDBC(conn.handle()), &st)))
         return {};

@@ -110,8 +110,10 @@ TEST_F(AdoHostProcParmsTest, ACallsParametersHaveTheirDeclaredTypesAndSizes)
 {
     QStringList parms, markers;
     for (int i = 0; i < int(std::size(kDeclared)); ++i) {
-        parms << QStringLiteral("%1 PARM%2 %3").arg(QLatin1String(kModes[i % 3])).arg(i).arg(
-            QLatin1String(kDeclared[i].declared));
+        parms << QStringLiteral("%1 PARM%2 %3")
+                     .arg(QLatin1String(kModes[i % 3]))
+                     .arg(i)
+                     .arg(QLatin1String(kDeclared[i].declared));
         markers << QStringLiteral("?");
     }
     m_conn->Execute(QStringLiteral("CREATE PROCEDURE %1.SIZES (%2) LANGUAGE SQL BEGIN END")
