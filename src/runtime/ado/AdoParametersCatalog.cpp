@@ -6,6 +6,7 @@
 #include <ombRuntime/SqlText.h>
 
 #include <QMap>
+#include <QPair>
 
 #include <sqlext.h>
 
@@ -87,20 +88,28 @@ int directionOf(const QString &mode)
 
 QList<Declared> read(AdoConnection &conn, const QStringList &nameParts, int markers, const QString &separator)
 {
-    if (nameParts.size() < 2 || markers <= 0)
+    if (nameParts.isEmpty() || markers <= 0)
         return {};
     // The host folds an ordinary name to upper case, and keeps a delimited one.
     const QStringList parts = omb::catalogNameParts(nameParts, omb::NameFold::Upper);
-    QByteArray library = parts.at(parts.size() - 2).toUtf8();
+    const bool qualified = parts.size() >= 2;
     QByteArray routine = parts.last().toUtf8();
+    QByteArray library = qualified ? parts.at(parts.size() - 2).toUtf8() : QByteArray();
     const QString sep = separator.isEmpty() ? QStringLiteral(".") : separator;
-    const QByteArray sql = (QStringLiteral("SELECT P.SPECIFIC_NAME, P.PARAMETER_MODE, P.PARAMETER_NAME, P.DATA_TYPE, "
-                                           "P.CHARACTER_MAXIMUM_LENGTH, P.NUMERIC_PRECISION, P.NUMERIC_SCALE, P.CCSID "
-                                           "FROM QSYS2")
+    // An unqualified call finds its procedure along the SQL path, as the host
+    // resolves it: the first library of CURRENT PATH (its names delimited,
+    // joined by commas) that has one of the name. Under system naming the
+    // path is the library list (*LIBL), which no catalog row matches: the
+    // driver's description stands.
+    const QString at = QStringLiteral("LOCATE('\"' CONCAT RTRIM(R.ROUTINE_SCHEMA) CONCAT '\"', CURRENT PATH)");
+    const QByteArray sql = (QStringLiteral("SELECT ") + (qualified ? QStringLiteral("0") : at)
+        + QStringLiteral(", P.SPECIFIC_NAME, P.PARAMETER_MODE, P.PARAMETER_NAME, P.DATA_TYPE, "
+                         "P.CHARACTER_MAXIMUM_LENGTH, P.NUMERIC_PRECISION, P.NUMERIC_SCALE, P.CCSID FROM QSYS2")
         + sep + QStringLiteral("SYSPARMS P JOIN QSYS2") + sep
-        + QStringLiteral("SYSPROCS R ON R.SPECIFIC_SCHEMA = P.SPECIFIC_SCHEMA AND "
-                         "R.SPECIFIC_NAME = P.SPECIFIC_NAME WHERE R.ROUTINE_SCHEMA = ? AND R.ROUTINE_NAME = ? "
-                         "ORDER BY P.SPECIFIC_NAME, P.ORDINAL_POSITION"))
+        + QStringLiteral("SYSPROCS R ON R.SPECIFIC_SCHEMA = P.SPECIFIC_SCHEMA AND R.SPECIFIC_NAME = P.SPECIFIC_NAME "
+                         "WHERE R.ROUTINE_NAME = ? AND ")
+        + (qualified ? QStringLiteral("R.ROUTINE_SCHEMA = ?") : at + QStringLiteral(" > 0"))
+        + QStringLiteral(" ORDER BY 1, P.SPECIFIC_NAME, P.ORDINAL_POSITION"))
                                .toUtf8();
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!AdoOdbc::succeeded(SQLAllocHandle(SQL_HANDLE_STMT, SQLHDBC(conn.handle()), &st)))
@@ -110,36 +119,44 @@ QList<Declared> read(AdoConnection &conn, const QStringList &nameParts, int mark
         SQLHSTMT h;
         ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
     } guard { st };
-    SQLLEN libraryLength = library.size(), routineLength = routine.size();
+    SQLLEN routineLength = routine.size(), libraryLength = library.size();
     if (!AdoOdbc::succeeded(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-            SQLULEN(qMax<qsizetype>(library.size(), 1)), 0, library.data(), library.size() + 1, &libraryLength))
-        || !AdoOdbc::succeeded(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
             SQLULEN(qMax<qsizetype>(routine.size(), 1)), 0, routine.data(), routine.size() + 1, &routineLength))
+        || (qualified
+            && !AdoOdbc::succeeded(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                SQLULEN(qMax<qsizetype>(library.size(), 1)), 0, library.data(), library.size() + 1, &libraryLength)))
         || !AdoOdbc::succeeded(SQLExecDirect(st, (SQLCHAR *)sql.constData(), SQL_NTS)))
         return {};
     // Each procedure of the name (the host overloads a procedure by its
-    // number of parameters) by its specific name.
-    QMap<QString, QList<Declared>> bySpecific;
+    // number of parameters) by its place in the path and its specific name.
+    QMap<QPair<qint64, QString>, QList<Declared>> procedures;
     while (AdoOdbc::succeeded(SQLFetch(st))) {
         Declared d;
-        const QString specific = AdoOdbc::getText(st, 1).toString();
-        d.direction = directionOf(AdoOdbc::getText(st, 2).toString());
-        d.name = AdoOdbc::getText(st, 3).toString().trimmed();
-        const QString type = AdoOdbc::getText(st, 4).toString();
-        const qint64 length = AdoOdbc::getText(st, 5).toLongLong();
-        const int precision = AdoOdbc::getText(st, 6).toInt();
-        const int scale = AdoOdbc::getText(st, 7).toInt();
-        const int ccsid = AdoOdbc::getText(st, 8).toInt();
+        const qint64 place = AdoOdbc::getText(st, 1).toLongLong();
+        const QString specific = AdoOdbc::getText(st, 2).toString();
+        d.direction = directionOf(AdoOdbc::getText(st, 3).toString());
+        d.name = AdoOdbc::getText(st, 4).toString().trimmed();
+        const QString type = AdoOdbc::getText(st, 5).toString();
+        const qint64 length = AdoOdbc::getText(st, 6).toLongLong();
+        const int precision = AdoOdbc::getText(st, 7).toInt();
+        const int scale = AdoOdbc::getText(st, 8).toInt();
+        const int ccsid = AdoOdbc::getText(st, 9).toInt();
         describe(d, type, length, precision, scale, ccsid);
-        bySpecific[specific].append(d);
+        procedures[{ place, specific }].append(d);
     }
+    // The first library's procedure that takes as many parameters as the call
+    // has markers; two of them there is no telling which.
     QList<Declared> out;
-    for (const QList<Declared> &parms : std::as_const(bySpecific)) {
-        if (parms.size() != markers)
+    qint64 found = -1;
+    for (auto p = procedures.cbegin(); p != procedures.cend(); ++p) {
+        if (p.value().size() != markers)
             continue;
-        if (!out.isEmpty())
+        if (found >= 0 && p.key().first != found)
+            break;
+        if (found >= 0)
             return {};
-        out = parms;
+        found = p.key().first;
+        out = p.value();
     }
     return out;
 }

@@ -29,10 +29,11 @@ struct Declared
 void describe(Declared &out, const QString &dataType, qint64 length, int precision, int scale, int ccsid);
 
 // The parameters of the procedure a call names (its name parts as written, a
-// library first) that takes exactly `markers` parameters, in their order; empty
-// when the name has no library, the catalog cannot be read, or no procedure or
-// more than one of that name takes that many. The names are bound as
-// parameters of the catalog query, never spliced into it.
+// library first where it has one, else found along the SQL path) that takes
+// exactly `markers` parameters, in their order; empty when the catalog cannot
+// be read, or no procedure or more than one of that name in its library takes
+// that many. The names are bound as parameters of the catalog query, never
+// spliced into it.
 QList<Declared> read(AdoConnection &conn, const QStringList &nameParts, int markers, const QString &separator);
 
 } // namespace AdoParametersCatalog

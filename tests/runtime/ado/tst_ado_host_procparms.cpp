@@ -164,10 +164,11 @@ TEST_F(AdoHostProcParmsTest, ValuesRoundTripAtTheirDeclaredSizes)
 }
 
 // Which procedure's declarations a call takes: the one of its library and
-// name (a delimited library with a blank and a quote-like name read as written,
-// never spliced into the catalog query) that takes as many parameters as the
-// call has markers, of two of one name; a call whose markers stand for only
-// some parameters, or in generic mode, keeps the driver's description.
+// name (a delimited library with a blank read as written, never spliced into
+// the catalog query), or without a library the first the SQL path finds, that
+// takes as many parameters as the call has markers, of two of one name; a call
+// whose markers stand for only some parameters, or in generic mode, keeps the
+// driver's description.
 TEST_F(AdoHostProcParmsTest, TheCallsOwnProcedureAndOnlyItDeclaresTheSizes)
 {
     const QString spaced = QStringLiteral("\"%1 x\"").arg(m_lib);
@@ -201,6 +202,31 @@ TEST_F(AdoHostProcParmsTest, TheCallsOwnProcedureAndOnlyItDeclaresTheSizes)
             EXPECT_EQ(p.Type() == adNumeric ? long(p.Precision()) : p.Size(), c.precisionOrSize[i]) << i;
         }
     }
+    // A call without a library takes the procedure the SQL path finds first
+    // that takes its markers' number of parameters.
+    const struct
+    {
+        const char *path; // %1 the library, %2 the delimited one
+        const char *call;
+        int precisionOrSize; // of its first parameter, as declared
+    } unqualified[] = {
+        { "%1", "CALL OVER(?)", 9 },
+        { "%1", "call over(?, ?)", 11 },
+        { "%2, %1", "CALL OVER(?)", 17 },
+        { "%2, %1", "CALL OVER(?, ?)", 11 },
+        { "%1, %2", "{call OVER(?)}", 9 },
+    };
+    for (const auto &c : unqualified) {
+        const QString path
+            = QString::fromLatin1(c.path).replace(QLatin1String("%1"), m_lib).replace(QLatin1String("%2"), spaced);
+        SCOPED_TRACE((path + QLatin1String(": ") + QLatin1String(c.call)).toStdString());
+        m_conn->Execute(QStringLiteral("SET PATH = ") + path);
+        const AdoCommandPtr cmd = refreshed(QString::fromLatin1(c.call));
+        ASSERT_GE(cmd->Parameters().Count(), 1);
+        const AdoParameter &p = cmd->Parameters().Item(0);
+        EXPECT_EQ(p.Type() == adNumeric ? long(p.Precision()) : p.Size(), c.precisionOrSize);
+    }
+    m_conn->Execute(QStringLiteral("SET PATH = DEFAULT"));
     // One marker of two parameters: the driver's word for that marker.
     const AdoCommandPtr partial = refreshed(QStringLiteral("CALL %1.OVER(?, 'ABC')").arg(m_lib));
     ASSERT_EQ(partial->Parameters().Count(), 1);
