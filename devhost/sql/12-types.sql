@@ -42,3 +42,86 @@ CREATE FUNCTION qsys.db2_base(t oid) RETURNS oid
 -- HEX of a binary string: its bytes, two digits each (the text one is in 10-base.sql).
 CREATE FUNCTION sysibm.hex(x bytea) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT upper(encode(x, 'hex')) $$;
+
+-- Values as the host computes them where PostgreSQL's own functions give
+-- another: C functions of the stand-in's (ext/db2_values.c), which
+-- devhost/start compiles and names in ext_lib, because each runs once a value.
+
+-- A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's) is
+-- truncated to s digits, as the host fits it (1.239 is 1.23), where
+-- PostgreSQL's fitting rounds (1.24): the cast of numeric to numeric, which
+-- PostgreSQL takes for every such fitting, cuts the digits first. It is the
+-- stand-in's own cluster, so every numeric(p, s) reads so.
+CREATE FUNCTION sysibm.db2_numeric_fit(x numeric, typmod integer) RETURNS numeric
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_numeric_fit';
+UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_numeric_fit(numeric, integer)'::pg_catalog.regprocedure
+WHERE castsource = 'numeric'::pg_catalog.regtype AND casttarget = 'numeric'::pg_catalog.regtype;
+
+-- AVG of SMALLINT and INTEGER is an INTEGER on the host, of BIGINT a BIGINT,
+-- the fraction lost (AVG of 1 and 2 is 1), where PostgreSQL's gives a
+-- decimal: PostgreSQL's own sums and counts, with the host's last step. The
+-- path names sysibm before pg_catalog, so AVG of these types is this one;
+-- every other type's is PostgreSQL's.
+CREATE FUNCTION sysibm.db2_int_avg(s bigint[]) RETURNS integer
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_int_avg';
+CREATE FUNCTION sysibm.db2_bigint_avg(s internal) RETURNS bigint
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg';
+CREATE AGGREGATE sysibm.avg(smallint) (
+  SFUNC = pg_catalog.int2_avg_accum, STYPE = bigint[], INITCOND = '{0,0}', FINALFUNC = sysibm.db2_int_avg,
+  COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.int2_avg_accum,
+  MINVFUNC = pg_catalog.int2_avg_accum_inv, MSTYPE = bigint[], MINITCOND = '{0,0}',
+  MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE);
+CREATE AGGREGATE sysibm.avg(integer) (
+  SFUNC = pg_catalog.int4_avg_accum, STYPE = bigint[], INITCOND = '{0,0}', FINALFUNC = sysibm.db2_int_avg,
+  COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.int4_avg_accum,
+  MINVFUNC = pg_catalog.int4_avg_accum_inv, MSTYPE = bigint[], MINITCOND = '{0,0}',
+  MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE);
+CREATE AGGREGATE sysibm.avg(bigint) (
+  SFUNC = pg_catalog.int8_avg_accum, STYPE = internal, SSPACE = 48, FINALFUNC = sysibm.db2_bigint_avg,
+  COMBINEFUNC = pg_catalog.int8_avg_combine, SERIALFUNC = pg_catalog.int8_avg_serialize,
+  DESERIALFUNC = pg_catalog.int8_avg_deserialize, MSFUNC = pg_catalog.int8_avg_accum,
+  MINVFUNC = pg_catalog.int8_avg_accum_inv, MSTYPE = internal, MSSPACE = 48,
+  MFINALFUNC = sysibm.db2_bigint_avg, PARALLEL = SAFE);
+
+-- Character strings compare on the host as if the shorter were padded with
+-- blanks to the other's length: WHERE LASTNAME = 'HAAS  ' finds HAAS in a
+-- VARCHAR column as in a CHAR one. PostgreSQL's CHAR compares so already;
+-- VARCHAR and text compare their blanks. The operators of text (a VARCHAR's
+-- too) here, which the path finds before PostgreSQL's, compare without the
+-- trailing blanks; an operator family of each kind lets the planner sort,
+-- merge, hash and group by them.
+SELECT pg_catalog.set_config('ext.lib', :'ext_lib', false);
+DO $$
+DECLARE
+  o record;
+BEGIN
+  FOR o IN SELECT * FROM (VALUES ('=', 'eq', '=', '<>', 'eqsel', 'eqjoinsel'),
+                                 ('<>', 'ne', '<>', '=', 'neqsel', 'neqjoinsel'),
+                                 ('<', 'lt', '>', '>=', 'scalarltsel', 'scalarltjoinsel'),
+                                 ('<=', 'le', '>=', '>', 'scalarlesel', 'scalarlejoinsel'),
+                                 ('>', 'gt', '<', '<=', 'scalargtsel', 'scalargtjoinsel'),
+                                 ('>=', 'ge', '<=', '<', 'scalargesel', 'scalargejoinsel'))
+                AS v(op, name, commutator, negator, rest, j) LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.db2_text_%s(a text, b text) RETURNS boolean
+                      LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS %L, %L',
+                   o.name, current_setting('ext.lib'), 'db2_text_' || o.name);
+    EXECUTE format('CREATE OPERATOR sysibm.%s (LEFTARG = text, RIGHTARG = text, FUNCTION = sysibm.db2_text_%s,
+                      COMMUTATOR = OPERATOR(sysibm.%s), NEGATOR = OPERATOR(sysibm.%s), RESTRICT = %s, JOIN = %s%s)',
+                   o.op, o.name, o.commutator, o.negator, o.rest, o.j,
+                   CASE o.op WHEN '=' THEN ', HASHES, MERGES' ELSE '' END);
+  END LOOP;
+END $$;
+CREATE FUNCTION sysibm.db2_text_cmp(a text, b text) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_cmp';
+CREATE FUNCTION sysibm.db2_text_hash(a text) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_hash';
+CREATE OPERATOR CLASS sysibm.db2_text_ops FOR TYPE text USING btree AS
+  OPERATOR 1 sysibm.<, OPERATOR 2 sysibm.<=, OPERATOR 3 sysibm.=, OPERATOR 4 sysibm.>=, OPERATOR 5 sysibm.>,
+  FUNCTION 1 sysibm.db2_text_cmp(text, text);
+CREATE OPERATOR CLASS sysibm.db2_text_ops FOR TYPE text USING hash AS
+  OPERATOR 1 sysibm.=, FUNCTION 1 sysibm.db2_text_hash(text);
+
+-- LENGTH of a CHAR(n) value is n on the host: its blanks are part of it,
+-- where PostgreSQL's length of a character(n) leaves the trailing ones out.
+CREATE FUNCTION sysibm.length(x character) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_char_length';

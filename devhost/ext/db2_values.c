@@ -1,0 +1,194 @@
+/*
+ * Values as the host computes them where PostgreSQL's own functions give
+ * another: a decimal fitted to its scale is truncated, never rounded; AVG of
+ * integers is an integer (its fraction cut off); and character strings
+ * compare as if the shorter were padded with blanks. C functions of the
+ * stand-in, because they run once a value (a cast on every row stored, a
+ * comparison on every row read): devhost/start compiles this file with the
+ * others in ext/ against the server's headers, and sql/13-casts.sql declares
+ * them from the library it made.
+ */
+#include "postgres.h"
+
+#include "access/hash.h"
+#include "catalog/pg_collation.h"
+#include "fmgr.h"
+#include "mb/pg_wchar.h"
+#include "nodes/makefuncs.h"
+#include "nodes/nodeFuncs.h"
+#include "nodes/supportnodes.h"
+#include "utils/array.h"
+#include "utils/builtins.h"
+#include "utils/fmgrprotos.h"
+#include "utils/lsyscache.h"
+#include "utils/numeric.h"
+#include "utils/pg_locale.h"
+#include "utils/varlena.h"
+
+PG_FUNCTION_INFO_V1(db2_numeric_fit);
+PG_FUNCTION_INFO_V1(db2_int_avg);
+PG_FUNCTION_INFO_V1(db2_bigint_avg);
+PG_FUNCTION_INFO_V1(db2_text_eq);
+PG_FUNCTION_INFO_V1(db2_text_ne);
+PG_FUNCTION_INFO_V1(db2_text_lt);
+PG_FUNCTION_INFO_V1(db2_text_le);
+PG_FUNCTION_INFO_V1(db2_text_gt);
+PG_FUNCTION_INFO_V1(db2_text_ge);
+PG_FUNCTION_INFO_V1(db2_text_cmp);
+PG_FUNCTION_INFO_V1(db2_text_hash);
+PG_FUNCTION_INFO_V1(db2_char_length);
+
+/*
+ * A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's):
+ * the host drops the digits past s, where PostgreSQL's fitting rounds them
+ * (1.239 as DECIMAL(5,2) is 1.23 on the host). The digits are cut first, so
+ * that PostgreSQL's own fitting, which then finds nothing to round, still
+ * checks the precision (and fails as before where the value has too many
+ * digits before the point).
+ */
+Datum db2_numeric_fit(PG_FUNCTION_ARGS)
+{
+    Numeric num = PG_GETARG_NUMERIC(0);
+    int32 typmod = PG_GETARG_INT32(1);
+    Datum value = NumericGetDatum(num);
+
+    if (typmod >= (int32) VARHDRSZ && !numeric_is_nan(num) && !numeric_is_inf(num)) {
+        /* the scale as PostgreSQL packs it into the modifier (11 bits, signed) */
+        int32 scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
+        value = DirectFunctionCall2(numeric_trunc, value, Int32GetDatum(scale));
+    }
+    return DirectFunctionCall2(numeric, value, Int32GetDatum(typmod));
+}
+
+/* The state of PostgreSQL's AVG of SMALLINT and INTEGER: a count and a sum. */
+typedef struct
+{
+    int64 count;
+    int64 sum;
+} IntAvgState;
+
+/*
+ * AVG of SMALLINT or INTEGER values is an INTEGER on the host, its fraction
+ * lost (AVG of 1 and 2 is 1; of -1 and -2, -1). The final step over the
+ * state PostgreSQL's own transition functions keep.
+ */
+Datum db2_int_avg(PG_FUNCTION_ARGS)
+{
+    ArrayType *state;
+    IntAvgState *s;
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    state = PG_GETARG_ARRAYTYPE_P(0);
+    if (ARR_HASNULL(state) || ARR_SIZE(state) != ARR_OVERHEAD_NONULLS(1) + sizeof(IntAvgState))
+        elog(ERROR, "expected a 2-element int8 array");
+    s = (IntAvgState *) ((char *) state + ARR_OVERHEAD_NONULLS(1));
+    if (s->count == 0)
+        PG_RETURN_NULL();
+    PG_RETURN_INT32((int32) (s->sum / s->count));
+}
+
+/*
+ * AVG of BIGINT values is a BIGINT on the host, its fraction lost: the
+ * average PostgreSQL's final step computes (exactly, as a decimal) with the
+ * fraction cut off.
+ */
+Datum db2_bigint_avg(PG_FUNCTION_ARGS)
+{
+    Datum avg = numeric_poly_avg(fcinfo);
+
+    if (fcinfo->isnull)
+        PG_RETURN_NULL();
+    avg = DirectFunctionCall2(numeric_trunc, avg, Int32GetDatum(0));
+    return DirectFunctionCall1(numeric_int8, avg);
+}
+
+/* A string's length without its trailing blanks. */
+static inline int unpadded(const char *s, int len)
+{
+    while (len > 0 && s[len - 1] == ' ')
+        len--;
+    return len;
+}
+
+/*
+ * Two strings compared as the host compares them: the shorter padded with
+ * blanks to the other's length, which is the order of the two without their
+ * trailing blanks (as PostgreSQL's CHAR compares) in the collation given.
+ */
+static int padded_cmp(text *a, text *b, Oid collation)
+{
+    const char *pa = VARDATA_ANY(a), *pb = VARDATA_ANY(b);
+    int la = unpadded(pa, VARSIZE_ANY_EXHDR(a)), lb = unpadded(pb, VARSIZE_ANY_EXHDR(b));
+
+    return varstr_cmp(pa, la, pb, lb, collation);
+}
+
+/*
+ * Equal strings: the same characters once the trailing blanks are set aside.
+ * The collations of this cluster are deterministic, as the host's are, so
+ * equal is the same bytes and needs no collation.
+ */
+static bool padded_eq(text *a, text *b)
+{
+    const char *pa = VARDATA_ANY(a), *pb = VARDATA_ANY(b);
+    int la = unpadded(pa, VARSIZE_ANY_EXHDR(a)), lb = unpadded(pb, VARSIZE_ANY_EXHDR(b));
+
+    return la == lb && memcmp(pa, pb, la) == 0;
+}
+
+Datum db2_text_eq(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_BOOL(padded_eq(PG_GETARG_TEXT_PP(0), PG_GETARG_TEXT_PP(1)));
+}
+
+Datum db2_text_ne(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_BOOL(!padded_eq(PG_GETARG_TEXT_PP(0), PG_GETARG_TEXT_PP(1)));
+}
+
+Datum db2_text_lt(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_BOOL(padded_cmp(PG_GETARG_TEXT_PP(0), PG_GETARG_TEXT_PP(1), PG_GET_COLLATION()) < 0);
+}
+
+Datum db2_text_le(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_BOOL(padded_cmp(PG_GETARG_TEXT_PP(0), PG_GETARG_TEXT_PP(1), PG_GET_COLLATION()) <= 0);
+}
+
+Datum db2_text_gt(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_BOOL(padded_cmp(PG_GETARG_TEXT_PP(0), PG_GETARG_TEXT_PP(1), PG_GET_COLLATION()) > 0);
+}
+
+Datum db2_text_ge(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_BOOL(padded_cmp(PG_GETARG_TEXT_PP(0), PG_GETARG_TEXT_PP(1), PG_GET_COLLATION()) >= 0);
+}
+
+/* The order of the operator family that sorts and merges by these operators. */
+Datum db2_text_cmp(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT32(padded_cmp(PG_GETARG_TEXT_PP(0), PG_GETARG_TEXT_PP(1), PG_GET_COLLATION()));
+}
+
+/* The hash that groups and joins by equality: of the string without its trailing blanks. */
+Datum db2_text_hash(PG_FUNCTION_ARGS)
+{
+    text *a = PG_GETARG_TEXT_PP(0);
+    const char *p = VARDATA_ANY(a);
+
+    return hash_any((const unsigned char *) p, unpadded(p, VARSIZE_ANY_EXHDR(a)));
+}
+
+/*
+ * LENGTH of a CHAR(n) value is n on the host: its blanks are part of it
+ * (PostgreSQL's length of a character(n) leaves trailing blanks out).
+ */
+Datum db2_char_length(PG_FUNCTION_ARGS)
+{
+    text *a = PG_GETARG_TEXT_PP(0);
+
+    PG_RETURN_INT32(pg_mbstrlen_with_len(VARDATA_ANY(a), VARSIZE_ANY_EXHDR(a)));
+}
