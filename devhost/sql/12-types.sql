@@ -125,3 +125,27 @@ CREATE OPERATOR CLASS sysibm.db2_text_ops FOR TYPE text USING hash AS
 -- where PostgreSQL's length of a character(n) leaves the trailing ones out.
 CREATE FUNCTION sysibm.length(x character) RETURNS integer
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_char_length';
+
+-- JSON_VALUE (the front end writes JSON_VALUE(j, path ...) so, dialect_expr.py):
+-- the scalar the path finds in the JSON text, as a string (a JSON null, an
+-- object or an array is no scalar: NULL, as the host's NULL ON EMPTY and
+-- NULL ON ERROR give). The host's paths are lax by default, as PostgreSQL's.
+CREATE FUNCTION sysibm.db2_json_scalar(v jsonb) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN pg_catalog.jsonb_typeof(v) IN ('object', 'array') THEN NULL ELSE v OPERATOR(pg_catalog.#>>) '{}' END $$;
+CREATE FUNCTION sysibm.db2_json_value(j text, p text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT sysibm.db2_json_scalar(pg_catalog.jsonb_path_query_first(CAST(j AS pg_catalog.jsonb),
+                                                                    CAST(p AS pg_catalog.jsonpath))) $$;
+
+-- VARCHAR_FORMAT of a number: the host's numeric format elements are not
+-- PostgreSQL's to_char's (its sign blank, its rounding), so it is refused,
+-- naming what to write instead, rather than answered in PostgreSQL's form.
+CREATE FUNCTION sysibm.varchar_format(x numeric, f text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '42884', MESSAGE = 'SQL0171 Argument 1 of function VARCHAR_FORMAT not valid. '
+    'This host''s stand-in takes VARCHAR_FORMAT of a date or timestamp only: for a number write CHAR, VARCHAR or DIGITS.';
+END $$;
+CREATE FUNCTION sysibm.varchar_format(x numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.varchar_format(x, NULL) $$;
