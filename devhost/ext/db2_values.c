@@ -11,6 +11,12 @@
 #include "postgres.h"
 
 #include "access/hash.h"
+#include "access/stratnum.h"
+#include "catalog/pg_am.h"
+#include "catalog/pg_type.h"
+#include "nodes/pathnodes.h"
+#include "utils/guc.h"
+#include "utils/syscache.h"
 #include "catalog/pg_collation.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
@@ -36,6 +42,7 @@ PG_FUNCTION_INFO_V1(db2_text_gt);
 PG_FUNCTION_INFO_V1(db2_text_ge);
 PG_FUNCTION_INFO_V1(db2_text_cmp);
 PG_FUNCTION_INFO_V1(db2_text_hash);
+PG_FUNCTION_INFO_V1(db2_text_eq_support);
 PG_FUNCTION_INFO_V1(db2_char_length);
 
 /*
@@ -180,6 +187,97 @@ Datum db2_text_hash(PG_FUNCTION_ARGS)
     const char *p = VARDATA_ANY(a);
 
     return hash_any((const unsigned char *) p, unpadded(p, VARSIZE_ANY_EXHDR(a)));
+}
+
+/*
+ * Whether a collation orders strings by their bytes (C, POSIX) or by their
+ * code points (C.UTF-8), in which a string's blanks sort before '!' and so
+ * every string equal to p by the padded compare lies in [p, p || '!').
+ */
+static bool code_point_ordered(Oid collation)
+{
+    const char *locale = NULL;
+
+    if (!OidIsValid(collation))
+        return false;
+    if (lc_collate_is_c(collation))
+        return true;
+    if (collation == DEFAULT_COLLATION_OID)
+        locale = GetConfigOption("lc_collate", false, false);
+    else {
+        HeapTuple tuple = SearchSysCache1(COLLOID, ObjectIdGetDatum(collation));
+        bool ordered = false;
+
+        if (HeapTupleIsValid(tuple)) {
+            Form_pg_collation form = (Form_pg_collation) GETSTRUCT(tuple);
+            bool isnull = true;
+            Datum d = SysCacheGetAttr(COLLOID, tuple, Anum_pg_collation_collcollate, &isnull);
+
+            if (form->collprovider == COLLPROVIDER_LIBC && !isnull) {
+                const char *c = TextDatumGetCString(d);
+                ordered = pg_strncasecmp(c, "C.", 2) == 0;
+            }
+            ReleaseSysCache(tuple);
+        }
+        return ordered;
+    }
+    return locale && pg_strncasecmp(locale, "C.", 2) == 0;
+}
+
+/*
+ * The planner's support of the padded equality: where a B-tree index on the
+ * text column orders by code points, `col = 'HAAS  '` is served by the range
+ * col >= 'HAAS' AND col < 'HAAS!' of the index's own operators, and each row
+ * it finds checked by the equality itself (lossy), so that a key looked up
+ * by value is still read by its index, as PostgreSQL's own equality is.
+ */
+Datum db2_text_eq_support(PG_FUNCTION_ARGS)
+{
+    Node *raw = (Node *) PG_GETARG_POINTER(0);
+    SupportRequestIndexCondition *req;
+    OpExpr *clause;
+    Node *indexed, *other;
+    Const *value;
+    Oid ge, lt;
+    text *given;
+    const char *p;
+    int len;
+    char *bound;
+    Expr *low, *high;
+
+    if (!IsA(raw, SupportRequestIndexCondition))
+        PG_RETURN_POINTER(NULL);
+    req = (SupportRequestIndexCondition *) raw;
+    if (!is_opclause(req->node) || req->index->relam != BTREE_AM_OID || !code_point_ordered(req->indexcollation))
+        PG_RETURN_POINTER(NULL);
+    clause = (OpExpr *) req->node;
+    if (list_length(clause->args) != 2 || (req->indexarg != 0 && req->indexarg != 1))
+        PG_RETURN_POINTER(NULL);
+    indexed = (Node *) list_nth(clause->args, req->indexarg);
+    other = (Node *) list_nth(clause->args, 1 - req->indexarg);
+    if (!IsA(other, Const) || ((Const *) other)->constisnull)
+        PG_RETURN_POINTER(NULL);
+    value = (Const *) other;
+    ge = get_opfamily_member(req->opfamily, TEXTOID, TEXTOID, BTGreaterEqualStrategyNumber);
+    lt = get_opfamily_member(req->opfamily, TEXTOID, TEXTOID, BTLessStrategyNumber);
+    if (!OidIsValid(ge) || !OidIsValid(lt))
+        PG_RETURN_POINTER(NULL);
+    given = DatumGetTextPP(value->constvalue);
+    p = VARDATA_ANY(given);
+    len = unpadded(p, VARSIZE_ANY_EXHDR(given));
+    bound = palloc(len + 1);
+    memcpy(bound, p, len);
+    bound[len] = '!';
+    low = make_opclause(ge, BOOLOID, false, (Expr *) indexed,
+                        (Expr *) makeConst(TEXTOID, -1, value->constcollid, -1,
+                                           PointerGetDatum(cstring_to_text_with_len(bound, len)), false, false),
+                        InvalidOid, req->indexcollation);
+    high = make_opclause(lt, BOOLOID, false, (Expr *) indexed,
+                         (Expr *) makeConst(TEXTOID, -1, value->constcollid, -1,
+                                            PointerGetDatum(cstring_to_text_with_len(bound, len + 1)), false, false),
+                         InvalidOid, req->indexcollation);
+    req->lossy = true;
+    PG_RETURN_POINTER(list_make2(low, high));
 }
 
 /*

@@ -111,6 +111,12 @@ BEGIN
                    CASE o.op WHEN '=' THEN ', HASHES, MERGES' ELSE '' END);
   END LOOP;
 END $$;
+-- A B-tree index on a text or VARCHAR column still serves the equality: its
+-- support function gives the planner the range of the index's own operators
+-- that holds every value equal to the constant, each row then checked.
+CREATE FUNCTION sysibm.db2_text_eq_support(r internal) RETURNS internal
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_text_eq_support';
+ALTER FUNCTION sysibm.db2_text_eq(text, text) SUPPORT sysibm.db2_text_eq_support;
 CREATE FUNCTION sysibm.db2_text_cmp(a text, b text) RETURNS integer
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_cmp';
 CREATE FUNCTION sysibm.db2_text_hash(a text) RETURNS integer
