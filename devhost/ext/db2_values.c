@@ -13,27 +13,29 @@
 #include "access/hash.h"
 #include "access/stratnum.h"
 #include "catalog/pg_am.h"
-#include "catalog/pg_type.h"
-#include "nodes/pathnodes.h"
-#include "utils/guc.h"
-#include "utils/syscache.h"
 #include "catalog/pg_collation.h"
+#include "catalog/pg_type.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
 #include "nodes/makefuncs.h"
 #include "nodes/nodeFuncs.h"
+#include "nodes/pathnodes.h"
 #include "nodes/supportnodes.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/fmgrprotos.h"
+#include "utils/guc.h"
 #include "utils/lsyscache.h"
 #include "utils/numeric.h"
 #include "utils/pg_locale.h"
+#include "utils/syscache.h"
 #include "utils/varlena.h"
 
 PG_FUNCTION_INFO_V1(db2_numeric_fit);
 PG_FUNCTION_INFO_V1(db2_int_avg);
 PG_FUNCTION_INFO_V1(db2_bigint_avg);
+PG_FUNCTION_INFO_V1(db2_bigint_avg_accum);
+PG_FUNCTION_INFO_V1(db2_bigint_avg_remove);
 PG_FUNCTION_INFO_V1(db2_text_eq);
 PG_FUNCTION_INFO_V1(db2_text_ne);
 PG_FUNCTION_INFO_V1(db2_text_lt);
@@ -96,18 +98,62 @@ Datum db2_int_avg(PG_FUNCTION_ARGS)
 }
 
 /*
- * AVG of BIGINT values is a BIGINT on the host, its fraction lost: the
- * average PostgreSQL's final step computes (exactly, as a decimal) with the
- * fraction cut off.
+ * AVG of BIGINT values is a BIGINT on the host, its fraction lost. The sum
+ * of BIGINTs passes the type's range, and PostgreSQL's own average of them
+ * divides with as few fraction digits as sixteen significant ones leave (so
+ * rounds the average of values near the range's ends): a count and a 128-bit
+ * sum of the stand-in's own, divided as integers are (towards zero).
  */
+typedef struct
+{
+    int64 count;
+    int128 sum;
+} BigintAvgState;
+
+static BigintAvgState *bigint_avg_state(FunctionCallInfo fcinfo)
+{
+    MemoryContext context;
+
+    if (!AggCheckCallContext(fcinfo, &context))
+        elog(ERROR, "the average's state is kept only by an aggregate");
+    if (PG_ARGISNULL(0))
+        return (BigintAvgState *) MemoryContextAllocZero(context, sizeof(BigintAvgState));
+    return (BigintAvgState *) PG_GETARG_POINTER(0);
+}
+
+Datum db2_bigint_avg_accum(PG_FUNCTION_ARGS)
+{
+    BigintAvgState *s = bigint_avg_state(fcinfo);
+
+    if (!PG_ARGISNULL(1)) {
+        s->count++;
+        s->sum += PG_GETARG_INT64(1);
+    }
+    PG_RETURN_POINTER(s);
+}
+
+/* A value leaving a moving window's frame. */
+Datum db2_bigint_avg_remove(PG_FUNCTION_ARGS)
+{
+    BigintAvgState *s = bigint_avg_state(fcinfo);
+
+    if (!PG_ARGISNULL(1)) {
+        s->count--;
+        s->sum -= PG_GETARG_INT64(1);
+    }
+    PG_RETURN_POINTER(s);
+}
+
 Datum db2_bigint_avg(PG_FUNCTION_ARGS)
 {
-    Datum avg = numeric_poly_avg(fcinfo);
+    BigintAvgState *s;
 
-    if (fcinfo->isnull)
+    if (PG_ARGISNULL(0))
         PG_RETURN_NULL();
-    avg = DirectFunctionCall2(numeric_trunc, avg, Int32GetDatum(0));
-    return DirectFunctionCall1(numeric_int8, avg);
+    s = (BigintAvgState *) PG_GETARG_POINTER(0);
+    if (s->count == 0)
+        PG_RETURN_NULL();
+    PG_RETURN_INT64((int64) (s->sum / s->count));
 }
 
 /* A string's length without its trailing blanks. */
@@ -118,17 +164,35 @@ static inline int unpadded(const char *s, int len)
     return len;
 }
 
+static bool code_point_ordered(Oid collation);
+
 /*
  * Two strings compared as the host compares them: the shorter padded with
- * blanks to the other's length, which is the order of the two without their
- * trailing blanks (as PostgreSQL's CHAR compares) in the collation given.
+ * blanks to the other's length. In a collation that orders by code points
+ * (the cluster's), byte by byte: past the shorter's end the longer's first
+ * character that is no blank decides, against a blank (so 'HAAS' followed by
+ * a tab is less than 'HAAS'). In another collation, the two without their
+ * trailing blanks in its order (as PostgreSQL's CHAR compares).
  */
 static int padded_cmp(text *a, text *b, Oid collation)
 {
     const char *pa = VARDATA_ANY(a), *pb = VARDATA_ANY(b);
-    int la = unpadded(pa, VARSIZE_ANY_EXHDR(a)), lb = unpadded(pb, VARSIZE_ANY_EXHDR(b));
+    int la = VARSIZE_ANY_EXHDR(a), lb = VARSIZE_ANY_EXHDR(b);
 
-    return varstr_cmp(pa, la, pb, lb, collation);
+    if (code_point_ordered(collation)) {
+        int n = Min(la, lb), r = memcmp(pa, pb, n), i;
+
+        if (r != 0)
+            return r < 0 ? -1 : 1;
+        for (i = n; i < la; i++)
+            if (pa[i] != ' ')
+                return (unsigned char) pa[i] < ' ' ? -1 : 1;
+        for (i = n; i < lb; i++)
+            if (pb[i] != ' ')
+                return (unsigned char) pb[i] < ' ' ? 1 : -1;
+        return 0;
+    }
+    return varstr_cmp(pa, unpadded(pa, la), pb, unpadded(pb, lb), collation);
 }
 
 /*
@@ -194,7 +258,22 @@ Datum db2_text_hash(PG_FUNCTION_ARGS)
  * code points (C.UTF-8), in which a string's blanks sort before '!' and so
  * every string equal to p by the padded compare lies in [p, p || '!').
  */
+static bool code_point_ordered_uncached(Oid collation);
+
+/* Asked once a comparison: the last collation's answer kept (a collation's order never changes). */
 static bool code_point_ordered(Oid collation)
+{
+    static Oid known = InvalidOid;
+    static bool ordered = false;
+
+    if (collation != known || !OidIsValid(known)) {
+        ordered = code_point_ordered_uncached(collation);
+        known = collation;
+    }
+    return ordered;
+}
+
+static bool code_point_ordered_uncached(Oid collation)
 {
     const char *locale = NULL;
 
@@ -238,7 +317,7 @@ Datum db2_text_eq_support(PG_FUNCTION_ARGS)
     OpExpr *clause;
     Node *indexed, *other;
     Const *value;
-    Oid ge, lt;
+    Oid ge, lt, type;
     text *given;
     const char *p;
     int len;
@@ -258,8 +337,10 @@ Datum db2_text_eq_support(PG_FUNCTION_ARGS)
     if (!IsA(other, Const) || ((Const *) other)->constisnull)
         PG_RETURN_POINTER(NULL);
     value = (Const *) other;
-    ge = get_opfamily_member(req->opfamily, TEXTOID, TEXTOID, BTGreaterEqualStrategyNumber);
-    lt = get_opfamily_member(req->opfamily, TEXTOID, TEXTOID, BTLessStrategyNumber);
+    /* a CHAR column's index compares CHARs, any other's text (a VARCHAR's included) */
+    type = exprType(indexed) == BPCHAROID ? BPCHAROID : TEXTOID;
+    ge = get_opfamily_member(req->opfamily, type, type, BTGreaterEqualStrategyNumber);
+    lt = get_opfamily_member(req->opfamily, type, type, BTLessStrategyNumber);
     if (!OidIsValid(ge) || !OidIsValid(lt))
         PG_RETURN_POINTER(NULL);
     given = DatumGetTextPP(value->constvalue);
@@ -269,11 +350,11 @@ Datum db2_text_eq_support(PG_FUNCTION_ARGS)
     memcpy(bound, p, len);
     bound[len] = '!';
     low = make_opclause(ge, BOOLOID, false, (Expr *) indexed,
-                        (Expr *) makeConst(TEXTOID, -1, value->constcollid, -1,
+                        (Expr *) makeConst(type, -1, value->constcollid, -1,
                                            PointerGetDatum(cstring_to_text_with_len(bound, len)), false, false),
                         InvalidOid, req->indexcollation);
     high = make_opclause(lt, BOOLOID, false, (Expr *) indexed,
-                         (Expr *) makeConst(TEXTOID, -1, value->constcollid, -1,
+                         (Expr *) makeConst(type, -1, value->constcollid, -1,
                                             PointerGetDatum(cstring_to_text_with_len(bound, len + 1)), false, false),
                          InvalidOid, req->indexcollation);
     req->lossy = true;

@@ -64,6 +64,10 @@ WHERE castsource = 'numeric'::pg_catalog.regtype AND casttarget = 'numeric'::pg_
 -- every other type's is PostgreSQL's.
 CREATE FUNCTION sysibm.db2_int_avg(s bigint[]) RETURNS integer
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_int_avg';
+CREATE FUNCTION sysibm.db2_bigint_avg_accum(s internal, x bigint) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg_accum';
+CREATE FUNCTION sysibm.db2_bigint_avg_remove(s internal, x bigint) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg_remove';
 CREATE FUNCTION sysibm.db2_bigint_avg(s internal) RETURNS bigint
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg';
 CREATE AGGREGATE sysibm.avg(smallint) (
@@ -77,37 +81,38 @@ CREATE AGGREGATE sysibm.avg(integer) (
   MINVFUNC = pg_catalog.int4_avg_accum_inv, MSTYPE = bigint[], MINITCOND = '{0,0}',
   MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE);
 CREATE AGGREGATE sysibm.avg(bigint) (
-  SFUNC = pg_catalog.int8_avg_accum, STYPE = internal, SSPACE = 48, FINALFUNC = sysibm.db2_bigint_avg,
-  COMBINEFUNC = pg_catalog.int8_avg_combine, SERIALFUNC = pg_catalog.int8_avg_serialize,
-  DESERIALFUNC = pg_catalog.int8_avg_deserialize, MSFUNC = pg_catalog.int8_avg_accum,
-  MINVFUNC = pg_catalog.int8_avg_accum_inv, MSTYPE = internal, MSSPACE = 48,
-  MFINALFUNC = sysibm.db2_bigint_avg, PARALLEL = SAFE);
+  SFUNC = sysibm.db2_bigint_avg_accum, STYPE = internal, SSPACE = 32, FINALFUNC = sysibm.db2_bigint_avg,
+  MSFUNC = sysibm.db2_bigint_avg_accum, MINVFUNC = sysibm.db2_bigint_avg_remove, MSTYPE = internal,
+  MSSPACE = 32, MFINALFUNC = sysibm.db2_bigint_avg, PARALLEL = SAFE);
 
 -- Character strings compare on the host as if the shorter were padded with
 -- blanks to the other's length: WHERE LASTNAME = 'HAAS  ' finds HAAS in a
--- VARCHAR column as in a CHAR one. PostgreSQL's CHAR compares so already;
--- VARCHAR and text compare their blanks. The operators of text (a VARCHAR's
--- too) here, which the path finds before PostgreSQL's, compare without the
--- trailing blanks; an operator family of each kind lets the planner sort,
--- merge, hash and group by them.
+-- VARCHAR column as in a CHAR one. PostgreSQL's VARCHAR and text compare
+-- their blanks, and its CHAR leaves its trailing blanks
+-- out (so 'HAAS' and a tab is greater than 'HAAS' to it; less on the host,
+-- the tab before the blank). The operators of text (a VARCHAR's too) and
+-- CHAR here, which the path finds before PostgreSQL's, compare as the host
+-- does; an operator family of each kind lets the planner sort, merge, hash
+-- and group by them.
 SELECT pg_catalog.set_config('ext.lib', :'ext_lib', false);
 DO $$
 DECLARE
   o record;
 BEGIN
-  FOR o IN SELECT * FROM (VALUES ('=', 'eq', '=', '<>', 'eqsel', 'eqjoinsel'),
+  FOR o IN SELECT * FROM (SELECT * FROM (VALUES ('text', 'text'), ('character', 'char')) AS t(type, kind),
+                         (VALUES ('=', 'eq', '=', '<>', 'eqsel', 'eqjoinsel'),
                                  ('<>', 'ne', '<>', '=', 'neqsel', 'neqjoinsel'),
                                  ('<', 'lt', '>', '>=', 'scalarltsel', 'scalarltjoinsel'),
                                  ('<=', 'le', '>=', '>', 'scalarlesel', 'scalarlejoinsel'),
                                  ('>', 'gt', '<', '<=', 'scalargtsel', 'scalargtjoinsel'),
                                  ('>=', 'ge', '<=', '<', 'scalargesel', 'scalargejoinsel'))
-                AS v(op, name, commutator, negator, rest, j) LOOP
-    EXECUTE format('CREATE FUNCTION sysibm.db2_text_%s(a text, b text) RETURNS boolean
+                AS v(op, name, commutator, negator, rest, j)) AS o LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%s_%s(a %s, b %s) RETURNS boolean
                       LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS %L, %L',
-                   o.name, current_setting('ext.lib'), 'db2_text_' || o.name);
-    EXECUTE format('CREATE OPERATOR sysibm.%s (LEFTARG = text, RIGHTARG = text, FUNCTION = sysibm.db2_text_%s,
+                   o.kind, o.name, o.type, o.type, current_setting('ext.lib'), 'db2_text_' || o.name);
+    EXECUTE format('CREATE OPERATOR sysibm.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = sysibm.db2_%s_%s,
                       COMMUTATOR = OPERATOR(sysibm.%s), NEGATOR = OPERATOR(sysibm.%s), RESTRICT = %s, JOIN = %s%s)',
-                   o.op, o.name, o.commutator, o.negator, o.rest, o.j,
+                   o.op, o.type, o.type, o.kind, o.name, o.commutator, o.negator, o.rest, o.j,
                    CASE o.op WHEN '=' THEN ', HASHES, MERGES' ELSE '' END);
   END LOOP;
 END $$;
@@ -117,15 +122,25 @@ END $$;
 CREATE FUNCTION sysibm.db2_text_eq_support(r internal) RETURNS internal
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_text_eq_support';
 ALTER FUNCTION sysibm.db2_text_eq(text, text) SUPPORT sysibm.db2_text_eq_support;
+ALTER FUNCTION sysibm.db2_char_eq(character, character) SUPPORT sysibm.db2_text_eq_support;
 CREATE FUNCTION sysibm.db2_text_cmp(a text, b text) RETURNS integer
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_cmp';
 CREATE FUNCTION sysibm.db2_text_hash(a text) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_hash';
+CREATE FUNCTION sysibm.db2_char_cmp(a character, b character) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_cmp';
+CREATE FUNCTION sysibm.db2_char_hash(a character) RETURNS integer
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_hash';
 CREATE OPERATOR CLASS sysibm.db2_text_ops FOR TYPE text USING btree AS
   OPERATOR 1 sysibm.<, OPERATOR 2 sysibm.<=, OPERATOR 3 sysibm.=, OPERATOR 4 sysibm.>=, OPERATOR 5 sysibm.>,
   FUNCTION 1 sysibm.db2_text_cmp(text, text);
 CREATE OPERATOR CLASS sysibm.db2_text_ops FOR TYPE text USING hash AS
   OPERATOR 1 sysibm.=, FUNCTION 1 sysibm.db2_text_hash(text);
+CREATE OPERATOR CLASS sysibm.db2_char_ops FOR TYPE character USING btree AS
+  OPERATOR 1 sysibm.<, OPERATOR 2 sysibm.<=, OPERATOR 3 sysibm.=, OPERATOR 4 sysibm.>=, OPERATOR 5 sysibm.>,
+  FUNCTION 1 sysibm.db2_char_cmp(character, character);
+CREATE OPERATOR CLASS sysibm.db2_char_ops FOR TYPE character USING hash AS
+  OPERATOR 1 sysibm.=, FUNCTION 1 sysibm.db2_char_hash(character);
 
 -- LENGTH of a CHAR(n) value is n on the host: its blanks are part of it,
 -- where PostgreSQL's length of a character(n) leaves the trailing ones out.

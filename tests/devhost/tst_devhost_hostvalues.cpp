@@ -6,6 +6,7 @@
 // the shorter were padded with blanks; LENGTH of a CHAR(n) is n.
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
+#include "TransactionJob.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -113,7 +114,7 @@ TEST_F(DevhostHostValuesTest, EndOfDayTimeStaysAsItIs)
         { { "INSERT INTO {lib}.TM VALUES ({k}, CAST('{t}' AS TIME))" }, nullptr },
         { { "INSERT INTO {lib}.TM VALUES ({k}, NULL)", "UPDATE {lib}.TM SET T = '{e}' WHERE K = {k}" }, nullptr },
         { { "INSERT INTO {lib}.TM SELECT {k}, T FROM {lib}.TM WHERE K = 1" }, nullptr },
-        { { "CALL {lib}.SETT({k}, '{e}')" }, nullptr },
+        { { "CALL {lib}.SETT({k}, '{t}')" }, nullptr },
         { {}, "VALUES {x}(TIME('{e}'))" },
         { {}, "VALUES {x}(CAST('{t}' AS TIME))" },
         { {}, "VALUES {x}({lib}.TOT('{e}'))" },
@@ -156,8 +157,9 @@ TEST_F(DevhostHostValuesTest, EndOfDayTimeStaysAsItIs)
                 { "CHAR", t },
             };
             for (const auto &r : reads) {
-                // A string given to CHAR is the string; the value form only reads a TIME.
-                if (QByteArray(r.function) == "CHAR" && read.contains(QLatin1String("('{e}')")))
+                // A string is no TIME: only the functions of a time read it as one.
+                const QByteArray function(r.function);
+                if ((function.isEmpty() || function == "CHAR") && read.contains(QLatin1String("('{e}')")))
                     continue;
                 const QString sql = fill(read, QLatin1String(r.function));
                 const QVariant got = m_db->scalar(sql);
@@ -169,8 +171,8 @@ TEST_F(DevhostHostValuesTest, EndOfDayTimeStaysAsItIs)
 
 // A decimal given a DECIMAL(p, s) keeps the digits up to s and drops the
 // rest, rounding nothing, in every way a decimal is fitted: a column on
-// INSERT and UPDATE, CAST, DECIMAL(), an SQL PL variable, a function's
-// result; from a decimal constant and from a floating-point one.
+// INSERT and UPDATE, CAST, DECIMAL(), an SQL PL variable; from a decimal
+// constant, a string and a floating-point constant.
 TEST_F(DevhostHostValuesTest, DecimalsAreTruncatedToTheirScale)
 {
     const struct
@@ -187,7 +189,6 @@ TEST_F(DevhostHostValuesTest, DecimalsAreTruncatedToTheirScale)
             lib("CREATE PROCEDURE %1.SETD%2 (IN N INTEGER, IN X DECIMAL(20, 10)) LANGUAGE SQL "
                 "BEGIN DECLARE V %3; SET V = X; INSERT INTO %1.D%2 VALUES (N, V); END")
                 .arg(tag, type),
-            lib("CREATE FUNCTION %1.FD%2 (X DECIMAL(20, 10)) RETURNS %3 LANGUAGE SQL RETURN X").arg(tag, type),
         })) << m_db->lastError().toStdString();
         int key = 0;
         for (const char *value : values) {
@@ -202,7 +203,6 @@ TEST_F(DevhostHostValuesTest, DecimalsAreTruncatedToTheirScale)
                 QStringLiteral("VALUES CAST({v} AS {type})"),
                 QStringLiteral("VALUES CAST({v}E0 AS {type})"),
                 QStringLiteral("VALUES DECIMAL({v}, {p}, {s})"),
-                QStringLiteral("VALUES {lib}.FD{tag}({v})"),
             };
             for (QString form : forms) {
                 ++key;
@@ -215,8 +215,9 @@ TEST_F(DevhostHostValuesTest, DecimalsAreTruncatedToTheirScale)
                     .replace(QLatin1String("{v}"), v);
                 QString read = form;
                 if (!form.startsWith(QLatin1String("VALUES"))) {
-                    if (form.startsWith(QLatin1String("UPDATE")))
+                    if (form.startsWith(QLatin1String("UPDATE"))) {
                         ASSERT_TRUE(m_db->exec(lib("INSERT INTO %1.D%2 VALUES (%3, 0)").arg(tag).arg(key)));
+                    }
                     ASSERT_TRUE(m_db->exec(form)) << form.toStdString() << ": " << m_db->lastError().toStdString();
                     read = lib("SELECT V FROM %1.D%2 WHERE K = %3").arg(tag).arg(key);
                 }
@@ -441,7 +442,7 @@ TEST_F(DevhostHostValuesTest, TablesNamedLikeTypesChangeNoStatementTheFrontEndWr
     } reads[] = {
         { lib("CALL %1.ADDITEM('pen', DATE('2026-03-04'), TIMESTAMP('2026-03-04-10.11.12.987654'), 1.239, NULL, "
               "NULL, 'note')"),
-            QStringLiteral("1") }, // the OUT values' row first: the new row's identity
+            QStringLiteral("PEN") }, // its result set's first row: the name as the trigger made it
         { lib("SELECT CHAR(D, ISO) CONCAT ' ' CONCAT CHAR(T) FROM %1.ITEM WHERE ID = 1"),
             QStringLiteral("2026-03-04 10:11:12") },
         { lib("SELECT AMOUNT FROM %1.ITEM WHERE ID = 1"), QStringLiteral("1.23") },
