@@ -466,3 +466,58 @@ TEST_F(DevhostHostValuesTest, TablesNamedLikeTypesChangeNoStatementTheFrontEndWr
     EXPECT_TRUE(m_db->exec(lib("GRANT READ ON VARIABLE %1.GV TO PUBLIC"))) << m_db->lastError().toStdString();
     EXPECT_TRUE(m_db->exec(lib("DROP VARIABLE %1.GV"))) << m_db->lastError().toStdString();
 }
+
+// JSON_ARRAYAGG and JSON_VALUE ... RETURNING are taken, answering as the
+// host does (a compact JSON text; the scalar in the type asked for);
+// hierarchical queries (CONNECT BY) and VARCHAR_FORMAT of a number are
+// refused with a message that names what to write instead.
+TEST_F(DevhostHostValuesTest, JsonAggregatesTakenHierarchiesAndNumberFormatsRefusedByName)
+{
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.J (K INTEGER, N VARCHAR(10), G INTEGER)"),
+        lib("INSERT INTO %1.J VALUES (1, 'a', 1), (2, NULL, 1), (3, 'c', 1), (4, NULL, 2)") }))
+        << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *sql;
+        const char *value; // nullptr: NULL
+        const char *error = nullptr; // the refusal's words, where refused
+    } rows[] = {
+        { "SELECT JSON_ARRAYAGG(N) FROM %1.J", "[\"a\",\"c\"]" },
+        { "SELECT JSON_ARRAYAGG(N ORDER BY K DESC) FROM %1.J", "[\"c\",\"a\"]" },
+        { "SELECT JSON_ARRAYAGG(N ABSENT ON NULL) FROM %1.J", "[\"a\",\"c\"]" },
+        { "SELECT JSON_ARRAYAGG(N ORDER BY K NULL ON NULL) FROM %1.J WHERE G = 1", "[\"a\",null,\"c\"]" },
+        { "SELECT JSON_ARRAYAGG(K ORDER BY K RETURNING CLOB(1K)) FROM %1.J", "[1,2,3,4]" },
+        { "SELECT JSON_ARRAYAGG(N) FROM %1.J WHERE G = 2", "[]" },
+        { "SELECT JSON_ARRAYAGG(N) FROM %1.J WHERE G = 3", nullptr },
+        { "SELECT JSON_ARRAYAGG(JSON_OBJECT('k' VALUE K) ORDER BY K) FROM %1.J WHERE G = 1",
+            "[{\"k\":1},{\"k\":2},{\"k\":3}]" },
+        { "SELECT G CONCAT ':' CONCAT JSON_ARRAYAGG(K ORDER BY K) FROM %1.J GROUP BY G ORDER BY G", "1:[1,2,3]" },
+        { "VALUES JSON_VALUE('{\"a\":12,\"b\":\"x\"}', '$.a' RETURNING INTEGER) + 1", "13" },
+        { "VALUES JSON_VALUE('{\"a\":12.5}', '$.a' RETURNING DECIMAL(5, 2))", "12.50" },
+        { "VALUES JSON_VALUE('{\"a\":\"2026-03-04\"}', '$.a' RETURNING DATE)", "2026-03-04" },
+        { "VALUES JSON_VALUE('{\"b\":\"x\"}', '$.b')", "x" },
+        { "VALUES JSON_VALUE('{\"b\":\"x\"}', '$.c')", nullptr },
+        { "VALUES JSON_VALUE('{\"b\":\"x\"}', '$.c' DEFAULT 'none' ON EMPTY)", "none" },
+        { "VALUES JSON_VALUE('{\"b\":{\"c\":1}}', '$.b')", nullptr },
+        { "VALUES JSON_VALUE('{\"b\":[1,2]}', '$.b[1]' RETURNING INTEGER)", "2" },
+        { "VALUES JSON_VALUE('{\"b\":1}', '$.c' ERROR ON EMPTY)", nullptr, "NULL or DEFAULT ON EMPTY" },
+        { "SELECT K FROM %1.J START WITH K = 1 CONNECT BY PRIOR K = K - 1", nullptr,
+            "recursive common table expression" },
+        { "SELECT K FROM %1.J CONNECT BY NOCYCLE PRIOR K = K - 1", nullptr, "recursive common table expression" },
+        { "VALUES VARCHAR_FORMAT(1234.5, '9,999.99')", nullptr, "for a number write CHAR, VARCHAR or DIGITS" },
+        { "SELECT VARCHAR_FORMAT(K) FROM %1.J", nullptr, "for a number write CHAR, VARCHAR or DIGITS" },
+        { "VALUES VARCHAR_FORMAT(TIMESTAMP('2026-03-04-05.06.07'), 'YYYY-MM-DD HH24:MI')", "2026-03-04 05:06" },
+    };
+    for (const auto &r : rows) {
+        const QString sql = lib(r.sql);
+        const Answer a = answer(sql);
+        if (r.error) {
+            EXPECT_FALSE(a.ok) << sql.toStdString() << " gave " << a.value.value_or("<NULL>").toStdString();
+            EXPECT_TRUE(a.error.contains(QLatin1String(r.error))) << sql.toStdString() << ": " << a.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(a.ok) << sql.toStdString() << ": " << a.error.toStdString();
+        EXPECT_EQ(a.value, r.value ? std::optional<QString>(QString::fromUtf8(r.value)) : std::nullopt)
+            << sql.toStdString();
+    }
+}
