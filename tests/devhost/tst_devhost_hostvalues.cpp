@@ -391,10 +391,12 @@ TEST_F(DevhostHostValuesTest, TablesNamedLikeTypesChangeNoStatementTheFrontEndWr
              "ORDER BY 1")))
         types << row.value(0).toString();
     // The catalog's own list holds the names the front end writes.
+    ASSERT_FALSE(types.isEmpty()) << m_db->lastError().toStdString();
     for (const char *name : { "text", "int4", "date", "time", "record", "refcursor", "clob", "numeric" })
         ASSERT_TRUE(types.contains(QLatin1String(name))) << name << " not among " << types.join(',').toStdString();
+    // Undelimited, so that the server folds each to the type's own (lower-case) name.
     for (const QString &type : types)
-        ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.\"%2\" (X INTEGER)").arg(type)))
+        ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.%2 (X INTEGER)").arg(type)))
             << type.toStdString() << ": " << m_db->lastError().toStdString();
 
     const QStringList made = {
