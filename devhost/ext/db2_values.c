@@ -48,6 +48,21 @@ PG_FUNCTION_INFO_V1(db2_text_eq_support);
 PG_FUNCTION_INFO_V1(db2_char_length);
 
 /*
+ * The digits a decimal shows after its point (its display scale), read from
+ * the first 16 bits after its length word as PostgreSQL lays a numeric out:
+ * in the short form (top bits 10) 6 bits of scale, in the long form (top
+ * bits 00 or 01, the sign) 14 bits.
+ */
+static int display_scale(Numeric num)
+{
+    uint16 header = *(const uint16 *) VARDATA(num);
+
+    if ((header & 0xC000) == 0x8000)
+        return (header & 0x1F80) >> 7;
+    return header & 0x3FFF;
+}
+
+/*
  * A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's):
  * the host drops the digits past s, where PostgreSQL's fitting rounds them
  * (1.239 as DECIMAL(5,2) is 1.23 on the host). The digits are cut first, so
@@ -64,7 +79,9 @@ Datum db2_numeric_fit(PG_FUNCTION_ARGS)
     if (typmod >= (int32) VARHDRSZ && !numeric_is_nan(num) && !numeric_is_inf(num)) {
         /* the scale as PostgreSQL packs it into the modifier (11 bits, signed) */
         int32 scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
-        value = DirectFunctionCall2(numeric_trunc, value, Int32GetDatum(scale));
+
+        if (display_scale(num) > scale)
+            value = DirectFunctionCall2(numeric_trunc, value, Int32GetDatum(scale));
     }
     return DirectFunctionCall2(numeric, value, Int32GetDatum(typmod));
 }
