@@ -71,7 +71,7 @@ BEGIN
   END IF;
   -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one, or
   -- a date outside the host's 0001-01-01 to 9999-12-31 (year 10000, a year BC): SQL0181.
-  IF s::date NOT BETWEEN DATE '0001-01-01' AND DATE '9999-12-31' THEN
+  IF CAST(s AS pg_catalog.date) NOT BETWEEN CAST('0001-01-01' AS pg_catalog.date) AND CAST('9999-12-31' AS pg_catalog.date) THEN
     RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = 'SQL0181 Value in date, time, or timestamp string not valid.';
   END IF;
   RETURN s::pg_catalog.date;
@@ -750,7 +750,7 @@ BEGIN
     RETURN noted;
   END IF;
   SELECT pg_catalog.array_agg(c) INTO drawn
-  FROM (SELECT sysibm.db2_currval(d.objid::regclass) AS c
+  FROM (SELECT sysibm.db2_currval(d.objid::pg_catalog.regclass) AS c
         FROM pg_catalog.pg_depend d
         JOIN pg_catalog.pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid
         WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass
@@ -765,7 +765,7 @@ DECLARE
   v bigint := pg_catalog.nextval(s);
 BEGIN
   PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
-  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(noted::text, ''), false);
+  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(noted::pg_catalog.text, ''), false);
   RETURN v;
 END $$;
 -- A trigger (and a routine) runs at a level of its own: inside it
@@ -787,7 +787,7 @@ CREATE FUNCTION sysibm.db2_identity_leave(caller numeric) RETURNS void
   LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
 BEGIN
   PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
-  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(caller::text, ''), false);
+  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(caller::pg_catalog.text, ''), false);
 END $$;
 
 -- SUBSTR and LEFT as the host reads them: the bounds are the string's length
