@@ -691,13 +691,16 @@ def expressions(code, kept):
     """Every rewrite of this module, in order: CONCAT first (CHAR after it
     stands where an expression does), JSON_OBJECT last (its ':' entries;
     JSON_ARRAYAGG before it, which takes a JSON_OBJECT's value as JSON)."""
-    code = refused_forms(code)
+    up = code.upper()
+    if "CONNECT" in up:
+        code = refused_forms(code)
     code = concat(code, kept)
     code = datetime_strings(code, kept)
     code = casting_functions(code, kept)
     code = timestamp_strings(code, kept)
     code = durations(code, kept)
     code = listagg(code, kept)
-    code = json_arrayaggs(code, kept)
-    code = json_values(code, kept)
+    if "JSON_" in up:  # most statements name no JSON function: no pass over them
+        code = json_arrayaggs(code, kept)
+        code = json_values(code, kept)
     return json_objects(code, kept)
