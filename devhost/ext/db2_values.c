@@ -23,6 +23,7 @@
 #include "nodes/supportnodes.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
+#include "utils/datum.h"
 #include "utils/fmgrprotos.h"
 #include "utils/guc.h"
 #include "utils/lsyscache.h"
@@ -36,6 +37,9 @@ PG_FUNCTION_INFO_V1(db2_int_avg);
 PG_FUNCTION_INFO_V1(db2_bigint_avg);
 PG_FUNCTION_INFO_V1(db2_bigint_avg_accum);
 PG_FUNCTION_INFO_V1(db2_bigint_avg_remove);
+PG_FUNCTION_INFO_V1(db2_decimal_avg_accum);
+PG_FUNCTION_INFO_V1(db2_decimal_avg_remove);
+PG_FUNCTION_INFO_V1(db2_decimal_avg);
 PG_FUNCTION_INFO_V1(db2_text_eq);
 PG_FUNCTION_INFO_V1(db2_text_ne);
 PG_FUNCTION_INFO_V1(db2_text_lt);
@@ -171,6 +175,119 @@ Datum db2_bigint_avg(PG_FUNCTION_ARGS)
     if (s->count == 0)
         PG_RETURN_NULL();
     PG_RETURN_INT64((int64) (s->sum / s->count));
+}
+
+/*
+ * AVG of DECIMAL(p, s) values is a DECIMAL on the host whose scale is
+ * min(ms, mp - p + s) (mp the largest precision, 31, or 63 past it; ms 31):
+ * DECIMAL(5, 2) gives 28 digits after the point, the rest cut off. A count
+ * and an exact sum; the final step reads the argument's declared precision
+ * from the aggregate's own call (a column's, a CAST's). An argument without
+ * one (an expression PostgreSQL keeps no precision of, a window's AVG) is
+ * divided as PostgreSQL's AVG divides.
+ */
+typedef struct
+{
+    int64 count;
+    Datum sum; /* in the aggregate's context; none while the count is 0 */
+} DecimalAvgState;
+
+static Datum decimal_avg_step(FunctionCallInfo fcinfo, bool adding)
+{
+    MemoryContext context, old;
+    DecimalAvgState *s;
+    Datum sum;
+
+    if (!AggCheckCallContext(fcinfo, &context))
+        elog(ERROR, "the average's state is kept only by an aggregate");
+    s = PG_ARGISNULL(0) ? (DecimalAvgState *) MemoryContextAllocZero(context, sizeof(DecimalAvgState))
+                        : (DecimalAvgState *) PG_GETARG_POINTER(0);
+    if (PG_ARGISNULL(1))
+        PG_RETURN_POINTER(s);
+    if (s->count == 0)
+        sum = PG_GETARG_DATUM(1);
+    else
+        sum = DirectFunctionCall2(adding ? numeric_add : numeric_sub, s->sum, PG_GETARG_DATUM(1));
+    old = MemoryContextSwitchTo(context);
+    sum = datumCopy(sum, false, -1);
+    MemoryContextSwitchTo(old);
+    if (s->count != 0)
+        pfree(DatumGetPointer(s->sum));
+    s->count += adding ? 1 : -1;
+    s->sum = sum;
+    if (s->count == 0) {
+        pfree(DatumGetPointer(s->sum));
+        s->sum = (Datum) 0;
+    }
+    PG_RETURN_POINTER(s);
+}
+
+Datum db2_decimal_avg_accum(PG_FUNCTION_ARGS)
+{
+    return decimal_avg_step(fcinfo, true);
+}
+
+Datum db2_decimal_avg_remove(PG_FUNCTION_ARGS)
+{
+    return decimal_avg_step(fcinfo, false);
+}
+
+Datum db2_decimal_avg(PG_FUNCTION_ARGS)
+{
+    DecimalAvgState *s;
+    Aggref *call;
+    int32 typmod = -1, precision, scale, keep, len, i;
+    Datum count, shifted, quotient;
+    char *digits, *text, *out;
+    bool negative;
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    s = (DecimalAvgState *) PG_GETARG_POINTER(0);
+    if (s->count == 0)
+        PG_RETURN_NULL();
+    count = NumericGetDatum(int64_to_numeric(s->count));
+    call = AggGetAggref(fcinfo);
+    if (call && list_length(call->args) == 1)
+        typmod = exprTypmod((Node *) ((TargetEntry *) linitial(call->args))->expr);
+    if (typmod < (int32) VARHDRSZ || numeric_is_nan(DatumGetNumeric(s->sum)))
+        return DirectFunctionCall2(numeric_div, s->sum, count);
+    precision = ((typmod - VARHDRSZ) >> 16) & 0xffff;
+    scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
+    keep = Min(31, (precision > 31 ? 63 : 31) - precision + scale);
+    keep = Max(keep, 0);
+    /* sum * 10^keep divided as integers (towards zero), the point put back keep digits from the right */
+    shifted = DirectFunctionCall2(numeric_mul, s->sum,
+                                  DirectFunctionCall2(numeric_power, NumericGetDatum(int64_to_numeric(10)),
+                                                      NumericGetDatum(int64_to_numeric(keep))));
+    quotient = DirectFunctionCall2(numeric_div_trunc, shifted, count);
+    text = DatumGetCString(DirectFunctionCall1(numeric_out, quotient));
+    negative = text[0] == '-';
+    digits = negative ? text + 1 : text;
+    len = strlen(digits);
+    out = palloc(len + keep + 4);
+    i = 0;
+    if (negative)
+        out[i++] = '-';
+    if (len <= keep) {
+        out[i++] = '0';
+        if (keep > 0)
+            out[i++] = '.';
+        memset(out + i, '0', keep - len);
+        i += keep - len;
+        memcpy(out + i, digits, len);
+        i += len;
+    } else {
+        memcpy(out + i, digits, len - keep);
+        i += len - keep;
+        if (keep > 0) {
+            out[i++] = '.';
+            memcpy(out + i, digits + len - keep, keep);
+            i += keep;
+        }
+    }
+    out[i] = '\0';
+    return DirectFunctionCall3(numeric_in, CStringGetDatum(out), ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1));
 }
 
 /* A string's length without its trailing blanks. */

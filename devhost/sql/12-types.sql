@@ -84,6 +84,18 @@ CREATE AGGREGATE sysibm.avg(bigint) (
   SFUNC = sysibm.db2_bigint_avg_accum, STYPE = internal, SSPACE = 32, FINALFUNC = sysibm.db2_bigint_avg,
   MSFUNC = sysibm.db2_bigint_avg_accum, MINVFUNC = sysibm.db2_bigint_avg_remove, MSTYPE = internal,
   MSSPACE = 32, MFINALFUNC = sysibm.db2_bigint_avg, PARALLEL = SAFE);
+CREATE FUNCTION sysibm.db2_decimal_avg_accum(s internal, x numeric) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_accum';
+CREATE FUNCTION sysibm.db2_decimal_avg_remove(s internal, x numeric) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_remove';
+CREATE FUNCTION sysibm.db2_decimal_avg(s internal) RETURNS numeric
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg';
+-- AVG of DECIMAL(p, s): DECIMAL(31, 31 - p + s) on the host, the digits past
+-- that scale cut off (ext/db2_values.c).
+CREATE AGGREGATE sysibm.avg(numeric) (
+  SFUNC = sysibm.db2_decimal_avg_accum, STYPE = internal, SSPACE = 64, FINALFUNC = sysibm.db2_decimal_avg,
+  MSFUNC = sysibm.db2_decimal_avg_accum, MINVFUNC = sysibm.db2_decimal_avg_remove, MSTYPE = internal,
+  MSSPACE = 64, MFINALFUNC = sysibm.db2_decimal_avg, PARALLEL = SAFE);
 
 -- Character strings compare on the host as if the shorter were padded with
 -- blanks to the other's length: WHERE LASTNAME = 'HAAS  ' finds HAAS in a

@@ -280,6 +280,70 @@ TEST_F(DevhostHostValuesTest, AverageOfIntegersIsAnIntegerOfTheirType)
     EXPECT_EQ(distinct.value, std::optional<QString>(QStringLiteral("1")));
 }
 
+// AVG of DECIMAL(p, s) is a DECIMAL of scale min(31, 31 - p + s) on the host
+// (63 for mp past a precision of 31), the digits past it cut off: the
+// average of each set computed in the test from the values' digits, as a
+// plain aggregate, grouped and with DISTINCT; of no rows NULL.
+TEST_F(DevhostHostValuesTest, AverageOfDecimalsKeepsTheHostsScale)
+{
+    const struct
+    {
+        int precision, scale;
+        std::vector<std::vector<qint64>> sets; // values times 10^scale
+    } types[] = {
+        { 5, 2, { { 100, 200, 200 }, { -101, -200 }, { 1, 2, 2 }, { 99999, 99998 }, { 7 }, {} } },
+        { 9, 4, { { 10000, 20000, 20000 }, { -1, -2, -2 }, { 999999999, 1 } } },
+        { 31, 5, { { 100000, 200000, 200000 }, { -3, 1 } } },
+        { 7, 0, { { 1, 2 }, { 10, 20, 21 } } },
+    };
+    auto text = [](__int128 v, int scale) {
+        const bool negative = v < 0;
+        QString digits;
+        for (__int128 a = negative ? -v : v; a > 0 || digits.isEmpty(); a /= 10)
+            digits.prepend(QChar('0' + int(a % 10)));
+        digits = digits.rightJustified(scale + 1, QLatin1Char('0'));
+        if (scale > 0)
+            digits.insert(digits.size() - scale, QLatin1Char('.'));
+        return (negative ? QStringLiteral("-") : QString()) + digits;
+    };
+    int table = 0;
+    for (const auto &t : types) {
+        const int keep = std::max(0, std::min(31, (t.precision > 31 ? 63 : 31) - t.precision + t.scale));
+        for (const auto &values : t.sets) {
+            const QString name = lib("%1.DA%2").arg(++table);
+            ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1 (G INTEGER, V DECIMAL(%2, %3))")
+                                       .arg(name)
+                                       .arg(t.precision)
+                                       .arg(t.scale)))
+                << m_db->lastError().toStdString();
+            __int128 sum = 0;
+            for (qint64 v : values) {
+                sum += v;
+                ASSERT_TRUE(m_db->exec(QStringLiteral("INSERT INTO %1 VALUES (1, %2)").arg(name, text(v, t.scale))))
+                    << m_db->lastError().toStdString();
+            }
+            __int128 shift = 1;
+            for (int i = t.scale; i < keep; ++i)
+                shift *= 10;
+            const std::optional<QString> want = values.empty()
+                ? std::nullopt
+                : std::optional<QString>(text(sum * shift / __int128(values.size()), keep));
+            for (const char *form : { "SELECT AVG(V) FROM %1", "SELECT AVG(V) FROM %1 GROUP BY G" }) {
+                if (values.empty() && QByteArray(form).contains("GROUP BY"))
+                    continue; // no group, no row
+                const QString sql = QString::fromLatin1(form).arg(name);
+                const Answer a = answer(sql);
+                ASSERT_TRUE(a.ok) << sql.toStdString() << ": " << a.error.toStdString();
+                EXPECT_EQ(a.value, want) << sql.toStdString();
+            }
+        }
+    }
+    // DISTINCT averages each value once: 1.00, 2.00, 2.00 is 1.5 at 28 digits.
+    const Answer distinct = answer(lib("SELECT AVG(DISTINCT V) FROM %1.DA1"));
+    ASSERT_TRUE(distinct.ok) << distinct.error.toStdString();
+    EXPECT_EQ(distinct.value, std::optional<QString>(QStringLiteral("1.5") + QString(27, QLatin1Char('0'))));
+}
+
 // Strings compare as the host compares them, the shorter padded with blanks:
 // a VARCHAR and a CHAR column, each holding values with and without trailing
 // blanks, against constants with and without them, by every comparison
