@@ -57,6 +57,8 @@ CASES = [
     # PostgreSQL's own costs, sent directly.
     ("AVG(ID), an INTEGER", "SELECT AVG(ID) FROM {t}"),
     ("avg(id), PostgreSQL's, sent directly", "SELECT pg_catalog.avg(ID) FROM {t}", True),
+    ("AVG(X), a DECIMAL(11, 3) at the host's scale", "SELECT AVG(X) FROM {t}"),
+    ("avg(x), PostgreSQL's, sent directly", "SELECT pg_catalog.avg(X) FROM {t}", True),
     ("MAX(CAST(X AS DECIMAL(9, 2)))", "SELECT MAX(CAST(X AS DECIMAL(9, 2))) FROM {t}"),
     ("COUNT(*) WHERE NAME < CODE, padded", "SELECT COUNT(*) FROM {t} WHERE NAME < CODE"),
     ("count(*) where name < code, PostgreSQL's, sent directly",

@@ -23,7 +23,6 @@
 #include "nodes/supportnodes.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
-#include "utils/datum.h"
 #include "utils/fmgrprotos.h"
 #include "utils/guc.h"
 #include "utils/lsyscache.h"
@@ -184,52 +183,50 @@ Datum db2_bigint_avg(PG_FUNCTION_ARGS)
  * and an exact sum; the final step reads the argument's declared precision
  * from the aggregate's own call (a column's, a CAST's). An argument without
  * one (an expression PostgreSQL keeps no precision of, a window's AVG) is
- * divided as PostgreSQL's AVG divides.
+ * divided as PostgreSQL's AVG divides. The sums are PostgreSQL's own AVG's,
+ * kept by its transition functions, which this state wraps with a count.
  */
 typedef struct
 {
     int64 count;
-    Datum sum; /* in the aggregate's context; none while the count is 0 */
+    Datum sums; /* PostgreSQL's own state of AVG(numeric), (Datum) 0 before the first value */
 } DecimalAvgState;
 
-static Datum decimal_avg_step(FunctionCallInfo fcinfo, bool adding)
+/*
+ * A step of PostgreSQL's own transition (or inverse) function on its state,
+ * through this call's arguments, its state put in place of ours: its exact
+ * sums, kept in the aggregate's context as its AVG keeps them.
+ */
+static Datum decimal_avg_step(FunctionCallInfo fcinfo, PGFunction step, int delta)
 {
-    MemoryContext context, old;
+    MemoryContext context;
     DecimalAvgState *s;
-    Datum sum;
+    Datum sums;
 
     if (!AggCheckCallContext(fcinfo, &context))
         elog(ERROR, "the average's state is kept only by an aggregate");
     s = PG_ARGISNULL(0) ? (DecimalAvgState *) MemoryContextAllocZero(context, sizeof(DecimalAvgState))
                         : (DecimalAvgState *) PG_GETARG_POINTER(0);
-    if (PG_ARGISNULL(1))
-        PG_RETURN_POINTER(s);
-    if (s->count == 0)
-        sum = PG_GETARG_DATUM(1);
-    else
-        sum = DirectFunctionCall2(adding ? numeric_add : numeric_sub, s->sum, PG_GETARG_DATUM(1));
-    old = MemoryContextSwitchTo(context);
-    sum = datumCopy(sum, false, -1);
-    MemoryContextSwitchTo(old);
-    if (s->count != 0)
-        pfree(DatumGetPointer(s->sum));
-    s->count += adding ? 1 : -1;
-    s->sum = sum;
-    if (s->count == 0) {
-        pfree(DatumGetPointer(s->sum));
-        s->sum = (Datum) 0;
-    }
+    fcinfo->args[0].value = s->sums;
+    fcinfo->args[0].isnull = s->sums == (Datum) 0;
+    fcinfo->isnull = false;
+    sums = step(fcinfo);
+    if (fcinfo->isnull) /* a value it cannot take back: the window's aggregate starts again */
+        PG_RETURN_NULL();
+    if (!PG_ARGISNULL(1))
+        s->count += delta;
+    s->sums = sums;
     PG_RETURN_POINTER(s);
 }
 
 Datum db2_decimal_avg_accum(PG_FUNCTION_ARGS)
 {
-    return decimal_avg_step(fcinfo, true);
+    return decimal_avg_step(fcinfo, numeric_avg_accum, 1);
 }
 
 Datum db2_decimal_avg_remove(PG_FUNCTION_ARGS)
 {
-    return decimal_avg_step(fcinfo, false);
+    return decimal_avg_step(fcinfo, numeric_accum_inv, -1);
 }
 
 Datum db2_decimal_avg(PG_FUNCTION_ARGS)
@@ -237,27 +234,33 @@ Datum db2_decimal_avg(PG_FUNCTION_ARGS)
     DecimalAvgState *s;
     Aggref *call;
     int32 typmod = -1, precision, scale, keep, len, i;
-    Datum count, shifted, quotient;
+    Datum sum, count, shifted, quotient;
     char *digits, *text, *out;
     bool negative;
 
     if (PG_ARGISNULL(0))
         PG_RETURN_NULL();
     s = (DecimalAvgState *) PG_GETARG_POINTER(0);
-    if (s->count == 0)
+    if (s->count == 0 || s->sums == (Datum) 0)
+        PG_RETURN_NULL();
+    /* the exact sum, from PostgreSQL's own final step of SUM over the same state */
+    fcinfo->args[0].value = s->sums;
+    fcinfo->args[0].isnull = false;
+    sum = numeric_sum(fcinfo);
+    if (fcinfo->isnull)
         PG_RETURN_NULL();
     count = NumericGetDatum(int64_to_numeric(s->count));
     call = AggGetAggref(fcinfo);
     if (call && list_length(call->args) == 1)
         typmod = exprTypmod((Node *) ((TargetEntry *) linitial(call->args))->expr);
-    if (typmod < (int32) VARHDRSZ || numeric_is_nan(DatumGetNumeric(s->sum)))
-        return DirectFunctionCall2(numeric_div, s->sum, count);
+    if (typmod < (int32) VARHDRSZ || numeric_is_nan(DatumGetNumeric(sum)) || numeric_is_inf(DatumGetNumeric(sum)))
+        return DirectFunctionCall2(numeric_div, sum, count);
     precision = ((typmod - VARHDRSZ) >> 16) & 0xffff;
     scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
     keep = Min(31, (precision > 31 ? 63 : 31) - precision + scale);
     keep = Max(keep, 0);
     /* sum * 10^keep divided as integers (towards zero), the point put back keep digits from the right */
-    shifted = DirectFunctionCall2(numeric_mul, s->sum,
+    shifted = DirectFunctionCall2(numeric_mul, sum,
                                   DirectFunctionCall2(numeric_power, NumericGetDatum(int64_to_numeric(10)),
                                                       NumericGetDatum(int64_to_numeric(keep))));
     quotient = DirectFunctionCall2(numeric_div_trunc, shifted, count);
