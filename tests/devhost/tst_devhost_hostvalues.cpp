@@ -140,10 +140,10 @@ TEST_F(DevhostHostValuesTest, EndOfDayTimeStaysAsItIs)
             QStringList make;
             for (const QString &sql : way.make)
                 make << fill(sql, QString());
-            ASSERT_TRUE(m_db->execAll(make)) << make.join("; ").toStdString() << ": "
-                                             << m_db->lastError().toStdString();
-            const QString read = way.value ? QLatin1String(way.value)
-                                           : QStringLiteral("SELECT {x}(T) FROM {lib}.TM WHERE K = {k}");
+            ASSERT_TRUE(m_db->execAll(make))
+                << make.join("; ").toStdString() << ": " << m_db->lastError().toStdString();
+            const QString read
+                = way.value ? QLatin1String(way.value) : QStringLiteral("SELECT {x}(T) FROM {lib}.TM WHERE K = {k}");
             const struct
             {
                 const char *function;
@@ -240,8 +240,15 @@ TEST_F(DevhostHostValuesTest, AverageOfIntegersIsAnIntegerOfTheirType)
         SQLSMALLINT resultType;
     } types[] = { { "SMALLINT", SQL_INTEGER }, { "INTEGER", SQL_INTEGER }, { "BIGINT", SQL_BIGINT } };
     const std::vector<std::vector<qint64>> sets = {
-        { 1, 2 }, { -1, -2 }, { 1, 2, 2 }, { 7 }, { -7, 2 }, { 32767, 32766 }, {},
-        { 9223372036854775807LL, 9223372036854775805LL }, { -9223372036854775807LL, -9223372036854775806LL },
+        { 1, 2 },
+        { -1, -2 },
+        { 1, 2, 2 },
+        { 7 },
+        { -7, 2 },
+        { 32767, 32766 },
+        {},
+        { 9223372036854775807LL, 9223372036854775805LL },
+        { -9223372036854775807LL, -9223372036854775806LL },
     };
     for (const auto &t : types) {
         const bool big = QByteArray(t.type) == "BIGINT";
@@ -251,7 +258,8 @@ TEST_F(DevhostHostValuesTest, AverageOfIntegersIsAnIntegerOfTheirType)
             if (!big && std::any_of(values.begin(), values.end(), [](qint64 v) { return v > 32767 || v < -32768; }))
                 continue;
             const QString table = lib("%1.A%2_%3").arg(QLatin1String(t.type)).arg(set);
-            ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1 (G INTEGER, V %2)").arg(table, QLatin1String(t.type))))
+            ASSERT_TRUE(
+                m_db->exec(QStringLiteral("CREATE TABLE %1 (G INTEGER, V %2)").arg(table, QLatin1String(t.type))))
                 << m_db->lastError().toStdString();
             __int128 sum = 0;
             for (qint64 v : values) {
@@ -352,8 +360,8 @@ TEST_F(DevhostHostValuesTest, AverageOfDecimalsKeepsTheHostsScale)
 TEST_F(DevhostHostValuesTest, StringsCompareWithTheShorterPaddedWithBlanks)
 {
     const QByteArray stored[] = { "HAAS", "HAAS  ", "HAA", "HAAT", "", " HAAS", "HAAS\t" };
-    ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.V (K INTEGER, S VARCHAR(15))"),
-        lib("CREATE TABLE %1.C (K INTEGER, S CHAR(15))") }))
+    ASSERT_TRUE(m_db->execAll(
+        { lib("CREATE TABLE %1.V (K INTEGER, S VARCHAR(15))"), lib("CREATE TABLE %1.C (K INTEGER, S CHAR(15))") }))
         << m_db->lastError().toStdString();
     int key = 0;
     for (const QByteArray &s : stored) {
