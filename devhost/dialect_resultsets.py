@@ -46,6 +46,9 @@ from dialect_text import _SAVEPOINTS, other_case, scan, tokens
 MARK = "omb.result_sets"
 OPENED = "omb.opened_result_sets"
 TO_CLIENT = "omb.client_result_sets"
+# The cursors returned TO CLIENT by a procedure a procedure called: counted
+# by that one's RESULT SETS, not by the one the client called.
+PASSED = "omb.passed_result_sets"
 
 
 # --- compiling ----------------------------------------------------------------
@@ -69,10 +72,17 @@ def procedure_mark(body, clauses, kind):
     if kind != "procedure":
         return ""
     words = _words(body)
-    if not returns_cursors(words):
+    own = returns_cursors(words)
+    # A procedure that CALLs another may pass on the cursors that one returns
+    # TO CLIENT, though it returns none of its own.
+    if not own and "CALL" not in words:
         return ""
     for word in ("COMMIT", "ROLLBACK"):
         if word in words:
+            if not own:
+                # Its unit of work is its own to end: the cursors of those it
+                # calls end with it, and nothing is passed on (docs/host.md).
+                return ""
             raise SqlPlError("%s is not taken in a procedure that returns result sets: its cursors are returned in "
                              "the caller's unit of work" % word, word)
     return " SET %s = '%d'" % (MARK, count)
@@ -102,11 +112,13 @@ def nested_call(call, declarations):
     for name in _SAVED:
         if "%s pg_catalog.text;" % name not in declarations:
             declarations.append("%s pg_catalog.text;" % name)
+    passed = ("pg_catalog.substr(coalesce(pg_catalog.current_setting('%s', true), ''), pg_catalog.length(%s) + 1)"
+              % (TO_CLIENT, _SAVED[1]))
     return (" %s := coalesce(pg_catalog.current_setting('%s', true), '');"
             " %s := coalesce(pg_catalog.current_setting('%s', true), '');%s"
-            " PERFORM pg_catalog.set_config('%s', %s || pg_catalog.substr(coalesce(pg_catalog.current_setting("
-            "'%s', true), ''), pg_catalog.length(%s) + 1), true);"
-            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, call, OPENED, _SAVED[0], TO_CLIENT, _SAVED[1]))
+            " PERFORM pg_catalog.set_config('%s', %s || %s, true);"
+            " PERFORM pg_catalog.set_config('%s', coalesce(pg_catalog.current_setting('%s', true), '') || %s, true);"
+            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, call, OPENED, _SAVED[0], passed, PASSED, PASSED, passed))
 
 
 def set_result_sets(reader):
@@ -253,12 +265,17 @@ def _opened(count):
     names = ("SELECT n, max(o) AS o FROM unnest(string_to_array(%s, ',')) WITH ORDINALITY AS s(n, o) "
              "WHERE n <> '' AND n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
     listed = "coalesce(current_setting('%s', true), '')" % OPENED
+    passed = "string_to_array(coalesce(current_setting('%s', true), ''), ',')" % PASSED
     returned = names % ("split_part(%s, '|', -1)" % listed)
+    own = "SELECT * FROM (%s) x WHERE NOT n = ANY (%s)" % (returned, passed)
+    chosen = ("(SELECT * FROM (%s) p WHERE n = ANY (%s)) UNION ALL (%s ORDER BY o LIMIT %d)"
+              % (returned, passed, own, count))
     return ("SELECT (SELECT string_agg(r.n || chr(1) || c.statement || chr(2), '' ORDER BY r.o) "
-            "FROM (%s ORDER BY o LIMIT %d) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
+            "FROM (%s) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
             "(SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), "
-            "(SELECT count(*) FROM (%s) t)::pg_catalog.text, set_config('%s', '', true)"
-            % (returned, count, names % ("replace(%s, '|', ',')" % listed), returned, OPENED))
+            "(SELECT count(*) FROM (%s) t)::pg_catalog.text, set_config('%s', '', true), set_config('%s', '', true), "
+            "set_config('%s', '', true)"
+            % (chosen, names % ("replace(%s, '|', ',')" % listed), own, OPENED, TO_CLIENT, PASSED))
 
 
 class Held:

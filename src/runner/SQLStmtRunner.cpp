@@ -541,11 +541,10 @@ void SQLStmtRunner::executeProcedureCall()
                 .setValue(true);
         } catch (...) {
         }
-        rs->Open(CMD1);
-    } else {
-        long scratch = 0;
-        CMD1->Execute(&scratch);
     }
+    // Either way the call is opened: a procedure that returns result sets
+    // returns them whatever the option says, and the user sees them.
+    rs->Open(CMD1);
     IProcedureStatus *status = Windows::create<IProcedureStatus>();
     m_procStatus = status;
     m_procStatusObject = status ? status->qobject() : nullptr;
@@ -561,25 +560,34 @@ void SQLStmtRunner::ExecuteAndShow()
     if (!rs)
         rs = AdoRecordset::create();
     m_cursor.reset();
+    m_lastCursor.reset();
+    m_resultSets = 0;
     m_executionWarnings.clear();
-    const bool changes = StmtType >= KindInsert && StmtType <= KindOther;
+    bool changes = false;
     try {
         if (MyCon)
             MyCon->Errors().Clear();
         rs->setCacheSize(cacheSize());
         // Its rows go to a grid or an export, which read them ahead.
         rs->setFetchThread(true);
+        // Every result the statement returns is shown, the ones after the first too.
+        rs->setKeepNextResults(true);
         mvarExecStart = clockReading();
-        if (changes) {
-            long affected = 0;
-            CMD1->Execute(&affected);
-            RecordsEffected = qint32(affected);
-        } else if (StmtType == KindCall) {
+        if (StmtType == KindCall)
             executeProcedureCall();
-        } else {
+        else
             rs->Open(CMD1);
-        }
         mvarExecEnd = clockReading();
+        // Whether the statement returns rows is the driver's to say (it has
+        // columns), whatever its first word: VALUES, an INSERT ... RETURNING.
+        const bool rows = rs->State() != adStateClosed;
+        if (StmtType != KindCall && StmtType != KindQuery) {
+            if (rows)
+                StmtType = KindQuery;
+            else
+                RecordsEffected = qint32(rs->RecordsAffected());
+        }
+        changes = StmtType >= KindInsert && StmtType <= KindOther;
     } catch (const std::exception &e) {
         executionFailed(describe(e));
         return;
@@ -632,6 +640,9 @@ void SQLStmtRunner::ExecuteAndShow()
                 if (mDw()) {
                     window->Show();
                     windowShown = true;
+                    m_resultSets = 1;
+                    m_lastCursor = m_cursor;
+                    showFollowingResults();
                 }
             }
         }
@@ -651,6 +662,65 @@ void SQLStmtRunner::ExecuteAndShow()
         return;
     }
     completeRun();
+}
+
+void SQLStmtRunner::showFollowingResults()
+{
+    auto self = keepAlive();
+    // A result's successor is reached once its rows are all read: a small
+    // one's window has read them with its first batch, a large one's when the
+    // user reads it to its end, and the next window opens then.
+    while (m_lastCursor && m_lastCursor->atEnd() && m_lastCursor->recordset()->hasNextRecordset()) {
+        const AdoRecordsetPtr next = m_lastCursor->recordset()->NextRecordset();
+        reportWarnings(QStringLiteral("Execution"));
+        if (!next || next->State() == adStateClosed)
+            break;
+        const auto cursor = std::make_shared<ResultCursor>(next);
+        m_lastCursor = cursor;
+        ++m_resultSets;
+        const QString duplicate = duplicateFieldName(*next);
+        if (!duplicate.isEmpty()) {
+            emit StatementWarning(QStringLiteral("Non Unique Fields"),
+                QStringLiteral("Result set %1 of the statement names the field %2 twice and is not shown.")
+                    .arg(m_resultSets)
+                    .arg(duplicate),
+                QString(), QVariant(qlonglong(0)));
+            continue;
+        }
+        IDataWindow *window = Windows::create<IDataWindow>();
+        if (!window)
+            break;
+        m_dw = window;
+        m_dwObject = window->qobject();
+        window->setMyStmtRunner(keepAlive());
+        window->SetupDW(cursor, CMD1);
+        if (mDw())
+            window->Show();
+    }
+    if (m_lastCursor && m_lastCursor->moreRows() && !m_lastCursor->property("omb.follows").toBool()) {
+        m_lastCursor->setProperty("omb.follows", true);
+        const std::weak_ptr<ResultCursor> watched = m_lastCursor;
+        connect(
+            m_lastCursor.get(), &ResultCursor::advanced, this,
+            [this, watched] {
+                const std::shared_ptr<ResultCursor> cursor = watched.lock();
+                if (cursor && cursor == m_lastCursor && cursor->atEnd() && cursor->recordset()->hasNextRecordset())
+                    showFollowingResults();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QString SQLStmtRunner::duplicateFieldName(const AdoRecordset &result)
+{
+    QSet<QString> names;
+    for (const AdoField &f : result.Fields()) {
+        const QString key = f.Name().toLower();
+        if (names.contains(key))
+            return f.Name();
+        names.insert(key);
+    }
+    return QString();
 }
 
 void SQLStmtRunner::writeBackParameters()

@@ -88,6 +88,9 @@ public:
     std::shared_ptr<ResultCursor> cursor() const { return m_cursor; }
     // Rows of the result remain to be read.
     bool MoreRows() const;
+    // The result windows the statement's results opened so far (a procedure
+    // may return several result sets, each in a window of its own).
+    qint32 ResultSetsShown() const { return m_resultSets; }
     // The rows read of the result so far (the cursor's count); 0 before a
     // result is open and for statements that return no rows.
     qint32 TotalRecords() const;
@@ -193,6 +196,11 @@ private:
     // cleared, so that they are never taken for a later step's.
     void reportWarnings(const QString &operation);
     void writeBackParameters();
+    // Opens a result window for each further result of the statement whose
+    // predecessor's rows are all read; watches the last one shown otherwise.
+    void showFollowingResults();
+    // The first field name of a result used twice (case aside), else empty.
+    static QString duplicateFieldName(const AdoRecordset &result);
     long cacheSize() const;
     static QVariant FieldValueForOutput(const AdoField &field);
 
@@ -214,6 +222,9 @@ private:
     double mvarRenderEnd = 0;
 
     std::shared_ptr<ResultCursor> m_cursor;
+    // The last result shown of the statement, and how many were shown.
+    std::shared_ptr<ResultCursor> m_lastCursor;
+    qint32 m_resultSets = 0;
     // The warnings of the execution, as "SQLSTATE: text", for the status window.
     QStringList m_executionWarnings;
     IDataWindow *m_dw = nullptr;

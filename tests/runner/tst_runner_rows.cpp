@@ -1,0 +1,81 @@
+// On SQLite: a statement returns rows when the driver says it has columns,
+// whatever its first word; the others count the rows they changed.
+#include "RunnerTestHelpers.h"
+#include "RunnerWindows.h"
+#include "ScopedSession.h"
+#include "SqliteOdbcTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RunnerRowsTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        RunnerWindows::registerWindows(&registrations);
+        con = AdoConnection::create();
+        con->Open(connectionString());
+        session->setMainConnection(con);
+        session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
+        con->Execute(QStringLiteral("create table t (a integer, b varchar(10))"));
+        con->Execute(QStringLiteral("insert into t values (1, 'one'), (2, 'two')"));
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        if (con->State())
+            con->Close();
+        SqliteOdbcTest::TearDown();
+    }
+
+    ScopedSession session;
+    AdoConnectionPtr con;
+    QStringList log;
+    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
+    QObject registrations;
+};
+
+} // namespace
+
+TEST_F(RunnerRowsTest, StatementsThatReturnRowsShowThemWhateverTheirFirstWord)
+{
+    const struct
+    {
+        const char *sql;
+        const char *rows; // the window's rows, "v,v;v,v"; null: no window
+        qint32 count; // rows read, or rows changed
+    } cases[] = {
+        { "VALUES (1)", "1", 1 },
+        { "values (1, 'x'), (2, 'y')", "1,x;2,y", 2 },
+        { "  -- first\n  VALUES (3)", "3", 1 },
+        { "/* block */ values (4)", "4", 1 },
+        { "PRAGMA table_info(t)", "0,a,integer,0,,0;1,b,varchar(10),0,,0", 2 },
+        { "insert into t values (3, 'three') returning a", "3", 1 },
+        { "select a from t order by a", "1;2;3", 3 },
+        { "insert into t values (4, 'four')", nullptr, 1 },
+        { "update t set b = 'x' where a >= 3", nullptr, 2 },
+        { "delete from t where a = 4", nullptr, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        log.clear();
+        const size_t before = windows->windows.size();
+        EventRecorder rec(SQLStmtRunner::create(), &log);
+        rec.runner()->RunStatement(QString::fromUtf8(c.sql), con, true);
+        EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("RunComplete")) << rec.description.toStdString();
+        ASSERT_EQ(windows->windows.size(), before + (c.rows ? 1 : 0));
+        if (c.rows) {
+            QStringList rows;
+            for (const QStringList &r : windows->last()->rows)
+                rows << r.join(QLatin1Char(','));
+            EXPECT_EQ(rows.join(QLatin1Char(';')), QString::fromUtf8(c.rows));
+            EXPECT_EQ(rec.totalRecords, c.count);
+            EXPECT_EQ(rec.runner()->StmtType, qint32(SQLStmtRunner::KindQuery));
+        } else {
+            EXPECT_EQ(rec.recordsEffected, c.count);
+        }
+    }
+}
