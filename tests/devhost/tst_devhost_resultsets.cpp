@@ -252,6 +252,64 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
     }
 }
 
+// A procedure that only CALLs others returns the cursors they return TO
+// CLIENT, past it and its own RESULT SETS (0 here), in the order opened; those
+// returned TO CALLER stay with it. One that ends its own unit of work passes
+// nothing on (the cursors end with it) and still runs.
+TEST_F(DevhostResultSetsTest, CursorsReturnedToClientPassACallerThatOnlyCalls)
+{
+    const char *inner = "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+                        "DECLARE C1 CURSOR WITH RETURN%3 FOR SELECT '%2' AS V FROM SYSIBM.SYSDUMMY1; "
+                        "DECLARE C2 CURSOR WITH RETURN%3 FOR SELECT 2 AS W FROM SYSIBM.SYSDUMMY1; %4 END";
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.LOG (N INTEGER)"),
+        QString::fromLatin1(inner).arg(m_lib, QStringLiteral("ICLIENT"), QStringLiteral(" TO CLIENT"),
+            QStringLiteral("OPEN C1;")),
+        QString::fromLatin1(inner).arg(m_lib, QStringLiteral("ICLIENT2"), QStringLiteral(" TO CLIENT"),
+            QStringLiteral("OPEN C2; OPEN C1;")),
+        QString::fromLatin1(inner).arg(m_lib, QStringLiteral("ICALLER"), QString(), QStringLiteral("OPEN C1;")),
+        lib("CREATE PROCEDURE %1.ONLYCALL () LANGUAGE SQL BEGIN CALL %1.ICLIENT(); END"),
+        lib("CREATE PROCEDURE %1.ONLYCALL2 () LANGUAGE SQL BEGIN CALL %1.ICLIENT2(); END"),
+        lib("CREATE PROCEDURE %1.TWOCALLS () LANGUAGE SQL BEGIN CALL %1.ICLIENT2(); CALL %1.ICALLER(); "
+            "CALL %1.ICLIENT(); END"),
+        lib("CREATE PROCEDURE %1.TOCALLER () LANGUAGE SQL BEGIN CALL %1.ICALLER(); END"),
+        lib("CREATE PROCEDURE %1.MIDDLE () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES (1); CALL %1.ICLIENT(); END"),
+        lib("CREATE PROCEDURE %1.OUTER () LANGUAGE SQL BEGIN CALL %1.MIDDLE(); END"),
+        lib("CREATE PROCEDURE %1.COMMITS () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES (2); COMMIT; END"),
+        lib("CREATE PROCEDURE %1.CALLCOMMITS () LANGUAGE SQL BEGIN CALL %1.COMMITS(); END"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *call;
+        const char *results; // describe() of the CALL's results
+    } cases[] = {
+        { "CALL %1.ONLYCALL()", "V | ICLIENT" },
+        { "CALL %1.ONLYCALL2()", "W | 2 || V | ICLIENT2" },
+        { "CALL %1.TWOCALLS()", "W | 2 || V | ICLIENT2 || V | ICLIENT" },
+        { "CALL %1.TOCALLER()", "-" },
+        { "CALL %1.OUTER()", "V | ICLIENT" },
+    };
+    for (const bool autocommit : { true, false }) {
+        const bool connected = onConnection(autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            for (const auto &c : cases) {
+                const Outcome got = runAll(stmt, lib(c.call), false);
+                EXPECT_EQ(got.error, QString()) << c.call;
+                EXPECT_EQ(describe(got.results), QString::fromUtf8(c.results))
+                    << c.call << (autocommit ? " (autocommit)" : "");
+            }
+            if (autocommit) {
+                // A caller of a procedure that commits runs as it did.
+                const Outcome got = runAll(stmt, lib("CALL %1.CALLCOMMITS()"), false);
+                EXPECT_EQ(got.error, QString());
+                EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.LOG WHERE N = 2")).toInt(), 1);
+            } else {
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
+            }
+        });
+        ASSERT_TRUE(connected);
+    }
+}
+
 TEST_F(DevhostResultSetsTest, UnitOfWorkAroundTheCall)
 {
     ASSERT_TRUE(m_db->execAll({

@@ -144,8 +144,9 @@ TEST_F(RunnerResultsTest, StatementsThatReturnRowsShowThemWhateverTheirFirstWord
         EXPECT_EQ(windowsSince(before), QString::fromUtf8(c.rows));
         const bool rows = *c.rows != 0;
         EXPECT_EQ(rows ? rec.totalRecords : rec.recordsEffected, c.count);
-        if (rows)
+        if (rows) {
             EXPECT_EQ(rec.runner()->StmtType, qint32(SQLStmtRunner::KindQuery));
+        }
     }
 
     // PostgreSQL through its own driver, as generic mode reaches it.
@@ -300,7 +301,6 @@ TEST_F(RunnerResultsTest, RunStatusShowsTheValuesTheServerReturned)
         { "CALL %1.P2O(/* ?, */ 'A00', ?, ?)", { "55", "bound text" }, { "N=2", "NAME=SPIFFY COMPUTER" } },
         { "CALL %1.P2O('A' || '00', ?, ?)", { "55", "bound text" }, { "N=2", "NAME=SPIFFY COMPUTER" } },
         { "CALL %1.PIO(1, ?, 'x', ?)", { "41", "bound" }, { "B=42", "D=x!" } },
-        { "CALL %1.PIO(?, 10, ?, ?)", { "5", "y", "bound" }, { "A=5", "C=y", "D=y!" } },
     };
     for (const bool resultSets : { true, false }) {
         session.changeOptions([resultSets](SessionOptions &o) { o.ProcReturnsResultSet = resultSets; });

@@ -48,12 +48,14 @@ TEST_F(RunnerRowsTest, StatementsThatReturnRowsShowThemWhateverTheirFirstWord)
         const char *rows; // the window's rows, "v,v;v,v"; null: no window
         qint32 count; // rows read, or rows changed
     } cases[] = {
-        { "VALUES (1)", "1", 1 },
-        { "values (1, 'x'), (2, 'y')", "1,x;2,y", 2 },
-        { "  -- first\n  VALUES (3)", "3", 1 },
-        { "/* block */ values (4)", "4", 1 },
-        { "PRAGMA table_info(t)", "0,a,integer,0,,0;1,b,varchar(10),0,,0", 2 },
-        { "insert into t values (3, 'three') returning a", "3", 1 },
+        // The SQLite driver describes PRAGMA and EXPLAIN results, not VALUES
+        // or RETURNING ones: those it gives no columns, and no window opens.
+        { "PRAGMA table_info(t)", "0,a,INTEGER,0,,0;1,b,varchar(10),0,,0", 2 },
+        { "pragma user_version", "0", 1 },
+        { "  -- first\n  PRAGMA index_list(t)", "", 0 },
+        { "EXPLAIN QUERY PLAN SELECT a FROM t", "2,0,0,SCAN t", 1 },
+        { "/* block */ WITH x AS (SELECT 5 AS v) SELECT v FROM x", "5", 1 },
+        { "insert into t values (3, 'three')", nullptr, 1 },
         { "select a from t order by a", "1;2;3", 3 },
         { "insert into t values (4, 'four')", nullptr, 1 },
         { "update t set b = 'x' where a >= 3", nullptr, 2 },
