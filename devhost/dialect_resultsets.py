@@ -72,17 +72,10 @@ def procedure_mark(body, clauses, kind):
     if kind != "procedure":
         return ""
     words = _words(body)
-    own = returns_cursors(words)
-    # A procedure that CALLs another may pass on the cursors that one returns
-    # TO CLIENT, though it returns none of its own.
-    if not own and "CALL" not in words:
+    if not returns_cursors(words):
         return ""
     for word in ("COMMIT", "ROLLBACK"):
         if word in words:
-            if not own:
-                # Its unit of work is its own to end: the cursors of those it
-                # calls end with it, and nothing is passed on (docs/host.md).
-                return ""
             raise SqlPlError("%s is not taken in a procedure that returns result sets: its cursors are returned in "
                              "the caller's unit of work" % word, word)
     return " SET %s = '%d'" % (MARK, count)
@@ -238,6 +231,13 @@ def _literal(text):
 # The call escape of a procedure that returns no result sets: its CALL runs as
 # the client's own request would (a procedure that ends its unit of work may).
 PLAIN = -2
+# A procedure without the mark whose body CALLs others: it returns no cursor
+# of its own, but passes on those they return TO CLIENT. It bears no SET
+# clause (under one, a COMMIT of a procedure it calls is refused), so it is
+# known by its body's text in the stand-in's catalog (qsys.routine_src);
+# where one it calls ends the unit of work, its CALL runs again as the
+# client's own request, and nothing is passed on.
+PASS = -3
 
 
 def _lookup(name, escape=False, bare=False):
@@ -245,13 +245,17 @@ def _lookup(name, escape=False, bare=False):
     bears no mark; for the call escape, PLAIN where the name is a procedure
     without it, -1 where it is none; for its bare form, -1 too where the name
     finds a table or view, whose query the text is to PostgreSQL)."""
-    return ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), %s) "
+    unmarked = "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1"
+    return ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), "
+            "CASE WHEN bool_or(s.calls) THEN %d ELSE %s END) "
             "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
             "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
+            "LEFT JOIN LATERAL (SELECT r.definition OPERATOR(pg_catalog.~*) '\\mCALL\\M' AS calls "
+            "FROM qsys.routine_src r WHERE r.procoid = p.oid) s ON true "
             "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
             "ELSE n.nspname = i[1] END%s"
-            % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1",
+            % (len(MARK) + 2, MARK, PASS, unmarked,
                _literal(name), " AND pg_catalog.to_regclass(%s) IS NULL" % _literal(name) if bare else ""))
 
 
@@ -429,6 +433,16 @@ def _unbound(message):
         return message
 
 
+def _ended_own_unit(held):
+    """The request failed because a procedure tried to end the unit of work
+    the front end had begun around it (SQLSTATE 2D000)."""
+    for kind, raw, _ in held.messages:
+        if kind == b"E":
+            fields = bytes(raw[5:]).split(b"\x00")
+            return any(f[:1] == b"C" and f[1:] == b"2D000" for f in fields)
+    return False
+
+
 def _message(kind, body):
     return kind + struct.pack("!I", len(body) + 4) + body
 
@@ -568,7 +582,7 @@ class ResultSets:
         and answered here (True); any other: False."""
         sql = body[:-1].decode("utf-8", "surrogateescape")
         count = self.result_sets(server, sql)
-        if count < 0 and count != PLAIN:
+        if count < 0 and count not in (PLAIN, PASS):
             return False
         prefix, name, call, _ = called_procedure(sql, self.channel.odbc)
         if call is not None:
@@ -577,9 +591,16 @@ class ResultSets:
             held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
             return True
+        passing = count == PASS
+        count = max(count, 0)
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
         began = not re.search(r"\bBEGIN\b", prefix, re.I) and self.begin(server)
         held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
+        if passing and began and _ended_own_unit(held):
+            self.ask(server, "ROLLBACK")
+            held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
+            client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
+            return True
         self.finish(server, client, held, count, began, name)
         return True
 
@@ -595,8 +616,9 @@ class ResultSets:
             sql_end = body.index(b"\x00", name_end + 1)
             sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
             count = self.result_sets(server, sql)
-            called = called_procedure(sql, self.channel.odbc) if count >= 0 or count == PLAIN else None
-            self.statements[body[:name_end]] = (count, called[1] if called else "")
+            called = called_procedure(sql, self.channel.odbc) if count >= 0 or count in (PLAIN, PASS) else None
+            self.statements[body[:name_end]] = (max(count, 0) if count == PASS else count,
+                                                called[1] if called else "", count == PASS)
             # PLAIN: only its text changes; it goes in the batch of its Sync as it is.
             if called and self.batch is None:
                 self.batch = []
@@ -605,7 +627,7 @@ class ResultSets:
         elif kind == b"B":
             portal_end = body.index(b"\x00")
             statement = body[portal_end + 1:body.index(b"\x00", portal_end + 1)]
-            self.portals[body[:portal_end]] = self.statements.get(statement, (-1, ""))
+            self.portals[body[:portal_end]] = self.statements.get(statement, (-1, "", False))
             if self.portals[body[:portal_end]][0] >= 0 and self.batch is None:
                 self.batch = []
         if self.batch is None:
@@ -616,11 +638,16 @@ class ResultSets:
             return None
         batch, self.batch = self.batch, None
         executed = [b[:b.index(b"\x00")] for k, b, _ in batch if k == b"E"]
-        count, name = max([self.portals.get(p, (-1, "")) for p in executed] or [(-1, "")])
+        count, name, passing = max([self.portals.get(p, (-1, "", False)) for p in executed] or [(-1, "", False)])
         ahead = b"".join(m for _, _, m in batch)
         if count < 0:
             return ahead
         began = self.begin(server)
         held = self.send(server, ahead + message)
+        if passing and began and _ended_own_unit(held):
+            self.ask(server, "ROLLBACK")
+            held = self.send(server, ahead + message)
+            client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
+            return None
         self.finish(server, client, held, count, began, name, extended=True)
         return None

@@ -605,6 +605,21 @@ void SQLStmtRunner::ExecuteAndShow()
         return;
     }
 
+    // A call that returns parameters has put the driver's row of OUT values
+    // into them, and the status window shows them: that row is no result to
+    // show again, the result sets after it are.
+    if (StmtType == KindCall && !Session::instance().options().ProcReturnsResultSet && isParameterRow(*rs)) {
+        try {
+            if (AdoRecordsetPtr next = rs->NextRecordset())
+                rs = next;
+            else
+                rs->Close();
+        } catch (const std::exception &e) {
+            executionFailed(describe(e));
+            return;
+        }
+    }
+
     mvarFetchStart = clockReading();
     // The cursor looks for a first row at once: that is the first fetch.
     m_cursor = std::make_shared<ResultCursor>(rs);
@@ -709,6 +724,24 @@ void SQLStmtRunner::showFollowingResults()
             },
             Qt::QueuedConnection);
     }
+}
+
+bool SQLStmtRunner::isParameterRow(const AdoRecordset &result) const
+{
+    if (result.State() == adStateClosed || !mvarParmsBound)
+        return false;
+    QStringList outputs;
+    for (int i = 0; i < CMD1->Parameters().Count(); ++i) {
+        const AdoParameter &p = CMD1->Parameters().Item(i);
+        if (p.Direction() == adParamOutput || p.Direction() == adParamInputOutput)
+            outputs << p.Name().toUpper();
+    }
+    if (outputs.isEmpty() || outputs.size() != result.Fields().Count())
+        return false;
+    for (int i = 0; i < outputs.size(); ++i)
+        if (result.Fields().Item(i).Name().toUpper() != outputs[i])
+            return false;
+    return true;
 }
 
 QString SQLStmtRunner::duplicateFieldName(const AdoRecordset &result)

@@ -201,6 +201,10 @@ private:
     void showFollowingResults();
     // The first field name of a result used twice (case aside), else empty.
     static QString duplicateFieldName(const AdoRecordset &result);
+    // The result is the driver's row of the values of the call's OUT and
+    // INOUT parameters (bound from the dialog): its columns are those
+    // parameters, in order, by name.
+    bool isParameterRow(const AdoRecordset &result) const;
     long cacheSize() const;
     static QVariant FieldValueForOutput(const AdoField &field);
 

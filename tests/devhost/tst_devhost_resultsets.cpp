@@ -254,8 +254,8 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
 
 // A procedure that only CALLs others returns the cursors they return TO
 // CLIENT, past it and its own RESULT SETS (0 here), in the order opened; those
-// returned TO CALLER stay with it. One that ends its own unit of work passes
-// nothing on (the cursors end with it) and still runs.
+// returned TO CALLER stay with it. One that ends its own unit of work (its own
+// COMMIT) passes nothing on, the cursors ending with it, and still runs.
 TEST_F(DevhostResultSetsTest, CursorsReturnedToClientPassACallerThatOnlyCalls)
 {
     const char *inner = "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
@@ -275,8 +275,8 @@ TEST_F(DevhostResultSetsTest, CursorsReturnedToClientPassACallerThatOnlyCalls)
         lib("CREATE PROCEDURE %1.TOCALLER () LANGUAGE SQL BEGIN CALL %1.ICALLER(); END"),
         lib("CREATE PROCEDURE %1.MIDDLE () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES (1); CALL %1.ICLIENT(); END"),
         lib("CREATE PROCEDURE %1.OUTER () LANGUAGE SQL BEGIN CALL %1.MIDDLE(); END"),
-        lib("CREATE PROCEDURE %1.COMMITS () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES (2); COMMIT; END"),
-        lib("CREATE PROCEDURE %1.CALLCOMMITS () LANGUAGE SQL BEGIN CALL %1.COMMITS(); END"),
+        lib("CREATE PROCEDURE %1.OWNCOMMIT () LANGUAGE SQL BEGIN CALL %1.ICLIENT(); INSERT INTO %1.LOG VALUES (2); "
+            "COMMIT; END"),
     })) << m_db->lastError().toStdString();
     const struct
     {
@@ -298,9 +298,11 @@ TEST_F(DevhostResultSetsTest, CursorsReturnedToClientPassACallerThatOnlyCalls)
                     << c.call << (autocommit ? " (autocommit)" : "");
             }
             if (autocommit) {
-                // A caller of a procedure that commits runs as it did.
-                const Outcome got = runAll(stmt, lib("CALL %1.CALLCOMMITS()"), false);
+                // One that ends its own unit of work runs as it did, its work
+                // committed, and passes nothing on.
+                const Outcome got = runAll(stmt, lib("CALL %1.OWNCOMMIT()"), false);
                 EXPECT_EQ(got.error, QString());
+                EXPECT_EQ(describe(got.results), QStringLiteral("-"));
                 EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.LOG WHERE N = 2")).toInt(), 1);
             } else {
                 EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
