@@ -68,8 +68,8 @@ TEST_F(RunnerRowsTest, StatementsThatReturnRowsShowThemWhateverTheirFirstWord)
         EventRecorder rec(SQLStmtRunner::create(), &log);
         rec.runner()->RunStatement(QString::fromUtf8(c.sql), con, true);
         EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("RunComplete")) << rec.description.toStdString();
-        ASSERT_EQ(windows->windows.size(), before + (c.rows ? 1 : 0));
-        if (c.rows) {
+        EXPECT_EQ(windows->windows.size(), before + (c.rows ? 1 : 0));
+        if (c.rows && windows->windows.size() > before) {
             QStringList rows;
             for (const QStringList &r : windows->last()->rows)
                 rows << r.join(QLatin1Char(','));
