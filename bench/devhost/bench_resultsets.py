@@ -191,7 +191,7 @@ def odbc_child(port, sql, autocommit=True):
     env = host_env()
     env["OMBRIX_HOST_PORT"] = port
     odbc = Odbc()
-    text = connection_text(env) + ("" if autocommit else "FetchRefcursors=1;")
+    text = connection_text(env) + ("" if autocommit else ";FetchRefcursors=1")
     dbc = odbc.connect(text, autocommit)
     stmt = ctypes.c_void_p()
     odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
