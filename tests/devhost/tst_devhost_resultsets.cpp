@@ -263,10 +263,10 @@ TEST_F(DevhostResultSetsTest, CursorsReturnedToClientPassACallerThatOnlyCalls)
                         "DECLARE C2 CURSOR WITH RETURN%3 FOR SELECT 2 AS W FROM SYSIBM.SYSDUMMY1; %4 END";
     ASSERT_TRUE(m_db->execAll({
         lib("CREATE TABLE %1.LOG (N INTEGER)"),
-        QString::fromLatin1(inner).arg(m_lib, QStringLiteral("ICLIENT"), QStringLiteral(" TO CLIENT"),
-            QStringLiteral("OPEN C1;")),
-        QString::fromLatin1(inner).arg(m_lib, QStringLiteral("ICLIENT2"), QStringLiteral(" TO CLIENT"),
-            QStringLiteral("OPEN C2; OPEN C1;")),
+        QString::fromLatin1(inner).arg(
+            m_lib, QStringLiteral("ICLIENT"), QStringLiteral(" TO CLIENT"), QStringLiteral("OPEN C1;")),
+        QString::fromLatin1(inner).arg(
+            m_lib, QStringLiteral("ICLIENT2"), QStringLiteral(" TO CLIENT"), QStringLiteral("OPEN C2; OPEN C1;")),
         QString::fromLatin1(inner).arg(m_lib, QStringLiteral("ICALLER"), QString(), QStringLiteral("OPEN C1;")),
         lib("CREATE PROCEDURE %1.ONLYCALL () LANGUAGE SQL BEGIN CALL %1.ICLIENT(); END"),
         lib("CREATE PROCEDURE %1.ONLYCALL2 () LANGUAGE SQL BEGIN CALL %1.ICLIENT2(); END"),

@@ -437,7 +437,7 @@ TEST_F(RunnerHostTest, CallOfProcedureWithResultSetsShowsItsRows)
         rec.runner()->RunStatement(QString::fromUtf8(c.call), con, true);
         QStringList expected { "ParametersRefresh", "StatementExecute", "FirstFetchComplete" };
         for (int w = 0; w < c.windows.size(); ++w)
-            expected << "DW.setMyStmtRunner" << "DW.SetupDW" << "DW.Show";
+            expected += QStringList { "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show" };
         expected << "RunComplete";
         EXPECT_EQ(log, expected) << c.form << ": " << rec.description.toStdString();
         EXPECT_EQ(rec.runner()->StmtType, 1) << c.form;

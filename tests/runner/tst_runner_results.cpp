@@ -253,7 +253,7 @@ TEST_F(RunnerResultsTest, ResultSetAfterALargeOneOpensWhenTheFirstIsRead)
                                 "DECLARE C1 CURSOR WITH RETURN FOR SELECT X FROM %1.N ORDER BY X; "
                                 "DECLARE C2 CURSOR WITH RETURN FOR SELECT 'second' AS S FROM SYSIBM.SYSDUMMY1; "
                                 "OPEN C1; OPEN C2; END")
-                         .arg(lib));
+                     .arg(lib));
     session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
     const size_t before = windows->windows.size();
     EventRecorder &rec = start();
@@ -284,10 +284,10 @@ TEST_F(RunnerResultsTest, RunStatusShowsTheValuesTheServerReturned)
     con->Execute(QStringLiteral("CREATE PROCEDURE %1.P2O (IN DEPT CHAR(3), OUT N INTEGER, OUT NAME VARCHAR(30)) "
                                 "LANGUAGE SQL BEGIN SET N = CASE WHEN DEPT = 'A00' THEN 2 ELSE 0 END; "
                                 "SET NAME = 'SPIFFY COMPUTER'; END")
-                         .arg(lib));
+                     .arg(lib));
     con->Execute(QStringLiteral("CREATE PROCEDURE %1.PIO (IN A INTEGER, INOUT B INTEGER, IN C VARCHAR(10), "
                                 "OUT D VARCHAR(20)) LANGUAGE SQL BEGIN SET B = B + A; SET D = C || '!'; END")
-                         .arg(lib));
+                     .arg(lib));
     const struct
     {
         const char *call; // %1 the library
@@ -295,8 +295,7 @@ TEST_F(RunnerResultsTest, RunStatusShowsTheValuesTheServerReturned)
         QStringList shown; // "Name=ReturnVal" of the status window
     } cases[] = {
         { "CALL %1.P2O('A00', ?, ?)", { "55", "bound text" }, { "N=2", "NAME=SPIFFY COMPUTER" } },
-        { "CALL %1.P2O(?, ?, ?)", { "A00", "55", "bound text" },
-            { "DEPT=A00", "N=2", "NAME=SPIFFY COMPUTER" } },
+        { "CALL %1.P2O(?, ?, ?)", { "A00", "55", "bound text" }, { "DEPT=A00", "N=2", "NAME=SPIFFY COMPUTER" } },
         { "CALL %1.P2O('B?1', ?, ?)", { "55", "bound text" }, { "N=0", "NAME=SPIFFY COMPUTER" } },
         { "CALL %1.P2O(/* ?, */ 'A00', ?, ?)", { "55", "bound text" }, { "N=2", "NAME=SPIFFY COMPUTER" } },
         { "CALL %1.P2O('A' || '00', ?, ?)", { "55", "bound text" }, { "N=2", "NAME=SPIFFY COMPUTER" } },

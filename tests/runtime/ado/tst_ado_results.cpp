@@ -49,8 +49,7 @@ TEST_F(AdoResultsTest, EveryResultOfATextOfSeveralQueries)
         { "SELECT 1 AS a; SELECT 2 AS b, 3 AS c", adUseClient, -1, "1 || 2,3" },
         { "SELECT 1; INSERT INTO nr VALUES (1), (2); SELECT k FROM nr ORDER BY k", adUseServer, -1, "1 || 1;2" },
         { "SELECT 1; INSERT INTO nr VALUES (3); SELECT count(*) FROM nr", adUseClient, -1, "1 || 3" },
-        { "SELECT g FROM generate_series(1, 2000) g; SELECT 'last'", adUseServer, -1,
-            "(2000 rows) || last" },
+        { "SELECT g FROM generate_series(1, 2000) g; SELECT 'last'", adUseServer, -1, "(2000 rows) || last" },
         // A result not read to its end gives up its other rows.
         { "SELECT g FROM generate_series(1, 2000) g; SELECT 'last'", adUseServer, 3, "1;2;3 || last" },
         { "SELECT 'one'; SELECT 'two'; SELECT 'three'", adUseServer, -1, "one || two || three" },
