@@ -3,6 +3,7 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -205,6 +206,9 @@ private:
     // INOUT parameters (bound from the dialog): its columns are those
     // parameters, in order, by name.
     bool isParameterRow(const AdoRecordset &result) const;
+    // A call's first result that holds a column named like each of its OUT and
+    // INOUT parameters: those values, by upper-case name, for the status window.
+    void noteReturnedRow();
     long cacheSize() const;
     static QVariant FieldValueForOutput(const AdoField &field);
 
@@ -231,6 +235,7 @@ private:
     qint32 m_resultSets = 0;
     // The warnings of the execution, as "SQLSTATE: text", for the status window.
     QStringList m_executionWarnings;
+    QHash<QString, QVariant> m_returnedRow;
     IDataWindow *m_dw = nullptr;
     QPointer<QObject> m_dwObject;
     IParameterDialog *m_fbParms = nullptr;

@@ -627,8 +627,9 @@ TEST_F(RunnerHostTest, ForceNoCommandPreparationRunsTheCommandDirectly)
 
 // A CALL typed with markers, however it is written, learns from the catalog
 // which markers are OUT (their names in the status window), and the status
-// window shows what the driver returned in each: the value, or, where the
-// driver set none, no value and a warning that says so, never the value bound.
+// window shows what the server returned in each: the value of the call's row
+// that names it, or the driver's, or, where neither came, no value and a
+// warning that says so, never the value bound.
 TEST_F(RunnerHostTest, TypedCallsShowWhatTheDriverReturnedInEachParameter)
 {
     session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
@@ -647,13 +648,9 @@ TEST_F(RunnerHostTest, TypedCallsShowWhatTheDriverReturnedInEachParameter)
         { "CALL\n  RUNNERTST\n  .P5(?, ?)", { "P=3", "N=30" }, nullptr },
         { "CALL \"RUNNERTST\".\"P5\"(?, ?)", { "P=3", "N=30" }, nullptr },
         // The driver takes a CALL after a comment for another statement and
-        // sets no OUT parameter.
-        { "-- the test\nCALL RUNNERTST.P5(?, ?)", { "P=3", "N=" },
-            "Parameters : The driver returned no value in the OUT parameter N; a row of the call's result may hold "
-            "it." },
-        { "/* the test */ CALL RUNNERTST.P5(?, ?)", { "P=3", "N=" },
-            "Parameters : The driver returned no value in the OUT parameter N; a row of the call's result may hold "
-            "it." },
+        // sets no OUT parameter: the value is the server's row's, which names it.
+        { "-- the test\nCALL RUNNERTST.P5(?, ?)", { "P=3", "N=30" }, nullptr },
+        { "/* the test */ CALL RUNNERTST.P5(?, ?)", { "P=3", "N=30" }, nullptr },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.call);

@@ -300,6 +300,8 @@ TEST_F(RunnerResultsTest, RunStatusShowsTheValuesTheServerReturned)
         { "CALL %1.P2O(/* ?, */ 'A00', ?, ?)", { "55", "bound text" }, { "N=2", "NAME=SPIFFY COMPUTER" } },
         { "CALL %1.P2O('A' || '00', ?, ?)", { "55", "bound text" }, { "N=2", "NAME=SPIFFY COMPUTER" } },
         { "CALL %1.PIO(1, ?, 'x', ?)", { "41", "bound" }, { "B=42", "D=x!" } },
+        // The INOUT B written as a literal: the driver fills D from B's place.
+        { "CALL %1.PIO(?, 10, ?, ?)", { "5", "y", "bound" }, { "A=5", "C=y", "D=y!" } },
     };
     for (const bool resultSets : { true, false }) {
         session.changeOptions([resultSets](SessionOptions &o) { o.ProcReturnsResultSet = resultSets; });
