@@ -238,6 +238,12 @@ PLAIN = -2
 # where one it calls ends the unit of work, its CALL runs again as the
 # client's own request, and nothing is passed on.
 PASS = -3
+# A client whose driver reads a procedure's refcursors itself, a block at a
+# time (psqlODBC's FetchRefcursors=1 with UseDeclareFetch=1), says so with
+# this setting (its data source's ConnSettings); in a unit of work of its own
+# its CALL is answered with a row of the cursors, left open for it to fetch,
+# so that neither the front end nor the driver holds a result whole.
+REFCURSORS = "omb.client_refcursors"
 
 
 def _lookup(name, escape=False, bare=False):
@@ -246,17 +252,20 @@ def _lookup(name, escape=False, bare=False):
     without it, -1 where it is none; for its bare form, -1 too where the name
     finds a table or view, whose query the text is to PostgreSQL)."""
     unmarked = "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1"
-    return ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), "
-            "CASE WHEN bool_or(s.calls) THEN %d ELSE %s END) "
-            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-            "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
-            "LEFT JOIN LATERAL (SELECT r.definition OPERATOR(pg_catalog.~*) '\\mCALL\\M' AS calls "
-            "FROM qsys.routine_src r WHERE r.procoid = p.oid) s ON true "
-            "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
-            "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
-            "ELSE n.nspname = i[1] END%s"
-            % (len(MARK) + 2, MARK, PASS, unmarked,
-               _literal(name), " AND pg_catalog.to_regclass(%s) IS NULL" % _literal(name) if bare else ""))
+    query = ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), "
+             "CASE WHEN bool_or(s.calls) THEN %d ELSE %s END) "
+             "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+             "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
+             "LEFT JOIN LATERAL (SELECT r.definition OPERATOR(pg_catalog.~*) '\\mCALL\\M' AS calls "
+             "FROM qsys.routine_src r WHERE r.procoid = p.oid) s ON true "
+             "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
+             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
+             "ELSE n.nspname = i[1] END%s"
+             % (len(MARK) + 2, MARK, PASS, unmarked,
+                _literal(name), " AND pg_catalog.to_regclass(%s) IS NULL" % _literal(name) if bare else ""))
+    # With it, whether the client reads refcursors itself.
+    return query.replace(" FROM pg_catalog.pg_proc p ", ", pg_catalog.current_setting('%s', true) "
+                         "FROM pg_catalog.pg_proc p " % REFCURSORS, 1)
 
 
 def _opened(count):
@@ -433,6 +442,24 @@ def _unbound(message):
         return message
 
 
+def _ident(name):
+    """A portal's name as format('%I') writes it."""
+    if re.fullmatch(r"[a-z_][a-z0-9_$]*", name):
+        return name
+    return '"%s"' % name.replace('"', '""')
+
+
+def _cursor_row(portals):
+    """A result of one row: a refcursor column (type 1790) per portal, each
+    holding its name."""
+    fields = b"".join(b"RESULT_SET_%d\x00" % (i + 1) + struct.pack("!IhIhih", 0, 0, 1790, -1, -1, 0)
+                      for i in range(len(portals)))
+    values = b"".join(struct.pack("!i", len(p.encode())) + p.encode() for p in portals)
+    return (_message(b"T", struct.pack("!h", len(portals)) + fields)
+            + _message(b"D", struct.pack("!h", len(portals)) + values)
+            + _message(b"C", b"SELECT 1\x00"))
+
+
 def _ended_own_unit(held):
     """The request failed because a procedure tried to end the unit of work
     the front end had begun around it (SQLSTATE 2D000)."""
@@ -480,6 +507,8 @@ class ResultSets:
         # end began the transaction).
         self.statements = {}
         self.portals = {}
+        # The last look-up's answer: the client reads refcursors itself.
+        self.refcursors = False
         self.batch = None
 
     def send(self, server, data, own=False, rows=None):
@@ -505,6 +534,7 @@ class ResultSets:
             return -1
         held = self.ask(server, _lookup(called[1], called[2] is not None, called[3]))
         values = held.fields()
+        self.refcursors = not held.failed and len(values) > 1 and values[1] == "on"
         return -1 if held.failed or not values or values[0] is None else int(values[0])
 
     def begin(self, server):
@@ -514,7 +544,7 @@ class ResultSets:
             return False
         return not self.ask(server, "BEGIN").failed
 
-    def finish(self, server, client, call, count, began, name, extended=False):
+    def finish(self, server, client, call, count, began, name, extended=False, refcursors=False):
         """After the CALL's answer (`call`, a Held): its result sets, the
         cursors closed, the front end's transaction ended, one ReadyForQuery.
 
@@ -546,7 +576,14 @@ class ResultSets:
                                          "markers returns them all."
                                          % (procedure, library, len(cursors), "the values of its OUT and INOUT "
                                             "parameters" if values else "its first result set")))
-            client.sendall(call.client_part(without_call=bool(sent)))
+            if refcursors and sent and status == b"T":
+                # The client's unit of work holds the cursors: it reads them itself.
+                client.sendall(call.client_part(without_call=True) + _cursor_row([c for c, _ in sent]))
+                close = "\n".join(line for line in (close or "").split("\n")
+                                  if line and line not in {"CLOSE " + _ident(c) for c, _ in sent})
+                sent = []
+            else:
+                client.sendall(call.client_part(without_call=bool(sent)))
             for cursor, statement in sent:
                 status = self.stream(server, client, cursor, statement)
                 if status != b"T":
@@ -595,13 +632,14 @@ class ResultSets:
         count = max(count, 0)
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
         began = not re.search(r"\bBEGIN\b", prefix, re.I) and self.begin(server)
+        refcursors = self.refcursors and not began
         held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
         if passing and began and _ended_own_unit(held):
             self.ask(server, "ROLLBACK")
             held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
             return True
-        self.finish(server, client, held, count, began, name)
+        self.finish(server, client, held, count, began, name, refcursors=refcursors)
         return True
 
     # --- the extended protocol

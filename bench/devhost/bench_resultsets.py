@@ -187,11 +187,13 @@ def odbc_child(port, sql, autocommit=True):
     end, the rows, the process's peak memory in MB and its processor seconds
     (or the driver's refusal). With autocommit off the driver is asked to read
     a procedure's refcursors itself (FetchRefcursors=1), in the unit of work
-    it opened."""
+    it opened, and the front end told so (omb.client_refcursors): the CALL is
+    answered with its cursors, which the driver fetches a block at a time."""
     env = host_env()
     env["OMBRIX_HOST_PORT"] = port
     odbc = Odbc()
-    text = connection_text(env) + ("" if autocommit else ";FetchRefcursors=1")
+    text = connection_text(env) + ("" if autocommit else
+                                   ";FetchRefcursors=1;ConnSettings=SET omb.client_refcursors TO 'on'")
     dbc = odbc.connect(text, autocommit)
     stmt = ctypes.c_void_p()
     odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
@@ -280,7 +282,7 @@ def main():
                                                                    med[5]))
     for autocommit in (True, False):
         print("\nThrough the ODBC driver (UseDeclareFetch=1, Fetch=1000), autocommit %s"
-              % ("on" if autocommit else "off (the unit of work open; FetchRefcursors=1)"))
+              % ("on" if autocommit else "off (the unit of work open; FetchRefcursors=1, omb.client_refcursors on)"))
         print("%-14s %-9s %10s %10s %16s %12s %14s" % ("front end", "statement", "first row", "all rows",
                                                        "client peak MB", "client CPU s", "front end CPU s"))
         for label, folder in folders:
@@ -294,7 +296,7 @@ def main():
                 if any(r[2] != args.rows for r in runs):
                     print("%s %s: %s rows, not %d" % (label, kind, [r[2] for r in runs], args.rows))
                 med = [statistics.median(r[i] for r in runs) for i in range(6)]
-                print("%-14s %-9s %9.2fs %9.2fs %16.1f %12.2f %14.2f" % (label, kind, med[0], med[1], med[3], med[4],
+                print("%-14s %-9s %9.4fs %9.2fs %16.1f %12.2f %14.2f" % (label, kind, med[0], med[1], med[3], med[4],
                                                                        med[5]))
     proc, port = start_front_end(folders[0][1], env)
     try:
