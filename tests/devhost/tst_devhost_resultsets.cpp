@@ -731,3 +731,59 @@ TEST_F(DevhostResultSetsTest, FormsRefusedWithTheirReason)
             << c.create << ": " << m_db->lastError().toStdString();
     }
 }
+
+// A client that reads refcursors itself (FetchRefcursors=1, and says so with
+// omb.client_refcursors) gets, in its own unit of work, a CALL's cursors left
+// open for it: the same result sets, the first row while the cursor is still
+// open on the server (the driver fetches it a block at a time). Under
+// autocommit the front end reads them as for any client.
+TEST_F(DevhostResultSetsTest, ClientThatReadsRefcursorsFetchesTheCursorsItself)
+{
+    QStringList values;
+    for (int i = 1; i <= 3000; ++i)
+        values << QStringLiteral("(%1)").arg(i);
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
+        lib("INSERT INTO %1.T VALUES (1, 'a'), (2, 'bb'), (3, 'ccc')"),
+        lib("CREATE TABLE %1.BIG (N INTEGER)"),
+        lib("INSERT INTO %1.BIG VALUES ") + values.join(QLatin1Char(',')),
+        lib("CREATE PROCEDURE %1.TWO () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T ORDER BY ID; "
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT NAME FROM %1.T WHERE ID = 2; OPEN C1; OPEN C2; END"),
+        lib("CREATE PROCEDURE %1.BIGONE () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT N FROM %1.BIG ORDER BY N; OPEN C1; END"),
+    })) << m_db->lastError().toStdString();
+    const QString reads
+        = connectionString() + QStringLiteral(";FetchRefcursors=1;ConnSettings=SET omb.client_refcursors TO 'on'");
+    for (const bool autocommit : { false, true }) {
+        const bool connected = onConnection(autocommit, [](SQLHDBC, SQLHSTMT) {
+        }) && onFreshConnection(reads, autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            const Outcome two = runAll(stmt, lib("CALL %1.TWO()"), false);
+            EXPECT_EQ(two.error, QString());
+            EXPECT_EQ(describe(two.results).section(QStringLiteral(" | "), 1), QStringLiteral("1;2;3 || NAME | bb"))
+                << describe(two.results).toStdString() << (autocommit ? " (autocommit)" : "");
+            const QByteArray call = lib("CALL %1.BIGONE()").toUtf8();
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR *)call.constData(), SQL_NTS)));
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+            SQLHSTMT other = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &other);
+            const Result open = readResult(
+                (SQLExecDirect(other,
+                     (SQLCHAR *)"SELECT COUNT(*) FROM pg_catalog.pg_cursors WHERE statement NOT LIKE '%pg_cursors%'",
+                     SQL_NTS),
+                    other));
+            SQLFreeHandle(SQL_HANDLE_STMT, other);
+            // The procedure's cursor, open while the client reads it.
+            EXPECT_EQ(open.rows.value(0).toInt() > 0, !autocommit) << open.rows.join(QLatin1Char(';')).toStdString();
+            int rows = 1;
+            while (SQL_SUCCEEDED(SQLFetch(stmt)))
+                ++rows;
+            EXPECT_EQ(rows, 3000);
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            if (!autocommit) {
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
+            }
+        });
+        ASSERT_TRUE(connected);
+    }
+}
