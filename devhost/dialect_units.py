@@ -40,7 +40,15 @@ class _Guard:
         self.undo = (hidden(b"ROLLBACK TO SAVEPOINT " + name),)
 
 
-_GUARDED = ("plain", "control")
+_GUARDED = ("plain", "control", "savepoint", "end")
+# A COMMIT of a unit of work that a statement the front end could not guard
+# lost (a text of several statements, a COPY): PostgreSQL ends it as a
+# ROLLBACK and answers success. On the host a COMMIT never reports work it did
+# not keep: the job hears SQL0918 and its unit of work waits for its ROLLBACK.
+_COMMITS = re.compile(r"\s*(?:COMMIT|END)\b", re.I)
+_ROLLBACK_REQUIRED = (_message(b"E", b"SERROR\x00VERROR\x00C51021\x00MSQL0918 Rollback required. A statement "
+                               b"before this COMMIT failed and its unit of work was lost; nothing of it was kept.\x00\x00")
+                      + _message(b"Z", b"E"))
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
 _BEGINS = re.compile(r"\bBEGIN\b", re.I)
@@ -99,6 +107,13 @@ def _row_value(row):
     """The first column of a DataRow message, None when it is NULL."""
     (length,) = struct.unpack("!i", row[7:11])
     return None if length < 0 else row[11:11 + length]
+
+
+def _parsed_kind(body):
+    """The kind (dialect_own.statement_kind) of the text of a Parse message."""
+    start = body.find(b"\x00") + 1
+    end = body.find(b"\x00", start)
+    return statement_kind(body[start:end if end >= 0 else len(body)].decode("utf-8", "surrogateescape"))
 
 
 def _ready(status):
@@ -215,7 +230,7 @@ class Requests:
         """The guard's statements ahead of a request in a unit of work: the
         entry that sets the guard (None when the request is not guarded)."""
         entry = None
-        if self.guard and kind != "end":
+        if self.guard and (guarded or kind != "end"):
             entry = self._hidden(self.guards.reset if guarded else self.guards.release, out)
         elif guarded:
             entry = self._hidden(self.guards.set, out)
@@ -307,10 +322,13 @@ class Requests:
     def query(self, body):
         channel, out = self.channel, bytearray()
         status = channel.settled()
+        text = body[:-1].decode("utf-8", "surrogateescape")
+        if status == b"E" and _COMMITS.match(text) and statement_kind(text) == "end":
+            self.client.sendall(_ROLLBACK_REQUIRED)
+            return
         self._start(out)
         self._job_path(out)
         self._note_path(body)
-        text = body[:-1].decode("utf-8", "surrogateescape")
         start = _SAVEPOINTS.match(text).end()
         prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
         driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
@@ -381,12 +399,15 @@ class Requests:
             self._start(out)
             self._job_path(out)
             guard = None
+            # (One statement a Parse: a text of several fails, and is guarded as any other.)
+            statement = _parsed_kind(body) if kind == b"P" else "plain"
+            statement = statement if statement in _GUARDED else "plain"
             if status == b"T":
-                guard = self._guard_ahead(out, "plain", not self.driver_guard)
+                guard = self._guard_ahead(out, statement, not self.driver_guard)
             else:
                 self.guard = False
             self.driver_guard = False
-            self.batch = (guard, status)
+            self.batch = (guard, status, statement)
             if out:
                 self._write(out)
         if kind == b"P":
@@ -397,10 +418,10 @@ class Requests:
             if ahead is not None:
                 self._write(ahead + kind + struct.pack("!I", len(body) + 4) + body)
             return
-        (guard, status), self.batch = self.batch or (None, channel.status), None
+        (guard, status, statement), self.batch = self.batch or (None, channel.status, "plain"), None
         if ahead is None:   # a CALL answered by dialect_resultsets
             if guard is not None:
-                self._now(kept.end, *self._after(kept.end, "plain", guard), True)
+                self._now(kept.end, *self._after(kept.end, statement, guard), True)
             elif status == b"I":
                 self._autocommit_end(kept.end)
             else:
@@ -410,4 +431,4 @@ class Requests:
         if guard is None:
             self._send(message)
         else:
-            self._held(message, self._follow_guard("plain", guard))
+            self._held(message, self._follow_guard(statement, guard))
