@@ -93,6 +93,21 @@ public:
         return out;
     }
     bool commit() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT)); }
+    // The same, with what the server answered when it did not commit.
+    Result commitWork()
+    {
+        Result r;
+        r.ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT));
+        SQLCHAR state[6] = { 0 };
+        SQLCHAR msg[1024] = { 0 };
+        SQLINTEGER native = 0;
+        SQLSMALLINT len = 0;
+        if (!r.ok && SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, m_dbc, 1, state, &native, msg, sizeof msg, &len))) {
+            r.state = QString::fromLatin1(reinterpret_cast<char *>(state));
+            r.message = QString::fromUtf8(reinterpret_cast<char *>(msg));
+        }
+        return r;
+    }
     bool rollback() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK)); }
 
 private:
