@@ -45,8 +45,9 @@ protected:
                                                      "QSYS2.SYSTABLES WHERE TABLE_SCHEMA IN ('%1', '%2') ORDER BY 1, 2")
                                           .arg(m_lib.toUpper(), m_other.toUpper()));
         for (const auto &row : rows)
-            out << QStringLiteral("%1|%2|%3").arg(row.value(0).toString().trimmed(), row.value(1).toString().trimmed(),
-                row.value(2).toString().trimmed());
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(row.value(0).toString().trimmed(), row.value(1).toString().trimmed(),
+                           row.value(2).toString().trimmed());
         return out;
     }
 
@@ -87,8 +88,8 @@ TEST_F(DdlJobsTest, DdlInAnotherLibraryNeverWaits)
     const QString a = m_lib.toUpper();
     const QString b = m_other.toUpper();
     EXPECT_EQ(systemNames(),
-        QStringList({ a + "|HELD|HELD", a + "|mixed a|MIXED00001", b + "|CUSTOMER_STATISTICS|CUSTO00001",
-            b + "|T2|T2", b + "|V1|V1", b + "|mixed a|MIXED00001", b + "|my table|MY_TA00001" }));
+        QStringList({ a + "|HELD|HELD", a + "|mixed a|MIXED00001", b + "|CUSTOMER_STATISTICS|CUSTO00001", b + "|T2|T2",
+            b + "|V1|V1", b + "|mixed a|MIXED00001", b + "|my table|MY_TA00001" }));
 }
 
 // In one library too, neither job waits for the other, and files whose names
@@ -112,8 +113,8 @@ TEST_F(DdlJobsTest, TwoJobsInOneLibraryGetDistinctSystemNames)
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
-        const TransactionJob::Result r
-            = step.job->exec(QStringLiteral("CREATE TABLE %1.\"%2\" (ID INTEGER)").arg(m_lib, QLatin1String(step.name)));
+        const TransactionJob::Result r = step.job->exec(
+            QStringLiteral("CREATE TABLE %1.\"%2\" (ID INTEGER)").arg(m_lib, QLatin1String(step.name)));
         EXPECT_TRUE(r.ok) << r.state.toStdString() << " " << r.message.toStdString();
     }
     EXPECT_TRUE(second->commit());

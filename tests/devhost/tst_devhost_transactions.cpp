@@ -169,7 +169,8 @@ TEST_F(TransactionTest, AFailingSavepointReleaseRollbackToOrCommitUndoesOnlyItse
     const QStringList errors = s.err.split(u'\n').filter(QStringLiteral("ERROR:"));
     ASSERT_EQ(errors.size(), heard.size()) << s.err.toStdString();
     for (int i = 0; i < heard.size(); ++i)
-        EXPECT_TRUE(errors.at(i).startsWith(heard.at(i))) << errors.at(i).toStdString() << " / " << heard.at(i).toStdString();
+        EXPECT_TRUE(errors.at(i).startsWith(heard.at(i)))
+            << errors.at(i).toStdString() << " / " << heard.at(i).toStdString();
     EXPECT_EQ(s.out.trimmed(), QStringLiteral("1001,1002"));
 }
 
@@ -195,9 +196,9 @@ TEST_F(TransactionTest, ACommitOfALostUnitOfWorkIsAnError)
         ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (3)")).ok);
         EXPECT_TRUE(job.commit());
     }
-    const PsqlSession s = PsqlSession::run({ QStringLiteral("\\set VERBOSITY verbose"), QStringLiteral("BEGIN"),
-        lib("INSERT INTO %1.T VALUES (4)"), lost.arg(5), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
-        lib("INSERT INTO %1.T VALUES (6)") });
+    const PsqlSession s = PsqlSession::run(
+        { QStringLiteral("\\set VERBOSITY verbose"), QStringLiteral("BEGIN"), lib("INSERT INTO %1.T VALUES (4)"),
+            lost.arg(5), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), lib("INSERT INTO %1.T VALUES (6)") });
     ASSERT_TRUE(s.ran) << s.err.toStdString();
     EXPECT_TRUE(s.err.contains(QLatin1String("ERROR:  51021: SQL0918 Rollback required."))) << s.err.toStdString();
     EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t")).toString(), "3,6");
@@ -554,14 +555,27 @@ TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
                 "    sent = db2dialect._rewrite_text(f.format(m=one.mark, M=one.mark.upper()), one)\n"
                 "    print('refused' if 'SQL0104' in sent and 'omb_' not in sent.lower() else 'sent: ' + sent)\n"
                 "print('other' if 'SQL0104' not in db2dialect._rewrite_text('SAVEPOINT omb_guard_' + two.mark, one) "
-                "else 'refused another')\n") });
+                "else 'refused another')\n"
+                // Each statement of the front end's own that names the mark, as
+                // sent: the mark starts past what the server keeps of a
+                // statement for pg_stat_activity, the shortest statement too,
+                // which a second job could read while it runs.
+                "import dialect_units\n"
+                "g = dialect_units._Guard(one.mark)\n"
+                "for s in g.set + g.reset + g.release + g.undo:\n"
+                "    at = s.find(one.mark.encode())\n"
+                "    print('unseen' if at >= %1 - 1 else 'seen at %d: %s' % (at, s.strip().decode()))\n")
+                .arg(second.scalar(QStringLiteral("SELECT setting FROM pg_settings "
+                                                  "WHERE name = 'track_activity_query_size'"))) });
     ASSERT_TRUE(python.waitForFinished(30000));
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 11) << python.readAllStandardError().toStdString();
+    ASSERT_EQ(lines.size(), 16) << python.readAllStandardError().toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("apart"));
     for (int i = 1; i < 10; ++i)
         EXPECT_EQ(lines.at(i), QStringLiteral("refused"));
-    EXPECT_EQ(lines.last(), QStringLiteral("other"));
+    EXPECT_EQ(lines.at(10), QStringLiteral("other"));
+    for (int i = 11; i < 16; ++i)
+        EXPECT_EQ(lines.at(i), QStringLiteral("unseen"));
 }
 
 // No function changes its caller's path: another user's function that the
