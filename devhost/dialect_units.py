@@ -109,11 +109,21 @@ def _row_value(row):
     return None if length < 0 else row[11:11 + length]
 
 
-def _parsed_kind(body):
-    """The kind (dialect_own.statement_kind) of the text of a Parse message."""
+def _parsed_text(body):
+    """The text of a Parse message."""
     start = body.find(b"\x00") + 1
     end = body.find(b"\x00", start)
-    return statement_kind(body[start:end if end >= 0 else len(body)].decode("utf-8", "surrogateescape"))
+    return body[start:end if end >= 0 else len(body)].decode("utf-8", "surrogateescape")
+
+
+def _parsed_kind(body):
+    """The kind (dialect_own.statement_kind) of the text of a Parse message."""
+    return statement_kind(_parsed_text(body))
+
+
+def _lost_commit(text):
+    """Whether a text of the client's in a failed unit of work is its COMMIT."""
+    return bool(_COMMITS.match(text)) and statement_kind(text) == "end"
 
 
 def _ready(status):
@@ -151,7 +161,8 @@ class Requests:
         self.guards = _Guard(channel.mark)
         self.guard = False        # the guard is set on the server now
         self.job = False          # the job is set up
-        self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status)
+        self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status, kind)
+        self.refusing = False     # extended protocol: a lost unit of work's COMMIT up to its Sync
         self.driver_guard = False  # the last request was the driver's own savepoint
         self.path = None          # the job's path as last read, None until the job sets one
         self.path_set = False     # a request since then may have set it: read it first
@@ -323,7 +334,7 @@ class Requests:
         channel, out = self.channel, bytearray()
         status = channel.settled()
         text = body[:-1].decode("utf-8", "surrogateescape")
-        if status == b"E" and _COMMITS.match(text) and statement_kind(text) == "end":
+        if status == b"E" and _lost_commit(text):
             self.client.sendall(_ROLLBACK_REQUIRED)
             return
         self._start(out)
@@ -394,8 +405,17 @@ class Requests:
 
     def extended(self, kind, body):
         channel, out = self.channel, bytearray()
+        if self.refusing:
+            # The rest of a lost unit of work's COMMIT, up to its Sync, which answers it.
+            if kind == b"S":
+                self.refusing = False
+                self.client.sendall(_ROLLBACK_REQUIRED)
+            return
         if self.batch is None and kind in EXTENDED:
             status = channel.settled()
+            if status == b"E" and kind == b"P" and _lost_commit(_parsed_text(body)):
+                self.refusing = True
+                return
             self._start(out)
             self._job_path(out)
             guard = None
