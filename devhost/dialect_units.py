@@ -41,6 +41,10 @@ class _Guard:
 
 
 _GUARDED = ("plain", "control", "savepoint", "end")
+# A COMMIT or ROLLBACK of no other words cannot fail but by ending the unit of
+# work (a deferred check, a serialization failure), which no guard outlives: it
+# goes without one, and so costs what it did (the driver's SQLEndTran).
+_BARE_END = re.compile(r"\s*(?:COMMIT|ROLLBACK|END|ABORT)(?:\s+(?:WORK|TRANSACTION))?\s*;?\s*$", re.I)
 # A COMMIT of a unit of work that a statement the front end could not guard
 # lost (a text of several statements, a COPY): PostgreSQL ends it as a
 # ROLLBACK and answers success. On the host a COMMIT never reports work it did
@@ -361,7 +365,7 @@ class Requests:
             return
         closing = _DRIVER_CLOSE.match(rest)
         kind = "end" if closing and ";" in rest else "plain" if closing else statement_kind(rest)
-        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY":
+        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY" or _BARE_END.match(rest):
             # As it is, after the guard's release (a COPY's data follow the statement).
             self._guard_ahead(out, kind, False)
             self._send(out + _message(b"Q", body))
