@@ -48,11 +48,13 @@ _BARE_END = re.compile(r"\s*(?:COMMIT|ROLLBACK|END|ABORT)(?:\s+(?:WORK|TRANSACTI
 # A COMMIT of a unit of work that a statement the front end could not guard
 # lost (a text of several statements, a COPY): PostgreSQL ends it as a
 # ROLLBACK and answers success. On the host a COMMIT never reports work it did
-# not keep: the job hears SQL0918 and its unit of work waits for its ROLLBACK.
+# not keep: the job hears SQL0918. The unit of work is rolled back then, as the
+# host's job must: left failed, it would stop psqlODBC, which takes a failed
+# COMMIT for the end of the unit of work and sends no ROLLBACK after it.
 _COMMITS = re.compile(r"\s*(?:COMMIT|END)\b", re.I)
-_ROLLBACK_REQUIRED = (_message(b"E", b"SERROR\x00VERROR\x00C51021\x00MSQL0918 Rollback required. A statement "
-                               b"before this COMMIT failed and its unit of work was lost; nothing of it was kept.\x00\x00")
-                      + _message(b"Z", b"E"))
+_ROLLBACK_REQUIRED = _message(b"E", b"SERROR\x00VERROR\x00C51021\x00MSQL0918 Rollback required. A statement "
+                              b"before this COMMIT failed and its unit of work was lost: the COMMIT rolled it back "
+                              b"and kept nothing of it.\x00\x00")
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
 _BEGINS = re.compile(r"\bBEGIN\b", re.I)
@@ -339,7 +341,7 @@ class Requests:
         status = channel.settled()
         text = body[:-1].decode("utf-8", "surrogateescape")
         if status == b"E" and _lost_commit(text):
-            self.client.sendall(_ROLLBACK_REQUIRED)
+            self._refuse_commit()
             return
         self._start(out)
         self._job_path(out)
@@ -389,6 +391,15 @@ class Requests:
                 return
         self._held(out + _message(b"Q", rest_body), self._follow_guard(kind, guard, behind), behind)
 
+    def _refuse_commit(self):
+        """A lost unit of work's COMMIT: rolled back, and the client hears SQL0918."""
+        out = bytearray()
+        entry = self._hidden((b"ROLLBACK",), out)
+        self._write(out)
+        entry.done.wait()
+        self.guard = False
+        self.client.sendall(_ROLLBACK_REQUIRED + _ready(b"E" if entry.failed else b"I"))
+
     def _fresh(self, body, text, out):
         """A text that begins a unit of work (the driver's BEGIN in front of
         the statement): the unit holds nothing before the statement, so it
@@ -413,7 +424,7 @@ class Requests:
             # The rest of a lost unit of work's COMMIT, up to its Sync, which answers it.
             if kind == b"S":
                 self.refusing = False
-                self.client.sendall(_ROLLBACK_REQUIRED)
+                self._refuse_commit()
             return
         if self.batch is None and kind in EXTENDED:
             status = channel.settled()

@@ -177,7 +177,8 @@ TEST_F(TransactionTest, AFailingSavepointReleaseRollbackToOrCommitUndoesOnlyItse
 // A unit of work that a failure lost all the same (a text of several
 // statements, one of which ends or sets a savepoint, is sent as it is, and
 // the driver set no savepoint of its own before it): COMMIT says so with the
-// host's SQL0918 instead of success, and the job's ROLLBACK ends it.
+// host's SQL0918 instead of success, and the job goes on in a new unit of
+// work.
 TEST_F(TransactionTest, ACommitOfALostUnitOfWorkIsAnError)
 {
     ASSERT_TRUE(m_db->execAll(failingUnitStatementsSetup(m_lib))) << m_db->lastError().toStdString();
