@@ -124,7 +124,7 @@ TEST_F(TransactionTest, AFailingSavepointReleaseRollbackToOrCommitUndoesOnlyItse
             ASSERT_TRUE(job.connected());
             const int before = ++id;
             const int after = ++id;
-            ASSERT_TRUE(job.exec(insert.arg(before)).ok);
+            EXPECT_TRUE(job.exec(insert.arg(before)).ok);
             // Twice, so that the unit of work after a failure holds as well.
             for (int i = 0; i < 2; ++i) {
                 const TransactionJob::Result r = job.exec(sql);
@@ -133,7 +133,7 @@ TEST_F(TransactionTest, AFailingSavepointReleaseRollbackToOrCommitUndoesOnlyItse
                 EXPECT_TRUE(r.message.contains(QLatin1String(c.message))) << r.message.toStdString();
             }
             EXPECT_EQ(job.scalar(lib("SELECT ID FROM %1.T WHERE ID = %2").arg(before)), QString::number(before));
-            ASSERT_TRUE(job.execPrepared(lib("INSERT INTO %1.T VALUES (?)"), after).ok);
+            EXPECT_TRUE(job.execPrepared(lib("INSERT INTO %1.T VALUES (?)"), after).ok);
             const TransactionJob::Result committed = job.commitWork();
             EXPECT_TRUE(committed.ok) << committed.message.toStdString();
             EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")

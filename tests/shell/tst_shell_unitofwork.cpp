@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 
 using namespace Ombrix40MainMod;
@@ -111,12 +112,18 @@ protected:
         const int last = doc->history().rowCount() - 1;
         return { doc->history().cellText(last, 1), doc->history().cellText(last, 2) };
     }
-    // What the program's own connection sees of the two rows, in its unit of work.
+    // What the program's own connection sees of the two rows, in its unit of
+    // work; -1 when the connection refuses to read them (a lost unit of work).
     int countInUnitOfWork(int a, int b)
     {
-        const AdoRecordsetPtr rs
-            = session->MainConnection()->Execute(lib("select count(*) from %1.t where id in (%2, %3)").arg(a).arg(b));
-        return rs->Fields().Item(0).Value().toInt();
+        try {
+            const AdoRecordsetPtr rs = session->MainConnection()->Execute(
+                lib("select count(*) from %1.t where id in (%2, %3)").arg(a).arg(b));
+            return rs->Fields().Item(0).Value().toInt();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+            return -1;
+        }
     }
 
     QString m_lib;
