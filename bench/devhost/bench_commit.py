@@ -14,6 +14,24 @@ cluster's per row, from /proc.
 Given several host instances (their env files, as devhost/start writes them),
 it runs each in turn within every run and gives each one's figures.
 
+Measured on the shared 8-core machine while other builds ran (load 15-25),
+5 runs of 600 rows alternated, medians in us per row, wall / front end CPU /
+server CPU. "Now" is this tree's instance (synchronous_commit on), "before"
+an instance of 66bdaaa (its server ran synchronous_commit=off, its front end
+left savepoint and COMMIT statements unguarded), each with its own server:
+
+    case                                 as the server runs          the job's SET synchronous_commit = off
+                                         now           before        now           before
+    INSERT, COMMIT                       499/217/83    829/217/100   837/217/100   817/233/100
+    INSERT under autocommit              559/167/67    396/150/67    679/167/67    576/150/67
+    SAVEPOINT, INSERT, RELEASE, COMMIT   993/417/167   970/433/183   989/400/200   1065/400/183
+
+With fsync off a COMMIT writes its WAL to the kernel and waits for no disk, so
+a durable COMMIT costs what an asynchronous one does, within the machine's
+noise (wall times of one case vary by 1.5x between runs here; the CPU figures
+are the steadier). A bare COMMIT goes without the front end's guard, as
+before; a SAVEPOINT now sets the guard under it instead of releasing it.
+
     python3 bench/devhost/bench_commit.py [--runs N] [--count N] [ENV ...]
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
@@ -34,7 +52,7 @@ CASES = [
     ("SAVEPOINT, INSERT, RELEASE, COMMIT", False,
      ["SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS", "INSERT INTO BENCHCOMMIT.T VALUES (%d, 0)", "RELEASE SAVEPOINT S1"]),
 ]
-MODES = [("synchronous_commit on", None), ("synchronous_commit off", "SET synchronous_commit = off")]
+MODES = [("the server's own", None), ("synchronous_commit off", "SET synchronous_commit = off")]
 
 
 def run_case(odbc, env, case, mode, count, first):
