@@ -127,6 +127,12 @@ def _parsed_kind(body):
     return statement_kind(_parsed_text(body))
 
 
+def _bound_statement(body):
+    """The name of the prepared statement a Bind message binds."""
+    start = body.find(b"\x00") + 1
+    return body[start:body.find(b"\x00", start)]
+
+
 def _lost_commit(text):
     """Whether a text of the client's in a failed unit of work is its COMMIT."""
     return bool(_COMMITS.match(text)) and statement_kind(text) == "end"
@@ -169,6 +175,7 @@ class Requests:
         self.job = False          # the job is set up
         self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status, kind)
         self.refusing = False     # extended protocol: a lost unit of work's COMMIT up to its Sync
+        self.prepared = {}        # extended protocol: the kind of each statement prepared, by its name
         self.driver_guard = False  # the last request was the driver's own savepoint
         self.path = None          # the job's path as last read, None until the job sets one
         self.path_set = False     # a request since then may have set it: read it first
@@ -391,6 +398,15 @@ class Requests:
                 return
         self._held(out + _message(b"Q", rest_body), self._follow_guard(kind, guard, behind), behind)
 
+    def _note_prepared(self, body):
+        """The kind of a statement the client prepares, by its name, for the
+        batches that bind it later (a savepoint of the client's set then sits
+        on the guard, which must not be released under it)."""
+        name = body[:body.find(b"\x00")]
+        if len(self.prepared) >= 512 and name not in self.prepared:
+            self.prepared.clear()
+        self.prepared[name] = _parsed_kind(body)
+
     def _refuse_commit(self):
         """A lost unit of work's COMMIT: rolled back, and the client hears SQL0918."""
         out = bytearray()
@@ -435,7 +451,9 @@ class Requests:
             self._job_path(out)
             guard = None
             # (One statement a Parse: a text of several fails, and is guarded as any other.)
-            statement = _parsed_kind(body) if kind == b"P" else "plain"
+            # A batch that binds a statement prepared before runs that statement.
+            statement = (_parsed_kind(body) if kind == b"P"
+                         else self.prepared.get(_bound_statement(body), "plain") if kind == b"B" else "plain")
             statement = statement if statement in _GUARDED else "plain"
             if status == b"T":
                 guard = self._guard_ahead(out, statement, not self.driver_guard)
@@ -447,6 +465,7 @@ class Requests:
                 self._write(out)
         if kind == b"P":
             self._note_path(body)
+            self._note_prepared(body)
         kept = _EndKept(self.client)
         ahead = channel.results.extended(kind, body, self.server, kept)
         if kind != b"S":

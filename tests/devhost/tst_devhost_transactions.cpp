@@ -125,9 +125,10 @@ TEST_F(TransactionTest, AFailingSavepointReleaseRollbackToOrCommitUndoesOnlyItse
             const int before = ++id;
             const int after = ++id;
             EXPECT_TRUE(job.exec(insert.arg(before)).ok);
-            // Twice, so that the unit of work after a failure holds as well.
+            // Twice, so that the unit of work after a failure holds as well;
+            // sent directly, then prepared first (the driver's Parse and Bind).
             for (int i = 0; i < 2; ++i) {
-                const TransactionJob::Result r = job.exec(sql);
+                const TransactionJob::Result r = i == 0 ? job.exec(sql) : job.execPrepared(sql);
                 EXPECT_FALSE(r.ok);
                 EXPECT_EQ(r.state, QLatin1String(c.state)) << r.message.toStdString();
                 EXPECT_TRUE(r.message.contains(QLatin1String(c.message))) << r.message.toStdString();
@@ -172,6 +173,43 @@ TEST_F(TransactionTest, AFailingSavepointReleaseRollbackToOrCommitUndoesOnlyItse
         EXPECT_TRUE(errors.at(i).startsWith(heard.at(i)))
             << errors.at(i).toStdString() << " / " << heard.at(i).toStdString();
     EXPECT_EQ(s.out.trimmed(), QStringLiteral("1001,1002"));
+}
+
+// The savepoint statements that succeed, each beside the front end's guard: a
+// savepoint the client set, directly or prepared (the driver's Parse, then
+// its Bind and Execute in a request of their own), is there to go back to and
+// to release. (ROLLBACK TO and RELEASE go directly: prepared, psqlODBC does not
+// take them for the statements that end its own savepoint, which then fails
+// its next statement, on any PostgreSQL server.)
+TEST_F(TransactionTest, SavepointsSetDirectlyOrPreparedHoldBesideTheGuard)
+{
+    ASSERT_TRUE(m_db->execAll(failingUnitStatementsSetup(m_lib))) << m_db->lastError().toStdString();
+    for (const bool prepared : { false, true }) {
+        SCOPED_TRACE(prepared ? "prepared" : "directly");
+        TransactionJob job(connectionString());
+        ASSERT_TRUE(job.connected());
+        const auto run = [&](const char *sql) { return prepared ? job.execPrepared(lib(sql)) : job.exec(lib(sql)); };
+        const int base = prepared ? 20 : 10;
+        const QString insert = lib("INSERT INTO %1.T VALUES (%2)");
+        EXPECT_TRUE(job.exec(insert.arg(base + 1)).ok);
+        EXPECT_TRUE(run("SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS").ok);
+        EXPECT_TRUE(job.exec(insert.arg(base + 2)).ok);
+        EXPECT_FALSE(run("SAVEPOINT 1S").ok);
+        EXPECT_TRUE(run("SAVEPOINT S2").ok);
+        EXPECT_TRUE(job.exec(insert.arg(base + 3)).ok);
+        const TransactionJob::Result back = job.exec(lib("ROLLBACK TO SAVEPOINT S1"));
+        EXPECT_TRUE(back.ok) << back.message.toStdString();
+        EXPECT_TRUE(job.exec(insert.arg(base + 4)).ok);
+        const TransactionJob::Result released = job.exec(lib("RELEASE SAVEPOINT S1"));
+        EXPECT_TRUE(released.ok) << released.message.toStdString();
+        EXPECT_TRUE(job.exec(insert.arg(base + 5)).ok);
+        EXPECT_TRUE(job.commit());
+        EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id > %2 and id < %3")
+                                   .arg(base)
+                                   .arg(base + 10))
+                      .toString(),
+            QStringLiteral("%1,%2,%3").arg(base + 1).arg(base + 4).arg(base + 5));
+    }
 }
 
 // A unit of work that a failure lost all the same (a text of several
