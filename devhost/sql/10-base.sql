@@ -506,7 +506,10 @@ CREATE EVENT TRIGGER guard_drops ON sql_drop EXECUTE FUNCTION qsys.guard_drops()
 -- *USER (the front end gives it SET qsys.usrprf = '*USER'), and a procedure
 -- that ends its own transaction (COMMIT, ROLLBACK), which PostgreSQL runs
 -- only without SECURITY DEFINER and SET. Such a routine is its owner's alone
--- to run: EXECUTE is kept from everyone else, a GRANT included.
+-- to run: EXECUTE is kept from everyone else, a GRANT included, and no
+-- object (a trigger, an aggregate, an operator, a cast, an expression) uses
+-- one, as PostgreSQL runs those for whoever reaches the object without asking
+-- EXECUTE (qsys.guard_object_reach, sql/97-object-reach.sql).
 -- Whether a routine ends its own transaction (COMMIT or ROLLBACK in its
 -- text, which users may not read in pg_proc). It answers for every user's
 -- routine, whoever asks: the guard below may run for a job of another user

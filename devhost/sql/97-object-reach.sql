@@ -83,7 +83,10 @@ GRANT SELECT ON qsys.object_callable, qsys.object_callable_named TO :"users";
 -- The input functions a value converted by its text into the type runs: the
 -- type's own, and those of its elements, base type, columns and subtype.
 CREATE FUNCTION qsys.type_inputs(p_type oid) RETURNS SETOF oid
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_column
+BEGIN
+  RETURN QUERY
   WITH RECURSIVE t(typ) AS (
     SELECT p_type
     UNION
@@ -94,20 +97,25 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
                 WHERE y.oid = t.typ AND y.typrelid <> 0 AND a.attnum > 0 AND NOT a.attisdropped
       UNION ALL SELECT r.rngsubtype FROM pg_range r WHERE r.rngtypid = t.typ
       UNION ALL SELECT r.rngsubtype FROM pg_range r WHERE r.rngmultitypid = t.typ) x(typ))
-  SELECT y.typinput::oid FROM t JOIN pg_type y ON y.oid = t.typ $$;
+  SELECT y.typinput::oid FROM t JOIN pg_type y ON y.oid = t.typ;
+END $$;
 
 -- The functions an expression tree (pg_node_tree) calls: functions,
 -- operators, aggregates and window functions by their key, and the input
 -- functions of every type a value is converted into by its text.
 CREATE FUNCTION qsys.tree_calls(p_tree text) RETURNS SETOF oid
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_column
+BEGIN
+  RETURN QUERY
   SELECT m[1]::oid FROM regexp_matches(p_tree, ':(?:funcid|opfuncid|aggfnoid|winfnoid|hashfuncid|negfuncid) (\d+)', 'g') m
   WHERE m[1] <> '0'
   UNION
   SELECT o.oprcode::oid FROM regexp_matches(p_tree, ':opno (\d+)', 'g') m JOIN pg_operator o ON o.oid = m[1]::oid
   UNION
   SELECT i.fn FROM (SELECT DISTINCT m[1]::oid AS typ FROM regexp_matches(p_tree, ':resulttype (\d+)', 'g') m) r
-  CROSS JOIN LATERAL qsys.type_inputs(r.typ) i(fn) $$;
+  CROSS JOIN LATERAL qsys.type_inputs(r.typ) i(fn);
+END $$;
 
 -- Why a function is not the object's to call, or NULL when it is.
 CREATE FUNCTION qsys.reach_refused(p_fn oid, p_owner oid, p_temp boolean, p_tree text) RETURNS text
@@ -174,7 +182,10 @@ END $$;
 -- an operator's, a cast's, an aggregate's), and who owns it.
 CREATE FUNCTION qsys.object_trees(p_class oid, p_obj oid)
 RETURNS TABLE (kind text, owner oid, temp boolean, tree text, fn oid)
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_column
+BEGIN
+  RETURN QUERY
   WITH rel AS (
     SELECT c.oid, c.relowner, n.nspname ~ '^pg_temp_' AS temp FROM pg_class c
     JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -237,7 +248,8 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   -- A routine's argument defaults are evaluated in its caller's statement.
   SELECT 'routine''s argument default', p.proowner, n.nspname ~ '^pg_temp_', p.proargdefaults::text, NULL
   FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
-  WHERE p_class = 'pg_catalog.pg_proc'::regclass AND p.oid = p_obj AND p.proargdefaults IS NOT NULL $$;
+  WHERE p_class = 'pg_catalog.pg_proc'::regclass AND p.oid = p_obj AND p.proargdefaults IS NOT NULL;
+END $$;
 
 -- No user's DDL changes what another user's rows mean: a value of an enum
 -- renamed, a constraint or default given to a domain, an attribute added to
@@ -246,7 +258,10 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
 -- composite type over it). The host has neither statement; its types and
 -- columns are their owner's.
 CREATE FUNCTION qsys.type_users(p_type oid) RETURNS SETOF oid
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_column
+BEGIN
+  RETURN QUERY
   WITH RECURSIVE t(typ) AS (
     SELECT p_type
     UNION
@@ -260,7 +275,8 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
       UNION ALL
       SELECT r.rngtypid FROM pg_range r WHERE r.rngsubtype = t.typ) x(typ))
   SELECT DISTINCT c.relowner FROM t JOIN pg_attribute a ON a.atttypid = t.typ AND a.attnum > 0 AND NOT a.attisdropped
-  JOIN pg_class c ON c.oid = a.attrelid WHERE c.relkind IN ('r', 'p', 'm', 'f') $$;
+  JOIN pg_class c ON c.oid = a.attrelid WHERE c.relkind IN ('r', 'p', 'm', 'f');
+END $$;
 
 CREATE FUNCTION qsys.guard_object_reach() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
