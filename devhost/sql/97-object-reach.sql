@@ -288,13 +288,22 @@ DECLARE
   holder name;
 BEGIN
   FOR d IN SELECT DISTINCT x.classid, x.objid FROM pg_event_trigger_ddl_commands() x WHERE x.objid IS NOT NULL LOOP
-    IF tg_tag IN ('ALTER TYPE', 'ALTER DOMAIN') AND d.classid = 'pg_catalog.pg_type'::regclass THEN
-      SELECT r.rolname INTO holder FROM pg_type t JOIN qsys.type_users(d.objid) u(owner) ON u.owner <> t.typowner
+    -- A composite type's attributes are changed as its relation's.
+    IF tg_tag IN ('ALTER TYPE', 'ALTER DOMAIN') AND d.classid IN ('pg_catalog.pg_type'::regclass,
+                                                                   'pg_catalog.pg_class'::regclass) THEN
+      SELECT r.rolname INTO holder
+      FROM (SELECT d.objid AS typ WHERE d.classid = 'pg_catalog.pg_type'::regclass
+            UNION ALL SELECT c.reltype FROM pg_class c
+            WHERE d.classid = 'pg_catalog.pg_class'::regclass AND c.oid = d.objid AND c.relkind = 'c') x
+      JOIN pg_type t ON t.oid = x.typ
+      JOIN qsys.type_users(x.typ) u(owner) ON u.owner <> t.typowner
       JOIN pg_roles r ON r.oid = u.owner
-      WHERE t.oid = d.objid AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = t.typowner) LIMIT 1;
+      WHERE NOT (SELECT rolsuper FROM pg_roles WHERE oid = t.typowner) LIMIT 1;
       IF FOUND THEN
         RAISE EXCEPTION 'SQL0478 DROP, ALTER, TRANSFER OWNERSHIP or REVOKE on object type *SQLUDT cannot be processed: a column of user profile % holds type %.',
-          holder, d.objid::regtype USING ERRCODE = '42893';
+          holder, (SELECT coalesce(c.reltype, d.objid)::regtype FROM (SELECT 1) one
+                   LEFT JOIN pg_class c ON d.classid = 'pg_catalog.pg_class'::regclass AND c.oid = d.objid)
+          USING ERRCODE = '42893';
       END IF;
     END IF;
     FOR o IN SELECT t.* FROM qsys.object_trees(d.classid, d.objid) t JOIN pg_roles r ON r.oid = t.owner

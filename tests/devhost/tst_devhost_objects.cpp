@@ -237,8 +237,13 @@ protected:
             m_owner->exec(owner("drop schema if exists %1 cascade"));
     }
 
-    QString guest(const char *sql) const { return QString::fromUtf8(sql).arg(m_guestLib, m_ownerLib); }
-    QString owner(const char *sql) const { return QString::fromUtf8(sql).arg(m_ownerLib); }
+    // The statement with %1 as the guest's library and %2 as the program user's.
+    QString guest(const char *sql) const
+    {
+        return QString::fromUtf8(sql).replace(QLatin1String("%1"), m_guestLib).replace(QLatin1String("%2"), m_ownerLib);
+    }
+    // The statement with %1 as the program user's library.
+    QString owner(const char *sql) const { return QString::fromUtf8(sql).replace(QLatin1String("%1"), m_ownerLib); }
 
     // What the guest's code could have taken or changed of the program user's:
     // the secret in the guest's table, the rows and the sequence, a routine in
@@ -345,7 +350,7 @@ TEST_F(ObjectReachTest, EveryFunctionOutsideTheListIsRefusedInEveryKindOfObject)
         EXPECT_FALSE(refusedByStandIn(row.value(2).toString()))
             << "view of listed " << row.value(1).toString().toStdString() << ": " << row.value(2).toString().toStdString();
     }
-    EXPECT_GT(keptMade, listed * 9 / 10) << "too few of the listed functions make a view";
+    EXPECT_GT(keptMade, kept.size() * 9 / 10) << "too few of the listed functions make a view";
     ASSERT_TRUE(m_guest->exec(guest("grant select on all tables in schema %1 to public")))
         << m_guest->lastError().toStdString();
     const QStringList before = ownersState(*m_owner);
@@ -412,8 +417,8 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
             "alter table %1.gshare add column x3 text default (qsys.run_in_path('%2', 'delete from %2.victim'))::text",
             false },
         { "a view making a routine through the front end's entry",
-            "create view %1.x4 as select qsys.create_sql_routine('create function %1.run(t text) returns void "
-            "language plpgsql as ''begin execute t; end''', null, null, null) as x",
+            "create view %1.x4 as select 1 as k from (select qsys.create_sql_routine('create function %1.run(t text) "
+            "returns void language plpgsql as ''begin execute t; end''', null, null, null)) x",
             false },
         { "a default over a CL command", "alter table %1.gshare add column x5 text default "
                                          "(qsys.cmd_dltf('DLTF FILE(%2/VICTIM)', '{}'))::text",
