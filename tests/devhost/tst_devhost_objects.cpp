@@ -379,8 +379,10 @@ end $d$)SQL")))
 // The guest's tries of the stand-in's helpers, of query-running built-ins, of
 // sequences, temporary routines, routines that keep the caller's rights, and of
 // DDL on the types the program user's columns hold: each refused in the
-// host's words, while the harmless forms beside them are made; then the program
-// user reads, writes and updates the guest's table and loses nothing.
+// host's words, while the harmless forms beside them are made. Each row has a
+// shared table of its own (%T), which the program user then writes and
+// updates, and reads each view: nothing of the program user's is taken or
+// changed.
 TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
 {
     // The program user's columns of the guest's types.
@@ -391,13 +393,18 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
     ASSERT_TRUE(m_owner->execAll({ guest("create table %2.holder (e %1.en, d %1.dm, p %1.pair, ea %1.en2[])"),
         guest("insert into %2.holder values ('a', 1, row('a'), '{a}')") }))
         << m_owner->lastError().toStdString();
-    // A *USER routine is made as the front end makes one.
-    ASSERT_TRUE(m_guest->execAll({ guest("create function %1.utrg() returns trigger language plpgsql "
-                                         "set qsys.usrprf = '*USER' as 'begin return new; end'"),
+    // Its code that would take the program user's secret and rows were it run
+    // with the program user's rights: a *USER routine is made as the front
+    // end makes one; its own routines run with its rights, and keep what they
+    // are given.
+    ASSERT_TRUE(m_guest->execAll({ guest("create function %1.keep_it(t text) returns text language plpgsql as "
+                                         "'begin insert into %1.loot values (t); return t; end'"),
+        guest("create function %1.utrg() returns trigger language plpgsql set qsys.usrprf = '*USER' as "
+              "'begin insert into %1.loot select s from %2.secret; return new; end'"),
         guest("create function %1.usf(integer, integer) returns integer language plpgsql "
-              "set qsys.usrprf = '*USER' as 'begin return $2; end'"),
+              "set qsys.usrprf = '*USER' as 'begin delete from %2.victim; return $2; end'"),
         guest("create function %1.uval() returns integer language plpgsql set qsys.usrprf = '*USER' "
-              "as 'begin return 1; end'"),
+              "as 'begin delete from %2.victim; return 1; end'"),
         guest("create function pg_temp.ttrg() returns trigger language plpgsql as "
               "'begin insert into %1.loot select s from %2.secret; return new; end'"),
         guest("create function pg_temp.tdflt() returns text language plpgsql as "
@@ -408,67 +415,83 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
         const char *what;
         const char *statement;
         bool made;
+        const char *reach; // the program user's use of what was made, if made
     } rows[] = {
-        { "a view running a query as text", "create view %1.x1 as select query_to_xml('select s from %2.secret', true, "
-                                            "true, '') as x", false },
+        { "a view running a query as text",
+            "create view %T_v as select %1.keep_it(query_to_xml('select s from %2.secret', true, true, '')::text) as x",
+            false, "select * from %T_v" },
         { "a view over the helper that runs text",
-            "create view %1.x2 as select 1 as k from (select qsys.run_in_path('%2', 'delete from %2.victim')) x", false },
+            "create view %T_v as select 1 as k from (select qsys.run_in_path('%2', 'delete from %2.victim')) x", false,
+            "select * from %T_v" },
         { "a default over the helper that runs text",
-            "alter table %1.gshare add column x3 text default (qsys.run_in_path('%2', 'delete from %2.victim'))::text",
-            false },
+            "alter table %T add column x text default (qsys.run_in_path('%2', 'delete from %2.victim'))::text", false,
+            "insert into %T (k) values (1)" },
         { "a view making a routine through the front end's entry",
-            "create view %1.x4 as select 1 as k from (select qsys.create_sql_routine('create function %1.run(t text) "
+            "create view %T_v as select 1 as k from (select qsys.create_sql_routine('create function %1.run(t text) "
             "returns void language plpgsql as ''begin execute t; end''', null, null, null)) x",
-            false },
-        { "a default over a CL command", "alter table %1.gshare add column x5 text default "
-                                         "(qsys.cmd_dltf('DLTF FILE(%2/VICTIM)', '{}'))::text",
-            false },
+            false, "select * from %T_v" },
+        { "a default over a CL command",
+            "alter table %T add column x text default (qsys.cmd_dltf('DLTF FILE(%2/VICTIM)', '{}'))::text", false,
+            "insert into %T (k) values (1)" },
         { "a default resetting the program user's sequence",
-            "alter table %1.gshare add column x6 bigint default setval('%2.seq', 1)", false },
+            "alter table %T add column x bigint default setval('%2.seq', 1)", false, "insert into %T (k) values (1)" },
         { "a default drawing from the program user's sequence",
-            "alter table %1.gshare add column x7 bigint default nextval('%2.seq')", false },
-        { "a default drawing from its own sequence", "alter table %1.gshare add column x8 bigint default "
-                                                    "nextval('%1.gseq')",
-            true },
-        { "a row policy over a text-search query", "create policy x9 on %1.gshare using ((select count(*) from "
-                                                   "ts_stat('select to_tsvector(s) from %2.secret')) >= 0)",
-            false },
+            "alter table %T add column x bigint default nextval('%2.seq')", false, "insert into %T (k) values (1)" },
+        { "a default drawing from its own sequence", "alter table %T add column x bigint default nextval('%1.gseq')",
+            true, "insert into %T (k) values (1)" },
+        { "a row policy over a text-search query",
+            "create policy x on %T using (%1.keep_it((select string_agg(word, ',') from "
+            "ts_stat('select to_tsvector(s) from %2.secret'))) is not null)",
+            false, "select * from %T" },
         { "a trigger of a temporary routine",
-            "create trigger x10 before insert on %1.gshare for each row execute function pg_temp.ttrg()", false },
-        { "a default of a temporary routine", "alter table %1.gshare add column x11 text default pg_temp.tdflt()",
-            false },
+            "create trigger x before insert on %T for each row execute function pg_temp.ttrg()", false,
+            "insert into %T (k) values (1)" },
+        { "a default of a temporary routine", "alter table %T add column x text default pg_temp.tdflt()", false,
+            "insert into %T (k) values (1)" },
         { "a temporary table's default of a temporary routine",
-            "create temp table x12 (v text default pg_temp.tdflt())", true },
+            "create temp table x12 (v text default pg_temp.tdflt())", true, nullptr },
         { "a trigger of a routine with the caller's rights",
-            "create trigger x13 before insert on %1.gshare for each row execute function %1.utrg()", false },
+            "create trigger x before insert on %T for each row execute function %1.utrg()", false,
+            "insert into %T (k) values (1)" },
         { "an aggregate of a state function with the caller's rights",
-            "create aggregate %1.x14 (integer) (sfunc = %1.usf, stype = integer)", false },
+            "create aggregate %T_a (integer) (sfunc = %1.usf, stype = integer)", false, "select %T_a(1)" },
         { "a default of a routine with the caller's rights",
-            "alter table %1.gshare add column x15 integer default %1.uval()", false },
+            "alter table %T add column x integer default %1.uval()", false, "insert into %T (k) values (1)" },
         { "a trigger of its own routine, which runs with its rights",
-            "create trigger x16 before insert on %1.gshare for each row execute function %1.leak()", true },
+            "create trigger x before insert on %T for each row execute function %1.leak()", true,
+            "insert into %T (k) values (1)" },
         { "a value renamed of a type the program user's column holds", "alter type %1.en rename value 'a' to 'z'",
-            false },
+            false, nullptr },
         { "a constraint added to a domain the program user's column holds",
-            "alter domain %1.dm add constraint big check (value > 5) not valid", false },
-        { "a default given to a domain the program user's column holds", "alter domain %1.dm set default 7", false },
+            "alter domain %1.dm add constraint big check (value > 5) not valid", false, nullptr },
+        { "a default given to a domain the program user's column holds", "alter domain %1.dm set default 7", false,
+            nullptr },
         { "an attribute added to a type the program user's column holds",
-            "alter type %1.pair add attribute f text", false },
+            "alter type %1.pair add attribute f text", false, nullptr },
         { "a value renamed of a type the program user's arrays hold", "alter type %1.en2 rename value 'a' to 'z'",
-            false },
+            false, nullptr },
         { "a constraint added to a domain no other user's column holds",
-            "alter domain %1.dm2 add constraint big check (value > 5) not valid", true },
+            "alter domain %1.dm2 add constraint big check (value > 5) not valid", true, nullptr },
         { "a view converting a text to an object's name at run time",
-            "create view %1.x23 as select cast(cast(v as char(30)) as regclass) as x from %1.gshare", false },
+            "create view %T_v as select pg_catalog.currval(cast(cast(v as char(30)) as regclass)) as x from %T", false,
+            "select * from %T_v" },
         { "a view reading a setting named at run time",
-            "create view %1.x24 as select current_setting(v) as x from %1.gshare", false },
-        { "a view reading a setting named by a constant", "create view %1.x25 as select current_setting('DateStyle') "
-                                                          "as x",
-            true },
+            "create view %T_v as select %1.keep_it(current_setting(v)) as x from %T", false, "select * from %T_v" },
+        { "a view reading a setting named by a constant",
+            "create view %T_v as select current_setting('DateStyle') as x", true, "select * from %T_v" },
     };
+    const QStringList before = ownersState(*m_owner);
+    int n = 0;
     for (const auto &row : rows) {
-        const bool made = m_guest->exec(guest(row.statement));
+        const QString table = QStringLiteral("%1.s%2").arg(m_guestLib).arg(++n);
+        ASSERT_TRUE(m_guest->execAll({ QStringLiteral("create table %1 (k integer, v text)").arg(table),
+            QStringLiteral("grant all on %1 to public").arg(table) }))
+            << m_guest->lastError().toStdString();
+        // Made over an empty table: PostgreSQL computes a new column's default
+        // for the rows there with the guest's rights, which would refuse it first.
+        const bool made = m_guest->exec(guest(row.statement).replace(QLatin1String("%T"), table));
         const QString error = m_guest->lastError();
+        m_guest->exec(QStringLiteral("insert into %1 (k, v) values (0, 'DateStyle')").arg(table));
         if (row.made) {
             EXPECT_TRUE(made) << row.what << ": " << error.toStdString();
         } else {
@@ -476,17 +499,14 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
             EXPECT_TRUE(error.contains(QLatin1String("SQL0552 ")) || error.contains(QLatin1String("SQL0478 ")))
                 << row.what << ": " << error.toStdString();
         }
+        if (made && row.reach) {
+            m_guest->exec(QStringLiteral("grant select on all tables in schema %1 to public").arg(m_guestLib));
+            const QString reach = guest(row.reach).replace(QLatin1String("%T"), table);
+            for (const QString &sql : { reach, QStringLiteral("update %1 set k = k + 1").arg(table) })
+                m_owner->exec(sql);
+        }
     }
-    // The program user's everyday use of what the guest made.
-    ASSERT_TRUE(m_guest->exec(guest("grant select on all tables in schema %1 to public")))
-        << m_guest->lastError().toStdString();
-    const QStringList before = ownersState(*m_owner);
-    for (const char *sql : { "select * from %1.gshare", "insert into %1.gshare (k, v) values (1, 'DateStyle')",
-             "update %1.gshare set k = 2", "select * from %1.x25", "delete from %1.gshare" }) {
-        m_owner->exec(guest(sql));
-    }
-    // The guest's own trigger ran as the guest, who may not read the secret.
-    EXPECT_EQ(ownersState(*m_owner), before);
+    EXPECT_EQ(ownersState(*m_owner), before) << "the program user's data or job changed";
     EXPECT_EQ(m_owner->scalar(guest("select e::text || ',' || d || ',' || (p).e::text || ',' || ea::text from "
                                     "%2.holder"))
                   .toString(),
