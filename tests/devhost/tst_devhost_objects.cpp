@@ -472,7 +472,11 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
             false, nullptr },
         { "a constraint added to a domain no other user's column holds",
             "alter domain %1.dm2 add constraint big check (value > 5) not valid", true, nullptr },
-        { "a view converting a text to an object's name at run time",
+        { "a view looking up an object's name computed at run time",
+            "create view %T_v as select %1.keep_it(cast(cast(cast(replace(v, 'DateStyle', '%2.secret') as char(40)) "
+            "as regclass) as text)) as x from %T",
+            false, "select * from %T_v" },
+        { "a view drawing from a sequence named at run time",
             "create view %T_v as select pg_catalog.currval(cast(cast(v as char(30)) as regclass)) as x from %T", false,
             "select * from %T_v" },
         { "a view reading a setting named at run time",
