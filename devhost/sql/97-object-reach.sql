@@ -185,70 +185,60 @@ RETURNS TABLE (kind text, owner oid, temp boolean, tree text, fn oid)
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 #variable_conflict use_column
 BEGIN
-  RETURN QUERY
-  WITH rel AS (
-    SELECT c.oid, c.relowner, n.nspname ~ '^pg_temp_' AS temp FROM pg_class c
-    JOIN pg_namespace n ON n.oid = c.relnamespace
-    WHERE c.oid = CASE p_class
-      WHEN 'pg_catalog.pg_class'::regclass THEN
-        coalesce((SELECT i.indrelid FROM pg_index i WHERE i.indexrelid = p_obj), p_obj)
-      WHEN 'pg_catalog.pg_policy'::regclass THEN (SELECT polrelid FROM pg_policy WHERE oid = p_obj)
-      WHEN 'pg_catalog.pg_rewrite'::regclass THEN (SELECT ev_class FROM pg_rewrite WHERE oid = p_obj)
-      WHEN 'pg_catalog.pg_trigger'::regclass THEN (SELECT tgrelid FROM pg_trigger WHERE oid = p_obj)
-      WHEN 'pg_catalog.pg_attrdef'::regclass THEN (SELECT adrelid FROM pg_attrdef WHERE oid = p_obj)
-      WHEN 'pg_catalog.pg_constraint'::regclass THEN (SELECT conrelid FROM pg_constraint WHERE oid = p_obj)
-      WHEN 'pg_catalog.pg_statistic_ext'::regclass THEN (SELECT stxrelid FROM pg_statistic_ext WHERE oid = p_obj)
-    END),
-  dom AS (
-    SELECT t.oid, t.typowner FROM pg_type t
-    WHERE t.typtype = 'd' AND t.oid = CASE p_class
-      WHEN 'pg_catalog.pg_type'::regclass THEN p_obj
-      WHEN 'pg_catalog.pg_constraint'::regclass THEN (SELECT contypid FROM pg_constraint WHERE oid = p_obj)
-    END)
-  SELECT 'default', r.relowner, r.temp, a.adbin::text, NULL::oid FROM rel r JOIN pg_attrdef a ON a.adrelid = r.oid
-  UNION ALL
-  SELECT 'constraint', r.relowner, r.temp, k.conbin::text, NULL FROM rel r JOIN pg_constraint k ON k.conrelid = r.oid
-  WHERE k.conbin IS NOT NULL
-  UNION ALL
-  SELECT 'view or rule', r.relowner, r.temp, concat(w.ev_action::text, ' ', w.ev_qual::text), NULL
-  FROM rel r JOIN pg_rewrite w ON w.ev_class = r.oid
-  UNION ALL
-  SELECT 'trigger', r.relowner, r.temp, t.tgqual::text, t.tgfoid FROM rel r JOIN pg_trigger t ON t.tgrelid = r.oid
-  WHERE NOT t.tgisinternal
-  UNION ALL
-  SELECT 'row policy', r.relowner, r.temp, concat(p.polqual::text, ' ', p.polwithcheck::text), NULL
-  FROM rel r JOIN pg_policy p ON p.polrelid = r.oid
-  UNION ALL
-  SELECT 'index', r.relowner, r.temp, concat(i.indexprs::text, ' ', i.indpred::text), NULL
-  FROM rel r JOIN pg_index i ON i.indrelid = r.oid WHERE i.indexprs IS NOT NULL OR i.indpred IS NOT NULL
-  UNION ALL
-  SELECT 'statistics', r.relowner, r.temp, s.stxexprs::text, NULL FROM rel r
-  JOIN pg_statistic_ext s ON s.stxrelid = r.oid WHERE s.stxexprs IS NOT NULL
-  UNION ALL
-  SELECT 'domain', d.typowner, false, t.typdefaultbin::text, NULL FROM dom d JOIN pg_type t ON t.oid = d.oid
-  WHERE t.typdefaultbin IS NOT NULL
-  UNION ALL
-  SELECT 'domain', d.typowner, false, k.conbin::text, NULL FROM dom d JOIN pg_constraint k ON k.contypid = d.oid
-  WHERE k.conbin IS NOT NULL
-  UNION ALL
-  SELECT 'operator', o.oprowner, false, NULL, x.fn FROM pg_operator o
-  CROSS JOIN LATERAL (VALUES (o.oprcode::oid), (o.oprrest::oid), (o.oprjoin::oid)) x(fn)
-  WHERE p_class = 'pg_catalog.pg_operator'::regclass AND o.oid = p_obj AND x.fn <> 0
-  UNION ALL
-  SELECT 'cast', CASE WHEN s.typowner = 10 THEN t.typowner ELSE s.typowner END, false, NULL, c.castfunc
-  FROM pg_cast c JOIN pg_type s ON s.oid = c.castsource JOIN pg_type t ON t.oid = c.casttarget
-  WHERE p_class = 'pg_catalog.pg_cast'::regclass AND c.oid = p_obj AND c.castfunc <> 0
-  UNION ALL
-  SELECT 'aggregate', p.proowner, false, NULL, x.fn FROM pg_aggregate a JOIN pg_proc p ON p.oid = a.aggfnoid
-  CROSS JOIN LATERAL (VALUES (a.aggtransfn::oid), (a.aggfinalfn::oid), (a.aggcombinefn::oid),
-                             (a.aggserialfn::oid), (a.aggdeserialfn::oid), (a.aggmtransfn::oid),
-                             (a.aggminvtransfn::oid), (a.aggmfinalfn::oid)) x(fn)
-  WHERE p_class = 'pg_catalog.pg_proc'::regclass AND a.aggfnoid = p_obj AND x.fn <> 0
-  UNION ALL
-  -- A routine's argument defaults are evaluated in its caller's statement.
-  SELECT 'routine''s argument default', p.proowner, n.nspname ~ '^pg_temp_', p.proargdefaults::text, NULL
-  FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
-  WHERE p_class = 'pg_catalog.pg_proc'::regclass AND p.oid = p_obj AND p.proargdefaults IS NOT NULL;
+  IF p_class = 'pg_catalog.pg_class'::regclass THEN
+    RETURN QUERY
+    WITH rel AS (
+      SELECT c.oid, c.relowner, n.nspname ~ '^pg_temp_' AS temp FROM pg_class c
+      JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = p_obj)
+    SELECT 'default', r.relowner, r.temp, a.adbin::text, NULL::oid FROM rel r JOIN pg_attrdef a ON a.adrelid = r.oid
+    UNION ALL
+    SELECT 'constraint', r.relowner, r.temp, k.conbin::text, NULL FROM rel r
+    JOIN pg_constraint k ON k.conrelid = r.oid WHERE k.conbin IS NOT NULL
+    UNION ALL
+    SELECT 'view or rule', r.relowner, r.temp, concat(w.ev_action::text, ' ', w.ev_qual::text), NULL
+    FROM rel r JOIN pg_rewrite w ON w.ev_class = r.oid
+    UNION ALL
+    SELECT 'trigger', r.relowner, r.temp, t.tgqual::text, t.tgfoid FROM rel r JOIN pg_trigger t ON t.tgrelid = r.oid
+    WHERE NOT t.tgisinternal
+    UNION ALL
+    SELECT 'row policy', r.relowner, r.temp, concat(p.polqual::text, ' ', p.polwithcheck::text), NULL
+    FROM rel r JOIN pg_policy p ON p.polrelid = r.oid
+    UNION ALL
+    SELECT 'index', r.relowner, r.temp, concat(i.indexprs::text, ' ', i.indpred::text), NULL
+    FROM rel r JOIN pg_index i ON i.indrelid = r.oid WHERE i.indexprs IS NOT NULL OR i.indpred IS NOT NULL
+    UNION ALL
+    SELECT 'statistics', r.relowner, r.temp, s.stxexprs::text, NULL FROM rel r
+    JOIN pg_statistic_ext s ON s.stxrelid = r.oid WHERE s.stxexprs IS NOT NULL;
+  ELSIF p_class = 'pg_catalog.pg_type'::regclass THEN
+    RETURN QUERY
+    SELECT 'domain', t.typowner, false, t.typdefaultbin::text, NULL::oid FROM pg_type t
+    WHERE t.oid = p_obj AND t.typtype = 'd' AND t.typdefaultbin IS NOT NULL
+    UNION ALL
+    SELECT 'domain', t.typowner, false, k.conbin::text, NULL FROM pg_type t JOIN pg_constraint k ON k.contypid = t.oid
+    WHERE t.oid = p_obj AND t.typtype = 'd' AND k.conbin IS NOT NULL;
+  ELSIF p_class = 'pg_catalog.pg_operator'::regclass THEN
+    RETURN QUERY
+    SELECT 'operator', o.oprowner, false, NULL::text, x.fn FROM pg_operator o
+    CROSS JOIN LATERAL (VALUES (o.oprcode::oid), (o.oprrest::oid), (o.oprjoin::oid)) x(fn)
+    WHERE o.oid = p_obj AND x.fn <> 0;
+  ELSIF p_class = 'pg_catalog.pg_cast'::regclass THEN
+    RETURN QUERY
+    SELECT 'cast', CASE WHEN s.typowner = 10 THEN t.typowner ELSE s.typowner END, false, NULL::text, c.castfunc
+    FROM pg_cast c JOIN pg_type s ON s.oid = c.castsource JOIN pg_type t ON t.oid = c.casttarget
+    WHERE c.oid = p_obj AND c.castfunc <> 0;
+  ELSIF p_class = 'pg_catalog.pg_proc'::regclass THEN
+    RETURN QUERY
+    SELECT 'aggregate', p.proowner, false, NULL::text, x.fn FROM pg_aggregate a JOIN pg_proc p ON p.oid = a.aggfnoid
+    CROSS JOIN LATERAL (VALUES (a.aggtransfn::oid), (a.aggfinalfn::oid), (a.aggcombinefn::oid),
+                               (a.aggserialfn::oid), (a.aggdeserialfn::oid), (a.aggmtransfn::oid),
+                               (a.aggminvtransfn::oid), (a.aggmfinalfn::oid)) x(fn)
+    WHERE a.aggfnoid = p_obj AND x.fn <> 0
+    UNION ALL
+    -- A routine's argument defaults are evaluated in its caller's statement.
+    SELECT 'routine''s argument default', p.proowner, n.nspname ~ '^pg_temp_', p.proargdefaults::text, NULL
+    FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+    WHERE p.oid = p_obj AND p.proargdefaults IS NOT NULL;
+  END IF;
 END $$;
 
 -- No user's DDL changes what another user's rows mean: a value of an enum
