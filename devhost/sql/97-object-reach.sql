@@ -70,7 +70,7 @@ WHERE p.prokind IN ('f', 'a', 'w') AND NOT p.prosecdef
                            'lastval', 'setseed'))
     -- The stand-in's DB2 functions and its own that compute from their
     -- arguments: none that runs text or changes a table or the session.
-    OR (n.nspname IN ('sysibm', 'qsys') AND p.provolatile IN ('i', 's') AND l.lanname IN ('sql', 'plpgsql', 'c')
+    OR (n.nspname IN ('sysibm', 'qsys') AND p.provolatile IN ('i', 's') AND l.lanname IN ('sql', 'plpgsql', 'c', 'internal')
         AND (n.nspname = 'sysibm' OR p.provolatile = 'i')
         AND NOT coalesce(p.prosrc, '') ~* '\m(execute|set_config|insert|update|delete|truncate|current_setting|nextval|setval|dblink|pg_advisory\w*|run_in_path|lo_\w+)\M'));
 
