@@ -74,10 +74,17 @@ WHERE p.prokind IN ('f', 'a', 'w') AND NOT p.prosecdef
         AND (n.nspname = 'sysibm' OR p.provolatile = 'i')
         AND NOT coalesce(p.prosrc, '') ~* '\m(execute|set_config|insert|update|delete|truncate|current_setting|nextval|setval|dblink|pg_advisory\w*|run_in_path|lo_\w+)\M'));
 
+-- The row trigger of a source file's view (CRTSRCPF): it writes the lines of
+-- the view's own file and member, the job store's, whoever writes the view.
+INSERT INTO qsys.object_callable VALUES ('qsys.srcpf_dml()');
+
 INSERT INTO qsys.object_callable_named VALUES
   ('pg_catalog.nextval(regclass)', true), ('pg_catalog.currval(regclass)', true),
   ('sysibm.db2_next_value(regclass)', true), ('sysibm.db2_currval(regclass)', true),
-  ('pg_catalog.current_setting(text)', false), ('pg_catalog.current_setting(text, boolean)', false);
+  ('pg_catalog.current_setting(text)', false), ('pg_catalog.current_setting(text, boolean)', false),
+  -- A source file's view reads the member its reader's own job selected
+  -- (OVRDBF MBR), of the file the view is: CRTSRCPF names it by constants.
+  ('qsys.current_member(text, text)', false);
 GRANT SELECT ON qsys.object_callable, qsys.object_callable_named TO :"users";
 
 -- The input functions a value converted by its text into the type runs: the
