@@ -8,9 +8,11 @@
 -- the server (set_config, setval, pg_advisory_lock). On the host no built-in
 -- runs SQL text, and nothing in a view changes the job. So such an expression
 -- calls only
--- - routines of its object's owner that run with their owner's rights (the
---   owner-rights guard makes them so; a *USER routine keeps the caller's, and
---   a temporary one is the job's own, reached only by a temporary object), and
+-- - users' routines that run with their owner's rights (the owner-rights
+--   guard makes them so; a *USER routine keeps the caller's, and a temporary
+--   one is the job's own, reached only by a temporary object of its job); a
+--   user may call another's routine where that one lets it, as on the host,
+--   and it then runs as its owner; and
 -- - the system's functions that compute from their arguments alone, listed
 --   once in qsys.object_callable, generated here from pg_proc and reviewed;
 -- - a few that read a sequence or a setting, only with the name written as a
@@ -174,9 +176,6 @@ BEGIN
   END IF;
   IF f.rolsuper THEN
     RETURN 'the system''s routines an object may call compute from their arguments alone';
-  END IF;
-  IF NOT pg_has_role(p_owner, f.proowner, 'USAGE') THEN
-    RETURN 'it is another user''s routine';
   END IF;
   IF NOT f.prosecdef THEN
     RETURN 'it runs with the rights of whoever reaches the object (*USER)';
