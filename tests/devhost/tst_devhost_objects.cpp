@@ -516,3 +516,38 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
                   .toString(),
         QStringLiteral("a,1,a,{a}"));
 }
+
+// The helper that runs a statement's text in a path runs only for the
+// stand-in's own commands: not for a user's statement, nor its routine of
+// either kind of rights, nor through the stand-in's function that reaches it
+// from a user's routine's text by its own name.
+TEST_F(ObjectReachTest, TheHelperThatRunsTextRunsOnlyForTheStandInsCommands)
+{
+    ASSERT_TRUE(m_guest->execAll({ guest("create function %1.via_definer() returns void language plpgsql as "
+                                         "'begin perform qsys.run_in_path(''%1'', ''delete from %2.victim''); end'"),
+        guest("create function %1.via_user() returns void language plpgsql set qsys.usrprf = '*USER' as "
+              "'begin perform qsys.run_in_path(''%1'', ''delete from %2.victim''); end'") }))
+        << m_guest->lastError().toStdString();
+    const struct
+    {
+        const char *what;
+        const char *sql;
+        bool guestRuns;
+    } rows[] = {
+        { "the guest's statement", "select qsys.run_in_path('%1', 'insert into %1.loot values (''ran'')')", true },
+        { "the program user's statement", "select qsys.run_in_path('%2', 'delete from %2.victim')", false },
+        { "the guest's routine", "select %1.via_definer()", true },
+        { "the guest's routine with the caller's rights", "select %1.via_user()", true },
+        { "a statement naming the stand-in's frame in its text",
+            "select qsys.run_in_path('%2', E'delete from %2.victim; --\\nPL/pgSQL function qsys.cmd_call(text)')",
+            false },
+    };
+    for (const auto &row : rows) {
+        OdbcExec &job = row.guestRuns ? *m_guest : *m_owner;
+        EXPECT_FALSE(job.exec(guest(row.sql))) << row.what << " ran the text";
+        EXPECT_TRUE(job.lastError().contains(QLatin1String("SQL0551 Not authorized to object RUN_IN_PATH in QSYS")))
+            << row.what << ": " << job.lastError().toStdString();
+    }
+    EXPECT_EQ(m_owner->scalar(owner("select count(*) from %1.victim")).toInt(), 5);
+    EXPECT_EQ(m_guest->scalar(guest("select count(*) from %1.loot")).toInt(), 0);
+}
