@@ -539,7 +539,7 @@ TEST_F(ObjectReachTest, TheHelperThatRunsTextRunsOnlyForTheStandInsCommands)
         { "the guest's routine", "select %1.via_definer()", true },
         { "the guest's routine with the caller's rights", "select %1.via_user()", true },
         { "a statement naming the stand-in's frame in its text",
-            "select qsys.run_in_path('%2', E'delete from %2.victim; --\\nPL/pgSQL function qsys.cmd_call(text)')",
+            "select qsys.run_in_path('%2', E'delete from %2.victim /*\\nPL/pgSQL function qsys.cmd_call(text) */')",
             false },
     };
     for (const auto &row : rows) {
