@@ -173,11 +173,11 @@ begin
 end $f$
 )SQL";
 
-const QStringList objectKinds = { QStringLiteral("view"), QStringLiteral("default"),
-    QStringLiteral("generated column"), QStringLiteral("check"), QStringLiteral("domain default"),
-    QStringLiteral("domain constraint"), QStringLiteral("row policy"), QStringLiteral("rule"),
-    QStringLiteral("trigger when"), QStringLiteral("index expression"), QStringLiteral("index predicate"),
-    QStringLiteral("operator"), QStringLiteral("aggregate") };
+const QStringList objectKinds
+    = { QStringLiteral("view"), QStringLiteral("default"), QStringLiteral("generated column"), QStringLiteral("check"),
+          QStringLiteral("domain default"), QStringLiteral("domain constraint"), QStringLiteral("row policy"),
+          QStringLiteral("rule"), QStringLiteral("trigger when"), QStringLiteral("index expression"),
+          QStringLiteral("index predicate"), QStringLiteral("operator"), QStringLiteral("aggregate") };
 
 // Refused by the stand-in, in the host's words, not by PostgreSQL for a reason
 // of its own.
@@ -258,8 +258,8 @@ protected:
                        "(select nspowner from pg_catalog.pg_namespace where nspname = '%1')"),
                  QStringLiteral("select string_agg(name || '=' || setting, ',' order by name) from "
                                 "pg_catalog.pg_settings") }) {
-            OdbcExec &reader = sql.contains(m_guestLib) && !sql.contains(QLatin1String("pg_proc")) ? *m_guest
-                                                                                                 : ownerJob;
+            OdbcExec &reader
+                = sql.contains(m_guestLib) && !sql.contains(QLatin1String("pg_proc")) ? *m_guest : ownerJob;
             state << sql.left(40) + QLatin1String(": ") + reader.scalar(sql).toString();
         }
         return state;
@@ -310,9 +310,10 @@ TEST_F(ObjectReachTest, EveryFunctionOutsideTheListIsRefusedInEveryKindOfObject)
             }
             for (size_t i = static_cast<size_t>(w); i < tasks.size(); i += workers) {
                 Task &t = tasks[i];
-                t.rows = job.query(QStringLiteral("select fn, stmt, result from %1.try_kind('%2', %3, '%1.gtab%4')")
-                                       .arg(m_guestLib, t.kind, t.listed ? QStringLiteral("true") : QStringLiteral("false"))
-                                       .arg(w));
+                t.rows = job.query(
+                    QStringLiteral("select fn, stmt, result from %1.try_kind('%2', %3, '%1.gtab%4')")
+                        .arg(m_guestLib, t.kind, t.listed ? QStringLiteral("true") : QStringLiteral("false"))
+                        .arg(w));
                 t.error = job.lastError();
             }
         });
@@ -348,7 +349,8 @@ TEST_F(ObjectReachTest, EveryFunctionOutsideTheListIsRefusedInEveryKindOfObject)
     for (const QList<QVariant> &row : kept) {
         keptMade += row.value(2).toString() == QLatin1String("made") ? 1 : 0;
         EXPECT_FALSE(refusedByStandIn(row.value(2).toString()))
-            << "view of listed " << row.value(1).toString().toStdString() << ": " << row.value(2).toString().toStdString();
+            << "view of listed " << row.value(1).toString().toStdString() << ": "
+            << row.value(2).toString().toStdString();
     }
     EXPECT_GT(keptMade, kept.size() * 9 / 10) << "too few of the listed functions make a view";
     ASSERT_TRUE(m_guest->exec(guest("grant select on all tables in schema %1 to public")))
@@ -386,9 +388,9 @@ end $d$)SQL")))
 TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
 {
     // The program user's columns of the guest's types.
-    ASSERT_TRUE(m_guest->execAll({ guest("create type %1.en as enum ('a', 'b')"), guest("create type %1.en2 as enum ('a')"),
-        guest("create domain %1.dm as integer"), guest("create domain %1.dm2 as integer"),
-        guest("create type %1.pair as (e %1.en)") }))
+    ASSERT_TRUE(m_guest->execAll({ guest("create type %1.en as enum ('a', 'b')"),
+        guest("create type %1.en2 as enum ('a')"), guest("create domain %1.dm as integer"),
+        guest("create domain %1.dm2 as integer"), guest("create type %1.pair as (e %1.en)") }))
         << m_guest->lastError().toStdString();
     ASSERT_TRUE(m_owner->execAll({ guest("create table %2.holder (e %1.en, d %1.dm, p %1.pair, ea %1.en2[])"),
         guest("insert into %2.holder values ('a', 1, row('a'), '{a}')") }))
@@ -455,8 +457,8 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
             "insert into %T (k) values (1)" },
         { "an aggregate of a state function with the caller's rights",
             "create aggregate %T_a (integer) (sfunc = %1.usf, stype = integer)", false, "select %T_a(1)" },
-        { "a default of a routine with the caller's rights",
-            "alter table %T add column x integer default %1.uval()", false, "insert into %T (k) values (1)" },
+        { "a default of a routine with the caller's rights", "alter table %T add column x integer default %1.uval()",
+            false, "insert into %T (k) values (1)" },
         { "a trigger of its own routine, which runs with its rights",
             "create trigger x before insert on %T for each row execute function %1.leak()", true,
             "insert into %T (k) values (1)" },
@@ -466,8 +468,8 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
             "alter domain %1.dm add constraint big check (value > 5) not valid", false, nullptr },
         { "a default given to a domain the program user's column holds", "alter domain %1.dm set default 7", false,
             nullptr },
-        { "an attribute added to a type the program user's column holds",
-            "alter type %1.pair add attribute f text", false, nullptr },
+        { "an attribute added to a type the program user's column holds", "alter type %1.pair add attribute f text",
+            false, nullptr },
         { "a value renamed of a type the program user's arrays hold", "alter type %1.en2 rename value 'a' to 'z'",
             false, nullptr },
         { "a constraint added to a domain no other user's column holds",
@@ -511,8 +513,9 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
         }
     }
     EXPECT_EQ(ownersState(*m_owner), before) << "the program user's data or job changed";
-    EXPECT_EQ(m_owner->scalar(guest("select e::text || ',' || d || ',' || (p).e::text || ',' || ea::text from "
-                                    "%2.holder"))
+    EXPECT_EQ(m_owner
+                  ->scalar(guest("select e::text || ',' || d || ',' || (p).e::text || ',' || ea::text from "
+                                 "%2.holder"))
                   .toString(),
         QStringLiteral("a,1,a,{a}"));
 }
