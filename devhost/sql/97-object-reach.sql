@@ -302,7 +302,14 @@ BEGIN
              WHEN 'pg_catalog.pg_statistic_ext'::regclass THEN (SELECT stxrelid FROM pg_statistic_ext WHERE oid = d.objid)
              WHEN 'pg_catalog.pg_constraint'::regclass THEN CASE WHEN k.conrelid <> 0 THEN k.conrelid ELSE k.contypid END
              ELSE d.objid END AS objid
-    FROM pg_event_trigger_ddl_commands() d
+    FROM (SELECT c.classid, c.objid FROM pg_event_trigger_ddl_commands() c
+          UNION
+          -- A routine replaced by one that runs with the caller's rights: the
+          -- objects that already call it.
+          SELECT dep.classid, dep.objid FROM pg_event_trigger_ddl_commands() c
+          JOIN pg_proc p ON c.classid = 'pg_catalog.pg_proc'::regclass AND p.oid = c.objid AND NOT p.prosecdef
+          JOIN pg_depend dep ON dep.refclassid = 'pg_catalog.pg_proc'::regclass AND dep.refobjid = p.oid
+          WHERE dep.deptype = 'n') d
     LEFT JOIN pg_index i ON d.classid = 'pg_catalog.pg_class'::regclass AND i.indexrelid = d.objid
     LEFT JOIN pg_constraint k ON d.classid = 'pg_catalog.pg_constraint'::regclass AND k.oid = d.objid
     WHERE d.objid IS NOT NULL
@@ -361,5 +368,15 @@ BEGIN
 END $$;
 REVOKE ALL ON FUNCTION qsys.guard_object_reach() FROM PUBLIC;
 -- Named to run after the owner-rights guard, which gives a routine made by
--- the same command its owner's rights first.
-CREATE EVENT TRIGGER guard_reach ON ddl_command_end EXECUTE FUNCTION qsys.guard_object_reach();
+-- the same command its owner's rights first. Only the commands that make or
+-- change an expression, an object's routine or an object's owner, or a
+-- routine objects may call, have it run: not a COMMENT, GRANT or DROP.
+CREATE EVENT TRIGGER guard_reach ON ddl_command_end
+  WHEN TAG IN ('CREATE TABLE', 'CREATE TABLE AS', 'SELECT INTO', 'ALTER TABLE', 'CREATE VIEW', 'ALTER VIEW',
+               'CREATE MATERIALIZED VIEW', 'ALTER MATERIALIZED VIEW', 'CREATE INDEX', 'ALTER INDEX',
+               'CREATE RULE', 'CREATE TRIGGER', 'CREATE POLICY', 'ALTER POLICY', 'CREATE DOMAIN',
+               'ALTER DOMAIN', 'ALTER TYPE', 'CREATE OPERATOR', 'ALTER OPERATOR', 'CREATE CAST',
+               'CREATE AGGREGATE', 'ALTER AGGREGATE', 'CREATE FUNCTION', 'ALTER FUNCTION', 'CREATE PROCEDURE',
+               'ALTER PROCEDURE', 'CREATE ROUTINE', 'ALTER ROUTINE', 'CREATE STATISTICS', 'ALTER STATISTICS',
+               'CREATE FOREIGN TABLE', 'ALTER FOREIGN TABLE')
+  EXECUTE FUNCTION qsys.guard_object_reach();

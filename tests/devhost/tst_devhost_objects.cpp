@@ -407,6 +407,9 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
               "set qsys.usrprf = '*USER' as 'begin delete from %2.victim; return $2; end'"),
         guest("create function %1.uval() returns integer language plpgsql set qsys.usrprf = '*USER' "
               "as 'begin delete from %2.victim; return 1; end'"),
+        guest("create function %1.later() returns integer language plpgsql as 'begin return 1; end'"),
+        guest("create table %1.latert (k integer, x integer default %1.later())"),
+        guest("grant all on %1.latert to public"),
         guest("create function pg_temp.ttrg() returns trigger language plpgsql as "
               "'begin insert into %1.loot select s from %2.secret; return new; end'"),
         guest("create function pg_temp.tdflt() returns text language plpgsql as "
@@ -459,6 +462,10 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
             "create aggregate %T_a (integer) (sfunc = %1.usf, stype = integer)", false, "select %T_a(1)" },
         { "a default of a routine with the caller's rights", "alter table %T add column x integer default %1.uval()",
             false, "insert into %T (k) values (1)" },
+        { "a routine a default calls, replaced by one with the caller's rights",
+            "create or replace function %1.later() returns integer language plpgsql set qsys.usrprf = '*USER' as "
+            "'begin delete from %2.victim; return 1; end'",
+            false, "insert into %1.latert (k) values (1)" },
         { "a trigger of its own routine, which runs with its rights",
             "create trigger x before insert on %T for each row execute function %1.leak()", true,
             "insert into %T (k) values (1)" },
