@@ -274,57 +274,6 @@ BEGIN
   JOIN pg_class c ON c.oid = a.attrelid WHERE c.relkind IN ('r', 'p', 'm', 'f');
 END $$;
 
--- What a command made or changed that holds expressions or runs routines, each
--- once: the relation of a column default, constraint, trigger, rule, policy,
--- index or statistics object (a table made with its keys is judged once); a
--- domain; an operator; a cast; an aggregate or a routine with argument
--- defaults. A table's row and array types, and a plain routine, hold none.
-CREATE FUNCTION qsys.reach_targets() RETURNS TABLE (classid oid, objid oid)
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
-#variable_conflict use_column
-BEGIN
-  RETURN QUERY
-  SELECT DISTINCT x.classid, x.objid FROM (
-    SELECT CASE WHEN d.classid = 'pg_catalog.pg_constraint'::regclass AND k.conrelid = 0
-                THEN 'pg_catalog.pg_type'::regclass::oid
-                WHEN d.classid IN ('pg_catalog.pg_class'::regclass, 'pg_catalog.pg_policy'::regclass,
-                                   'pg_catalog.pg_rewrite'::regclass, 'pg_catalog.pg_trigger'::regclass,
-                                   'pg_catalog.pg_attrdef'::regclass, 'pg_catalog.pg_statistic_ext'::regclass,
-                                   'pg_catalog.pg_constraint'::regclass)
-                THEN 'pg_catalog.pg_class'::regclass::oid
-                ELSE d.classid END AS classid,
-           CASE d.classid
-             WHEN 'pg_catalog.pg_class'::regclass THEN coalesce(i.indrelid, d.objid)
-             WHEN 'pg_catalog.pg_policy'::regclass THEN (SELECT polrelid FROM pg_policy WHERE oid = d.objid)
-             WHEN 'pg_catalog.pg_rewrite'::regclass THEN (SELECT ev_class FROM pg_rewrite WHERE oid = d.objid)
-             WHEN 'pg_catalog.pg_trigger'::regclass THEN (SELECT tgrelid FROM pg_trigger WHERE oid = d.objid)
-             WHEN 'pg_catalog.pg_attrdef'::regclass THEN (SELECT adrelid FROM pg_attrdef WHERE oid = d.objid)
-             WHEN 'pg_catalog.pg_statistic_ext'::regclass THEN (SELECT stxrelid FROM pg_statistic_ext WHERE oid = d.objid)
-             WHEN 'pg_catalog.pg_constraint'::regclass THEN CASE WHEN k.conrelid <> 0 THEN k.conrelid ELSE k.contypid END
-             ELSE d.objid END AS objid
-    FROM (SELECT c.classid, c.objid FROM pg_event_trigger_ddl_commands() c
-          UNION
-          -- A routine replaced by one that runs with the caller's rights: the
-          -- objects that already call it.
-          SELECT dep.classid, dep.objid FROM pg_event_trigger_ddl_commands() c
-          JOIN pg_proc p ON c.classid = 'pg_catalog.pg_proc'::regclass AND p.oid = c.objid AND NOT p.prosecdef
-          JOIN pg_depend dep ON dep.refclassid = 'pg_catalog.pg_proc'::regclass AND dep.refobjid = p.oid
-          WHERE dep.deptype = 'n') d
-    LEFT JOIN pg_index i ON d.classid = 'pg_catalog.pg_class'::regclass AND i.indexrelid = d.objid
-    LEFT JOIN pg_constraint k ON d.classid = 'pg_catalog.pg_constraint'::regclass AND k.oid = d.objid
-    WHERE d.objid IS NOT NULL
-      AND d.classid IN ('pg_catalog.pg_class'::regclass, 'pg_catalog.pg_policy'::regclass,
-                        'pg_catalog.pg_rewrite'::regclass, 'pg_catalog.pg_trigger'::regclass,
-                        'pg_catalog.pg_attrdef'::regclass, 'pg_catalog.pg_statistic_ext'::regclass,
-                        'pg_catalog.pg_constraint'::regclass, 'pg_catalog.pg_type'::regclass,
-                        'pg_catalog.pg_operator'::regclass, 'pg_catalog.pg_cast'::regclass,
-                        'pg_catalog.pg_proc'::regclass)
-      AND (d.classid <> 'pg_catalog.pg_type'::regclass
-           OR (SELECT t.typtype = 'd' FROM pg_type t WHERE t.oid = d.objid))
-      AND (d.classid <> 'pg_catalog.pg_proc'::regclass
-           OR (SELECT p.prokind = 'a' OR p.proargdefaults IS NOT NULL FROM pg_proc p WHERE p.oid = d.objid))) x
-  WHERE x.objid IS NOT NULL;
-END $$;
 
 CREATE FUNCTION qsys.guard_object_reach() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -351,7 +300,52 @@ BEGIN
         holder, why USING ERRCODE = '42893';
     END IF;
   END IF;
-  FOR d IN SELECT * FROM qsys.reach_targets() LOOP
+  -- What a command made or changed that holds expressions or runs routines, each
+  -- once: the relation of a column default, constraint, trigger, rule, policy,
+  -- index or statistics object (a table made with its keys is judged once); a
+  -- domain; an operator; a cast; an aggregate or a routine with argument
+  -- defaults. A table's row and array types, and a plain routine, hold none.
+  FOR d IN
+    SELECT DISTINCT x.classid, x.objid FROM (
+      SELECT CASE WHEN m.classid = 'pg_catalog.pg_constraint'::regclass AND k.conrelid = 0
+                  THEN 'pg_catalog.pg_type'::regclass::oid
+                  WHEN m.classid IN ('pg_catalog.pg_class'::regclass, 'pg_catalog.pg_policy'::regclass,
+                                     'pg_catalog.pg_rewrite'::regclass, 'pg_catalog.pg_trigger'::regclass,
+                                     'pg_catalog.pg_attrdef'::regclass, 'pg_catalog.pg_statistic_ext'::regclass,
+                                     'pg_catalog.pg_constraint'::regclass)
+                  THEN 'pg_catalog.pg_class'::regclass::oid
+                  ELSE m.classid END AS classid,
+             CASE m.classid
+               WHEN 'pg_catalog.pg_class'::regclass THEN coalesce(i.indrelid, m.objid)
+               WHEN 'pg_catalog.pg_policy'::regclass THEN (SELECT polrelid FROM pg_policy WHERE oid = m.objid)
+               WHEN 'pg_catalog.pg_rewrite'::regclass THEN (SELECT ev_class FROM pg_rewrite WHERE oid = m.objid)
+               WHEN 'pg_catalog.pg_trigger'::regclass THEN (SELECT tgrelid FROM pg_trigger WHERE oid = m.objid)
+               WHEN 'pg_catalog.pg_attrdef'::regclass THEN (SELECT adrelid FROM pg_attrdef WHERE oid = m.objid)
+               WHEN 'pg_catalog.pg_statistic_ext'::regclass THEN (SELECT stxrelid FROM pg_statistic_ext WHERE oid = m.objid)
+               WHEN 'pg_catalog.pg_constraint'::regclass THEN CASE WHEN k.conrelid <> 0 THEN k.conrelid ELSE k.contypid END
+               ELSE m.objid END AS objid
+      FROM (SELECT c.classid, c.objid FROM pg_event_trigger_ddl_commands() c
+            UNION
+            -- A routine replaced by one that runs with the caller's rights: the
+            -- objects that already call it.
+            SELECT dep.classid, dep.objid FROM pg_event_trigger_ddl_commands() c
+            JOIN pg_proc p ON c.classid = 'pg_catalog.pg_proc'::regclass AND p.oid = c.objid AND NOT p.prosecdef
+            JOIN pg_depend dep ON dep.refclassid = 'pg_catalog.pg_proc'::regclass AND dep.refobjid = p.oid
+            WHERE dep.deptype = 'n') m
+      LEFT JOIN pg_index i ON m.classid = 'pg_catalog.pg_class'::regclass AND i.indexrelid = m.objid
+      LEFT JOIN pg_constraint k ON m.classid = 'pg_catalog.pg_constraint'::regclass AND k.oid = m.objid
+      WHERE m.objid IS NOT NULL
+        AND m.classid IN ('pg_catalog.pg_class'::regclass, 'pg_catalog.pg_policy'::regclass,
+                          'pg_catalog.pg_rewrite'::regclass, 'pg_catalog.pg_trigger'::regclass,
+                          'pg_catalog.pg_attrdef'::regclass, 'pg_catalog.pg_statistic_ext'::regclass,
+                          'pg_catalog.pg_constraint'::regclass, 'pg_catalog.pg_type'::regclass,
+                          'pg_catalog.pg_operator'::regclass, 'pg_catalog.pg_cast'::regclass,
+                          'pg_catalog.pg_proc'::regclass)
+        AND (m.classid <> 'pg_catalog.pg_type'::regclass
+             OR (SELECT t.typtype = 'd' FROM pg_type t WHERE t.oid = m.objid))
+        AND (m.classid <> 'pg_catalog.pg_proc'::regclass
+             OR (SELECT p.prokind = 'a' OR p.proargdefaults IS NOT NULL FROM pg_proc p WHERE p.oid = m.objid))) x
+    WHERE x.objid IS NOT NULL LOOP
     FOR o IN SELECT t.* FROM qsys.object_trees(d.classid, d.objid) t JOIN pg_roles r ON r.oid = t.owner
              WHERE NOT r.rolsuper LOOP
       FOR fn IN SELECT o.fn WHERE o.fn IS NOT NULL
