@@ -40,7 +40,21 @@ class _Guard:
         self.undo = (hidden(b"ROLLBACK TO SAVEPOINT " + name),)
 
 
-_GUARDED = ("plain", "control")
+_GUARDED = ("plain", "control", "savepoint", "end")
+# A COMMIT or ROLLBACK of no other words cannot fail but by ending the unit of
+# work (a deferred check, a serialization failure), which no guard outlives: it
+# goes without one, and so costs what it did (the driver's SQLEndTran).
+_BARE_END = re.compile(r"\s*(?:COMMIT|ROLLBACK|END|ABORT)(?:\s+(?:WORK|TRANSACTION))?\s*;?\s*$", re.I)
+# A COMMIT of a unit of work that a statement the front end could not guard
+# lost (a text of several statements, a COPY): PostgreSQL ends it as a
+# ROLLBACK and answers success. On the host a COMMIT never reports work it did
+# not keep: the job hears SQL0918. The unit of work is rolled back then, as the
+# host's job must: left failed, it would stop psqlODBC, which takes a failed
+# COMMIT for the end of the unit of work and sends no ROLLBACK after it.
+_COMMITS = re.compile(r"\s*(?:COMMIT|END)\b", re.I)
+_ROLLBACK_REQUIRED = _message(b"E", b"SERROR\x00VERROR\x00C51021\x00MSQL0918 Rollback required. A statement "
+                              b"before this COMMIT failed and its unit of work was lost: the COMMIT rolled it back "
+                              b"and kept nothing of it.\x00\x00")
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
 _BEGINS = re.compile(r"\bBEGIN\b", re.I)
@@ -76,19 +90,15 @@ EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 # end holds the job's path: after a request that may have set it (SET SCHEMA,
 # SET PATH, a search_path of the user's own) it reads the server's before the
 # next request, and after a request that rolled back it gives the server the
-# held path again, before the next request in the same write (and so before
-# every request, _EVERY_REQUEST below). The path a job starts with is read with
-# its set-up.
+# held path again, before the next request in the same write. The path a job
+# starts with is read with its set-up. Only the job's own statements change
+# it: a routine's SET or set_config, another user's in a view, default or
+# trigger included, ends when the routine returns (devhost/ext/
+# routine_settings.c), so nothing is given back before every request.
 _SETS_PATH = re.compile(rb"\bSET\s+(?:SESSION\s+|LOCAL\s+)?search_path\b|set_config\s*\(\s*'search_path'"
                         rb"|\bqsys\.set_path\s*\(|\bRESET\s+(?:search_path|ALL)\b|\bDISCARD\s+ALL\b", re.I)
 _ROLLS_BACK = re.compile(rb"\bROLLBACK\b|\bABORT\b", re.I)
 _READ_PATH = (b"SELECT pg_catalog.current_setting('search_path')",)
-# A function of another user's that the job's statement reaches (in a view, a
-# default, a trigger) may set the session's path with set_config(..., false) or
-# SET, which PostgreSQL keeps after the function returns even where the function
-# has a path of its own. No request of the job tells the front end so; the job's
-# path is given back to the server ahead of every request (in the same write).
-_EVERY_REQUEST = True
 
 
 def _set_path(path):
@@ -99,6 +109,29 @@ def _row_value(row):
     """The first column of a DataRow message, None when it is NULL."""
     (length,) = struct.unpack("!i", row[7:11])
     return None if length < 0 else row[11:11 + length]
+
+
+def _parsed_text(body):
+    """The text of a Parse message."""
+    start = body.find(b"\x00") + 1
+    end = body.find(b"\x00", start)
+    return body[start:end if end >= 0 else len(body)].decode("utf-8", "surrogateescape")
+
+
+def _parsed_kind(body):
+    """The kind (dialect_own.statement_kind) of the text of a Parse message."""
+    return statement_kind(_parsed_text(body))
+
+
+def _bound_statement(body):
+    """The name of the prepared statement a Bind message binds."""
+    start = body.find(b"\x00") + 1
+    return body[start:body.find(b"\x00", start)]
+
+
+def _lost_commit(text):
+    """Whether a text of the client's in a failed unit of work is its COMMIT."""
+    return bool(_COMMITS.match(text)) and statement_kind(text) == "end"
 
 
 def _ready(status):
@@ -136,7 +169,9 @@ class Requests:
         self.guards = _Guard(channel.mark)
         self.guard = False        # the guard is set on the server now
         self.job = False          # the job is set up
-        self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status)
+        self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status, kind)
+        self.refusing = False     # extended protocol: a lost unit of work's COMMIT up to its Sync
+        self.prepared = {}        # extended protocol: the kind of each statement prepared, by its name
         self.driver_guard = False  # the last request was the driver's own savepoint
         self.path = None          # the job's path as last read, None until the job sets one
         self.path_set = False     # a request since then may have set it: read it first
@@ -148,6 +183,7 @@ class Requests:
 
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
+        self.channel.results.note_text(text)
         if _SETS_PATH.search(text):
             self.path_set = True
         if _ROLLS_BACK.search(text):
@@ -168,7 +204,7 @@ class Requests:
             if not entry.failed and entry.capture:
                 self.path = _row_value(entry.capture[0])
                 self.path_set = False
-        elif self.path is not None and (self.path_undone or _EVERY_REQUEST):
+        elif self.path is not None and self.path_undone:
             out += self._path_request()
             self.path_given = self.channel.apart_starts(shown=False)
         self.path_undone = False
@@ -215,7 +251,7 @@ class Requests:
         """The guard's statements ahead of a request in a unit of work: the
         entry that sets the guard (None when the request is not guarded)."""
         entry = None
-        if self.guard and kind != "end":
+        if self.guard and (guarded or kind != "end"):
             entry = self._hidden(self.guards.reset if guarded else self.guards.release, out)
         elif guarded:
             entry = self._hidden(self.guards.set, out)
@@ -307,10 +343,13 @@ class Requests:
     def query(self, body):
         channel, out = self.channel, bytearray()
         status = channel.settled()
+        text = body[:-1].decode("utf-8", "surrogateescape")
+        if status == b"E" and _lost_commit(text):
+            self._refuse_commit()
+            return
         self._start(out)
         self._job_path(out)
         self._note_path(body)
-        text = body[:-1].decode("utf-8", "surrogateescape")
         start = _SAVEPOINTS.match(text).end()
         prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
         driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
@@ -332,7 +371,7 @@ class Requests:
             return
         closing = _DRIVER_CLOSE.match(rest)
         kind = "end" if closing and ";" in rest else "plain" if closing else statement_kind(rest)
-        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY":
+        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY" or _BARE_END.match(rest):
             # As it is, after the guard's release (a COPY's data follow the statement).
             self._guard_ahead(out, kind, False)
             self._send(out + _message(b"Q", body))
@@ -356,6 +395,24 @@ class Requests:
                 return
         self._held(out + _message(b"Q", rest_body), self._follow_guard(kind, guard, behind), behind)
 
+    def _note_prepared(self, body):
+        """The kind of a statement the client prepares, by its name, for the
+        batches that bind it later (a savepoint of the client's set then sits
+        on the guard, which must not be released under it)."""
+        name = body[:body.find(b"\x00")]
+        if len(self.prepared) >= 512 and name not in self.prepared:
+            self.prepared.clear()
+        self.prepared[name] = _parsed_kind(body)
+
+    def _refuse_commit(self):
+        """A lost unit of work's COMMIT: rolled back, and the client hears SQL0918."""
+        out = bytearray()
+        entry = self._hidden((b"ROLLBACK",), out)
+        self._write(out)
+        entry.done.wait()
+        self.guard = False
+        self.client.sendall(_ROLLBACK_REQUIRED + _ready(b"E" if entry.failed else b"I"))
+
     def _fresh(self, body, text, out):
         """A text that begins a unit of work (the driver's BEGIN in front of
         the statement): the unit holds nothing before the statement, so it
@@ -376,31 +433,46 @@ class Requests:
 
     def extended(self, kind, body):
         channel, out = self.channel, bytearray()
+        if self.refusing:
+            # The rest of a lost unit of work's COMMIT, up to its Sync, which answers it.
+            if kind == b"S":
+                self.refusing = False
+                self._refuse_commit()
+            return
         if self.batch is None and kind in EXTENDED:
             status = channel.settled()
+            if status == b"E" and kind == b"P" and _lost_commit(_parsed_text(body)):
+                self.refusing = True
+                return
             self._start(out)
             self._job_path(out)
             guard = None
+            # (One statement a Parse: a text of several fails, and is guarded as any other.)
+            # A batch that binds a statement prepared before runs that statement.
+            statement = (_parsed_kind(body) if kind == b"P"
+                         else self.prepared.get(_bound_statement(body), "plain") if kind == b"B" else "plain")
+            statement = statement if statement in _GUARDED else "plain"
             if status == b"T":
-                guard = self._guard_ahead(out, "plain", not self.driver_guard)
+                guard = self._guard_ahead(out, statement, not self.driver_guard)
             else:
                 self.guard = False
             self.driver_guard = False
-            self.batch = (guard, status)
+            self.batch = (guard, status, statement)
             if out:
                 self._write(out)
         if kind == b"P":
             self._note_path(body)
+            self._note_prepared(body)
         kept = _EndKept(self.client)
         ahead = channel.results.extended(kind, body, self.server, kept)
         if kind != b"S":
             if ahead is not None:
                 self._write(ahead + kind + struct.pack("!I", len(body) + 4) + body)
             return
-        (guard, status), self.batch = self.batch or (None, channel.status), None
+        (guard, status, statement), self.batch = self.batch or (None, channel.status, "plain"), None
         if ahead is None:   # a CALL answered by dialect_resultsets
             if guard is not None:
-                self._now(kept.end, *self._after(kept.end, "plain", guard), True)
+                self._now(kept.end, *self._after(kept.end, statement, guard), True)
             elif status == b"I":
                 self._autocommit_end(kept.end)
             else:
@@ -410,4 +482,4 @@ class Requests:
         if guard is None:
             self._send(message)
         else:
-            self._held(message, self._follow_guard("plain", guard))
+            self._held(message, self._follow_guard(statement, guard))
