@@ -530,6 +530,39 @@ def durations(code, kept):
     return "".join(out)
 
 
+def _rewrite_calls(code, pattern, rewrite):
+    """Each call pattern finds (its opening parenthesis last) whose parentheses
+    close and that stands outside one rewritten already, as rewrite(m, close)
+    gives it: (the text put in its place, where what it replaces ends), or None
+    to leave the call as written."""
+    out, pos = [], 0
+    for m in pattern.finditer(code):
+        if m.start() < pos:
+            continue
+        close = _close_paren(code, m.end() - 1)
+        if close < 0:
+            continue
+        made = rewrite(m, close)
+        if made is None:
+            continue
+        out.append(code[pos:m.start()] + made[0])
+        pos = made[1]
+    out.append(code[pos:])
+    return "".join(out)
+
+
+def _peel_clauses(text, pattern):
+    """The clauses pattern finds one after another at the end of text, the
+    last first, and what stands before them."""
+    found = []
+    while True:
+        c = pattern.search(text)
+        if not c:
+            return found, text
+        found.append(c)
+        text = text[:c.start()]
+
+
 _LISTAGG = re.compile(r"(?<![\w.$#@\"])LISTAGG\s*\(", re.I)
 _WITHIN_GROUP = re.compile(r"\s*WITHIN\s+GROUP\s*(\()\s*(ORDER\s+BY\b)?", re.I)
 
@@ -537,22 +570,16 @@ _WITHIN_GROUP = re.compile(r"\s*WITHIN\s+GROUP\s*(\()\s*(ORDER\s+BY\b)?", re.I)
 def listagg(code, kept):
     """LISTAGG([ALL|DISTINCT] e [, sep]) [WITHIN GROUP (ORDER BY ...)] as
     string_agg(e, sep ORDER BY ...): no separator is ''."""
-    out, pos = [], 0
-    for m in _LISTAGG.finditer(code):
-        if m.start() < pos:
-            continue
-        close = _close_paren(code, m.end() - 1)
-        if close < 0:
-            continue
+    def rewrite(m, close):
         args = split_top(code[m.end():close])
         if len(args) > 2:
-            continue
+            return None
         order, end = "", close + 1
         w = _WITHIN_GROUP.match(code, close + 1)
         if w and w.group(2):
             wclose = _close_paren(code, w.start(1))
             if wclose < 0:
-                continue
+                return None
             order, end = " " + code[w.start(2):wclose], wclose + 1
         first = re.match(r"\s*(DISTINCT\s+|ALL\s+)?", args[0], re.I)
         value = args[0][first.end():].strip()
@@ -561,11 +588,9 @@ def listagg(code, kept):
         if distinct and ordered and ordered.group(1).strip().upper() == value.upper():
             # PostgreSQL orders DISTINCT values only by the value aggregated.
             order = " ORDER BY (%s)::pg_catalog.text%s" % (value, ordered.group(2) or "")
-        out.append(code[pos:m.start()] + "string_agg(%s(%s)::pg_catalog.text, %s%s)" % (
-            "DISTINCT " if distinct else "", value, args[1].strip() if len(args) > 1 else "''", order))
-        pos = end
-    out.append(code[pos:])
-    return "".join(out)
+        return "string_agg(%s(%s)::pg_catalog.text, %s%s)" % (
+            "DISTINCT " if distinct else "", value, args[1].strip() if len(args) > 1 else "''", order), end
+    return _rewrite_calls(code, _LISTAGG, rewrite)
 
 
 class FormRefusal(JsonRefusal):
@@ -585,21 +610,12 @@ def json_arrayaggs(code, kept):
     json_agg, the null values left out unless NULL ON NULL (the host's
     default is ABSENT); an array of only null values left out is [], no rows
     at all NULL. A JSON function's value (JSON_OBJECT) goes in as JSON."""
-    out, pos = [], 0
-    for m in _JSON_ARRAYAGG.finditer(code):
-        if m.start() < pos:
-            continue
-        close = _close_paren(code, m.end() - 1)
-        if close < 0:
-            continue
-        inner, absent = code[m.end():close], True
-        while True:
-            c = _JSON_AGG_CLAUSES.search(inner)
-            if not c:
-                break
+    def rewrite(m, close):
+        clauses, inner = _peel_clauses(code[m.end():close], _JSON_AGG_CLAUSES)
+        absent = True
+        for c in clauses:
             if c.group("nulls"):
                 absent = c.group("nulls").upper() == "ABSENT"
-            inner = inner[:c.start()]
         order = ""
         for o in _ORDER_BY.finditer(inner):
             if not any(o.start() > p and o.start() < _close_paren(inner, p) for p in
@@ -608,7 +624,7 @@ def json_arrayaggs(code, kept):
                 break
         v = _JSON_VALUE_FORMAT.match(inner.strip())
         if not v:
-            continue
+            return None
         value = v.group("value").strip()
         as_json = bool(v.group("json")) or _JSON_OBJECT.match(value) is not None
         element = "(%s)::pg_catalog.json" % value if as_json else value
@@ -616,10 +632,8 @@ def json_arrayaggs(code, kept):
         if absent:
             agg = ("coalesce(%s FILTER (WHERE (%s) IS NOT NULL), CASE WHEN pg_catalog.count(*) > 0 "
                    "THEN '[]'::pg_catalog.json END)" % (agg, value))
-        out.append(code[pos:m.start()] + "sysibm.db2_json_text(%s)" % agg)
-        pos = close + 1
-    out.append(code[pos:])
-    return "".join(out)
+        return "sysibm.db2_json_text(%s)" % agg, close + 1
+    return _rewrite_calls(code, _JSON_ARRAYAGG, rewrite)
 
 
 _JSON_VALUE = re.compile(r"(?<![\w.$#@\"])JSON_VALUE\s*\(", re.I)
@@ -635,21 +649,13 @@ def json_values(code, kept):
     as the host's paths are by default), in the type RETURNING names (the
     host's default is a string). NULL and DEFAULT ON EMPTY are taken; ERROR
     ON EMPTY or ON ERROR is refused, as is a path given a name (AS)."""
-    out, pos = [], 0
-    for m in _JSON_VALUE.finditer(code):
-        if m.start() < pos:
-            continue
-        close = _close_paren(code, m.end() - 1)
-        if close < 0:
-            continue
+    def rewrite(m, close):
         args = split_top(code[m.end():close])
         if len(args) != 2:
-            continue
-        rest, returning, default = args[1], None, None
-        while True:
-            c = _JSON_VALUE_CLAUSES.search(rest)
-            if not c:
-                break
+            return None
+        returning, default = None, None
+        clauses, rest = _peel_clauses(args[1], _JSON_VALUE_CLAUSES)
+        for c in clauses:
             if c.group("type"):
                 returning = c.group("type")
             elif c.group("act").upper() == "ERROR":
@@ -658,7 +664,6 @@ def json_values(code, kept):
                                   % c.group("on").upper())
             elif c.group("default") and c.group("on").upper() == "EMPTY":
                 default = c.group("default").strip()
-            rest = rest[:c.start()]
         if re.search(r"\bAS\s+[\w\"]+\s*$", rest, re.I):
             raise FormRefusal("SQL0104 Token AS was not valid. JSON_VALUE's path takes no name here.")
         j = _JSON_VALUE_FORMAT.match(args[0].strip())
@@ -668,10 +673,8 @@ def json_values(code, kept):
             value = "coalesce(%s, (%s)::pg_catalog.text)" % (value, default)
         if returning:
             value = "CAST(%s AS %s)" % (value, returning)
-        out.append(code[pos:m.start()] + value)
-        pos = close + 1
-    out.append(code[pos:])
-    return "".join(out)
+        return value, close + 1
+    return _rewrite_calls(code, _JSON_VALUE, rewrite)
 
 
 _CONNECT_BY = re.compile(r"(?<![\w.$#@\"])CONNECT\s+BY\b", re.I)

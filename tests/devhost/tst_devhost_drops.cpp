@@ -3,35 +3,18 @@
 // keeps a view, routines and a trigger over the guest's table, type and
 // function, each in its own library, and every DROP of the guest's that would
 // take one of them is refused, leaving everything of both as it was.
-#include "DevhostLibraryTest.h"
+#include "DevhostGuestTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class DevhostDropsTest : public DevhostLibraryTest
+class DevhostDropsTest : public DevhostGuestTest
 {
 protected:
     DevhostDropsTest()
-        : DevhostLibraryTest("DDR")
+        : DevhostGuestTest("DDR", "GDR")
     {
-    }
-    void SetUp() override
-    {
-        DevhostLibraryTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_guest = openGuest();
-        ASSERT_TRUE(m_guest && m_guest->connected()) << "devhost/start names no second user";
-        m_glib = QStringLiteral("GDR%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_glib));
-    }
-    void TearDown() override
-    {
-        // The program user's objects first: the guest's library then goes whole.
-        DevhostLibraryTest::TearDown();
-        if (m_guest)
-            m_guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_glib));
     }
     // The statement with %1 as the program user's library and %2 as the guest's.
     QString libs(const char *sql) const
@@ -53,9 +36,6 @@ protected:
             out << row.value(0).toString();
         return out;
     }
-
-    std::unique_ptr<OdbcExec> m_guest;
-    QString m_glib;
 };
 
 } // namespace

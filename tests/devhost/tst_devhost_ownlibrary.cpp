@@ -4,27 +4,18 @@
 // user's name when the user has dropped the library: no other user makes a
 // library of it, in either case, by CREATE SCHEMA or by renaming one of its
 // own, and the user makes it again.
-#include "DevhostLibraryTest.h"
+#include "DevhostGuestTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class DevhostOwnLibraryTest : public DevhostLibraryTest
+class DevhostOwnLibraryTest : public DevhostGuestTest
 {
 protected:
     DevhostOwnLibraryTest()
-        : DevhostLibraryTest("DOL")
+        : DevhostGuestTest("DOL")
     {
-    }
-    void SetUp() override
-    {
-        DevhostLibraryTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_guest = openGuest();
-        ASSERT_TRUE(m_guest && m_guest->connected()) << "devhost/start names no second user";
-        m_guestName = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
     }
     void TearDown() override
     {
@@ -45,11 +36,8 @@ protected:
                 == 0)
                 m_guest->exec(QStringLiteral("CREATE SCHEMA %1").arg(m_guestName.toUpper()));
         }
-        DevhostLibraryTest::TearDown();
+        DevhostGuestTest::TearDown();
     }
-
-    std::unique_ptr<OdbcExec> m_guest;
-    QString m_guestName;
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 // is the job's own again when the routine returns, within the request and
 // after it; a routine's SET SCHEMA ends at its return, so the statements of
 // its caller that follow find the caller's files.
-#include "DevhostLibraryTest.h"
+#include "DevhostGuestTest.h"
 #include "PsqlSession.h"
 #include "TransactionJob.h"
 
@@ -13,40 +13,27 @@
 
 #include <gtest/gtest.h>
 
-class DevhostSettingsTest : public DevhostLibraryTest
+class DevhostSettingsTest : public DevhostGuestTest
 {
 protected:
     DevhostSettingsTest()
-        : DevhostLibraryTest("SET")
+        : DevhostGuestTest("SET", "GS")
     {
     }
     void SetUp() override
     {
-        DevhostLibraryTest::SetUp();
+        DevhostGuestTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_guest = openGuest();
-        ASSERT_TRUE(m_guest && m_guest->connected()) << "devhost/start names no second user";
-        m_gs = QStringLiteral("GS%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_guest->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_gs));
         ASSERT_TRUE(m_guest->execAll({
-            QStringLiteral("CREATE SCHEMA %1").arg(m_gs),
-            QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(m_gs),
+            QStringLiteral("CREATE SCHEMA %1").arg(m_glib),
+            QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(m_glib),
         })) << m_guest->lastError().toStdString();
-    }
-    void TearDown() override
-    {
-        if (m_guest)
-            m_guest->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_gs));
-        DevhostLibraryTest::TearDown();
     }
     QString gs(const QString &text) const
     {
-        return QString(text).replace(QLatin1String("GS."), m_gs + QLatin1Char('.'));
+        return QString(text).replace(QLatin1String("GS."), m_glib + QLatin1Char('.'));
     }
-
-    std::unique_ptr<OdbcExec> m_guest;
-    QString m_gs;
 };
 
 namespace {
@@ -132,7 +119,7 @@ QMap<QString, QString> rowsOf(const QString &out, const QString &tag)
 TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
 {
     QStringList made = {
-        gs(QString::fromLatin1(kTargets)).replace(QLatin1String("GSCHEMA"), m_gs.toLower()),
+        gs(QString::fromLatin1(kTargets)).replace(QLatin1String("GSCHEMA"), m_glib.toLower()),
         // And the job's IDENTITY_VAL_LOCAL as the stand-in keeps it.
         gs(QStringLiteral("INSERT INTO GS.TARGETS SELECT COUNT(*) + 1, 'qsys.identity_val_local', '42', false "
                           "FROM GS.TARGETS")),
@@ -179,9 +166,9 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
         // a function of its own.
         const QString each = QStringLiteral("FOR i, n, v IN SELECT ID, NAME, VALUE FROM %1.TARGETS ORDER BY ID LOOP %2 "
                                             "END LOOP;")
-                                 .arg(m_gs);
+                                 .arg(m_glib);
         const QString loop = each.arg(change);
-        const QString calls = each.arg(QStringLiteral("PERFORM %1.CHG_%2(i, n, v);").arg(m_gs).arg(w));
+        const QString calls = each.arg(QStringLiteral("PERFORM %1.CHG_%2(i, n, v);").arg(m_glib).arg(w));
         made << gs(QStringLiteral("CREATE FUNCTION GS.CHG_%1(i int, n text, v text) RETURNS int LANGUAGE plpgsql AS "
                                   "$$ BEGIN %2 RETURN 1; END $$"))
                     .arg(w)
@@ -205,9 +192,9 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
                        "CREATE TRIGGER T_%1 BEFORE INSERT ON GS.T_%1 FOR EACH ROW EXECUTE FUNCTION GS.TRG_%1()"))
                     .arg(w);
     }
-    made << QStringLiteral("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA %1 TO PUBLIC").arg(m_gs)
-         << QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO PUBLIC").arg(m_gs)
-         << QStringLiteral("GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA %1 TO PUBLIC").arg(m_gs);
+    made << QStringLiteral("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA %1 TO PUBLIC").arg(m_glib)
+         << QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO PUBLIC").arg(m_glib)
+         << QStringLiteral("GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA %1 TO PUBLIC").arg(m_glib);
     ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
 
     const QString snapshot = gs(
@@ -302,7 +289,7 @@ TEST_F(DevhostSettingsTest, AnOwnersRoutineKeepsItsPathAfterWhatItCalls)
         gs(QStringLiteral("GRANT SELECT, INSERT ON GS.LOG TO PUBLIC")),
         QStringLiteral("CREATE FUNCTION %1.MOVE() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
                        "PERFORM pg_catalog.set_config('search_path', '%1', false); RETURN 1; END $$")
-            .arg(m_gs),
+            .arg(m_glib),
         gs(QStringLiteral("GRANT EXECUTE ON FUNCTION GS.MOVE() TO PUBLIC")),
         gs(QStringLiteral("CREATE VIEW GS.MOVED AS SELECT GS.MOVE() AS K")),
         gs(QStringLiteral("GRANT SELECT ON GS.MOVED TO PUBLIC")),
@@ -312,7 +299,7 @@ TEST_F(DevhostSettingsTest, AnOwnersRoutineKeepsItsPathAfterWhatItCalls)
     for (const QString &statement : {
              lib("SET SCHEMA %1"),
              lib("CREATE TABLE %1.LOG (WHO VARCHAR(20))"),
-             QStringLiteral("CREATE PROCEDURE %1.MOVER () LANGUAGE SQL BEGIN SET SCHEMA %2; END").arg(m_lib, m_gs),
+             QStringLiteral("CREATE PROCEDURE %1.MOVER () LANGUAGE SQL BEGIN SET SCHEMA %2; END").arg(m_lib, m_glib),
              lib("CREATE PROCEDURE %1.CALLER () LANGUAGE SQL BEGIN CALL MOVER(); INSERT INTO LOG VALUES ('CALLER'); "
                  "END"),
              gs(lib("CREATE PROCEDURE %1.READER () LANGUAGE SQL BEGIN DECLARE V INTEGER; "

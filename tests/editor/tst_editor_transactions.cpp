@@ -6,7 +6,7 @@
 #include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FailingStatements.h"
-#include "HostOdbcTest.h"
+#include "HostEditorLogonTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "RunnerWindows.h"
@@ -34,93 +34,13 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-class EditorTransactionTest : public HostOdbcTest
+class EditorTransactionTest : public HostEditorLogonTest
 {
 protected:
-    void SetUp() override
+    EditorTransactionTest()
+        : HostEditorLogonTest("EDX", failingStatementsSetup)
     {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_lib = QStringLiteral("EDX%1").arg(QCoreApplication::applicationPid() % 100000);
-        db = std::make_unique<OdbcExec>(connectionString());
-        ASSERT_TRUE(db->connected()) << db->lastError().toStdString();
-        db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        ASSERT_TRUE(db->exec(QStringLiteral("create schema %1").arg(m_lib))) << db->lastError().toStdString();
-        ASSERT_TRUE(db->execAll(failingStatementsSetup(m_lib))) << db->lastError().toStdString();
-
-        // The logon with "Use Autocommit?" cleared, as the logon window keeps it.
-        SettingsStore::deleteSetting("Ombrix40", "Startup");
-        auto environment = std::make_shared<odbcenv>();
-        environment->Sql_Init();
-        session->setOdbcConnection(environment, nullptr);
-        session->setCatalogSeparator(QString());
-        session->setAS400SpecificMode(true);
-        frame = std::make_unique<frmMain>();
-        MainFrame = frame.get();
-        session->setLogon({ connectionString() + ";", dsn(), user(), password() });
-        SaveStartupSetting("IsolationLevel", "CS");
-        ASSERT_TRUE(ConnectToDatabase());
-        registerConnectionCommands(&registrations);
-        RunnerWindows::registerWindows(&registrations);
-        ErrDisplay::unload();
-        assist = std::make_unique<ombEditorCls>();
-        EditorAssist = assist.get();
-        doc = std::make_unique<frmDocument>();
-        doc->show();
     }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("fBindParms") && w->isVisible())
-                w->close();
-        if (doc)
-            doc->editor()->setModified(false);
-        doc.reset();
-        EditorAssist = nullptr;
-        assist.reset();
-        if (const AdoConnectionPtr main = session->MainConnection(); main && main->State())
-            main->Close();
-        if (session->MainOdbcConnection())
-            session->MainOdbcConnection()->Disconnect();
-        MainFrame = nullptr;
-        frame.reset();
-        if (db)
-            db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        ErrDisplay::unload();
-        HostOdbcTest::TearDown();
-    }
-    QString lib(const char *sql) const
-    {
-        const QString text = QString::fromUtf8(sql);
-        return text.contains(QLatin1String("%1")) ? text.arg(m_lib) : text;
-    }
-    // Runs the text as the statement at the cursor (F5); the last row of the
-    // history: its action and data.
-    QStringList run(const QString &text)
-    {
-        doc->editor()->setText(text);
-        doc->editor()->setCaret(0, 0);
-        doc->ExecuteCurrentStatement();
-        QApplication::processEvents();
-        const int last = doc->history().rowCount() - 1;
-        return { doc->history().cellText(last, 1), doc->history().cellText(last, 2) };
-    }
-    int countInUnitOfWork(int a, int b)
-    {
-        const AdoRecordsetPtr rs
-            = session->MainConnection()->Execute(lib("select count(*) from %1.t where id in (%2, %3)").arg(a).arg(b));
-        return rs->Fields().Item(0).Value().toInt();
-    }
-
-    QString m_lib;
-    ScopedSession session;
-    std::unique_ptr<OdbcExec> db;
-    std::unique_ptr<frmMain> frame;
-    std::unique_ptr<ombEditorCls> assist;
-    std::unique_ptr<frmDocument> doc;
-    // What the test registers goes with it.
-    QObject registrations;
 };
 
 } // namespace

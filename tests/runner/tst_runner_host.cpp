@@ -2,8 +2,7 @@
 #include "FlexGrid.h"
 #include "HostSessionTest.h"
 #include "IProcedureStatus.h"
-#include "RunnerTestHelpers.h"
-#include "RunnerWindows.h"
+#include "RunnerFixtures.h"
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
 #include <ombRuntime/DbNull.h>
@@ -19,48 +18,16 @@
 
 namespace {
 
-class RunnerHostTest : public HostSessionTest
+class RunnerHostTest : public RunnerHostFixture
 {
 protected:
     void SetUp() override
     {
-        HostSessionTest::SetUp();
+        m_schemaToDrop = QStringLiteral("runnertst");
+        RunnerHostFixture::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        RunnerWindows::registerWindows(&registrations);
-        con = openMainConnection();
         session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((w->objectName() == QLatin1String("fBindParms")
-                    || w->objectName() == QLatin1String("frmProcedureResults"))
-                && w->isVisible())
-                w->close();
-        QApplication::processEvents();
-        windows.reset();
-        if (con && con->State()) {
-            try {
-                con->Execute(QStringLiteral("drop schema if exists runnertst cascade"));
-            } catch (...) {
-            }
-        }
-        HostSessionTest::TearDown();
-    }
-    EventRecorder &start(bool dropOnEnd = false)
-    {
-        recorder = std::make_unique<EventRecorder>(SQLStmtRunner::create(), &log, dropOnEnd);
-        return *recorder;
-    }
-    fBindParms *dialog() { return findTopLevel<fBindParms>(QStringLiteral("fBindParms")); }
-    void bind(const QStringList &texts)
-    {
-        fBindParms *dlg = dialog();
-        ASSERT_TRUE(dlg);
-        for (int i = 0; i < texts.size(); ++i)
-            dlg->findChild<QLineEdit *>(QStringLiteral("BindData_%1").arg(i))->setText(texts[i]);
-        QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     }
     QList<QVariant> returnValues()
     {
@@ -70,13 +37,6 @@ protected:
             out << last->Fields().Item("ReturnVal").Value();
         return out;
     }
-
-    AdoConnectionPtr con;
-    QStringList log;
-    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
-    std::unique_ptr<EventRecorder> recorder;
-    // What the test registers goes with it.
-    QObject registrations;
 };
 
 } // namespace

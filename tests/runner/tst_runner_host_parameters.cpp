@@ -3,12 +3,7 @@
 // Status window after the call, give each parameter the length, precision and
 // scale its procedure declares (DECIMAL(13,2): 13 and 2; VARCHAR(30): 30), not
 // what PostgreSQL's driver makes of the type alone (numeric 28,6; 255).
-#include "FlexGrid.h"
-#include "HostSessionTest.h"
-#include "RunnerTestHelpers.h"
-#include "RunnerWindows.h"
-#include "fBindParms.h"
-#include "frmProcedureResults.h"
+#include "RunnerFixtures.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,20 +36,16 @@ const Declared kDeclared[] = {
     { "TIMESTAMP", "2026-12-15 10:11:12", "adDBTimeStamp", -1, 0 },
 };
 
-class RunnerHostParametersTest : public HostSessionTest
+class RunnerHostParametersTest : public RunnerHostFixture
 {
 protected:
     void SetUp() override
     {
-        HostSessionTest::SetUp();
+        m_schemaToDrop = QStringLiteral("runparms");
+        RunnerHostFixture::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        RunnerWindows::registerWindows(&registrations);
-        con = openMainConnection();
-        try {
-            con->Execute(QStringLiteral("drop schema if exists runparms cascade"));
-        } catch (const OmbError &) {
-        }
+        dropSchema(m_schemaToDrop);
         con->Execute(QStringLiteral("CREATE SCHEMA RUNPARMS"));
         QStringList parms;
         for (int i = 0; i < int(std::size(kDeclared)); ++i)
@@ -62,29 +53,6 @@ protected:
         con->Execute(QStringLiteral("CREATE PROCEDURE RUNPARMS.SIZES (%1) LANGUAGE SQL BEGIN END")
                          .arg(parms.join(QStringLiteral(", "))));
     }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((w->objectName() == QLatin1String("fBindParms")
-                    || w->objectName() == QLatin1String("frmProcedureResults"))
-                && w->isVisible())
-                w->close();
-        QApplication::processEvents();
-        windows.reset();
-        if (con && con->State()) {
-            try {
-                con->Execute(QStringLiteral("drop schema if exists runparms cascade"));
-            } catch (...) {
-            }
-        }
-        HostSessionTest::TearDown();
-    }
-    EventRecorder &start()
-    {
-        recorder = std::make_unique<EventRecorder>(SQLStmtRunner::create(), &log);
-        return *recorder;
-    }
-    fBindParms *dialog() { return findTopLevel<fBindParms>(QStringLiteral("fBindParms")); }
     // Each parameter's line in the bind dialog against its declaration.
     void expectDialogShowsTheDeclarations()
     {
@@ -113,30 +81,6 @@ protected:
         }
         QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     }
-    // The Run Status window's column of each parameter, by its heading.
-    QStringList statusColumn(const QString &heading)
-    {
-        QStringList out;
-        auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
-        if (!status)
-            return out;
-        const auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
-        int column = -1;
-        for (int c = 0; c < grid->cols(); ++c)
-            if (grid->textMatrix(0, c) == heading)
-                column = c;
-        if (column < 0)
-            return out;
-        for (int row = grid->fixedRows(); row < grid->rows(); ++row)
-            out << grid->textMatrix(row, column);
-        return out;
-    }
-
-    AdoConnectionPtr con;
-    QStringList log;
-    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
-    std::unique_ptr<EventRecorder> recorder;
-    QObject registrations;
 };
 
 QString markers()

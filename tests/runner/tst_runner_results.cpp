@@ -5,60 +5,27 @@
 // window shows what the server returned in OUT parameters, with each marker
 // matched to its parameter where literals take some places.
 #include "DriverDateCases.h"
-#include "FlexGrid.h"
-#include "HostSessionTest.h"
-#include "RunnerTestHelpers.h"
-#include "RunnerWindows.h"
-#include "fBindParms.h"
-#include "frmProcedureResults.h"
+#include "RunnerFixtures.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
-class RunnerResultsTest : public HostSessionTest
+class RunnerResultsTest : public RunnerHostFixture
 {
 protected:
     void SetUp() override
     {
-        HostSessionTest::SetUp();
+        RunnerHostFixture::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        RunnerWindows::registerWindows(&registrations);
-        con = openMainConnection();
         session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
         lib = makeOwnLibrary(QStringLiteral("RRS"));
-    }
-    void TearDown() override
-    {
-        closeStatusWindows();
-        QApplication::processEvents();
-        windows.reset();
-        HostSessionTest::TearDown();
-    }
-    static void closeStatusWindows()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((w->objectName() == QLatin1String("fBindParms")
-                    || w->objectName() == QLatin1String("frmProcedureResults"))
-                && w->isVisible())
-                w->close();
-    }
-    EventRecorder &start()
-    {
-        recorder = std::make_unique<EventRecorder>(SQLStmtRunner::create(), &log, false);
-        return *recorder;
-    }
-    void bind(const QStringList &texts)
-    {
-        fBindParms *dlg = findTopLevel<fBindParms>(QStringLiteral("fBindParms"));
-        ASSERT_TRUE(dlg);
-        for (int i = 0; i < texts.size(); ++i)
-            dlg->findChild<QLineEdit *>(QStringLiteral("BindData_%1").arg(i))->setText(texts[i]);
-        QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     }
     // The rows of each result window the run opened since `before`, a window's
     // rows as "v,v;v,v", windows joined by " || ".
@@ -76,29 +43,17 @@ protected:
     // "Name=ReturnVal" of each row of the newest status window's grid.
     static QStringList statusParameters()
     {
-        auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
-        if (!status)
+        if (!findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults")))
             return { QStringLiteral("(no status window)") };
-        const auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
-        int name = -1, value = -1;
-        for (int col = 0; col < grid->cols(); ++col) {
-            if (grid->textMatrix(0, col) == QLatin1String("Name"))
-                name = col;
-            if (grid->textMatrix(0, col) == QLatin1String("ReturnVal"))
-                value = col;
-        }
+        const QStringList names = statusColumn(QStringLiteral("Name"));
+        const QStringList values = statusColumn(QStringLiteral("ReturnVal"));
         QStringList shown;
-        for (int row = grid->fixedRows(); row < grid->rows(); ++row)
-            shown << grid->textMatrix(row, name) + QLatin1Char('=') + grid->textMatrix(row, value);
+        for (qsizetype row = 0; row < std::max(names.size(), values.size()); ++row)
+            shown << names.value(row) + QLatin1Char('=') + values.value(row);
         return shown;
     }
 
-    AdoConnectionPtr con;
     QString lib;
-    QStringList log;
-    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
-    std::unique_ptr<EventRecorder> recorder;
-    QObject registrations;
 };
 
 // One statement run as the SQL editor runs it: its windows' rows, or the error.
@@ -227,7 +182,7 @@ TEST_F(RunnerResultsTest, CallShowsEveryResultSetUnderEitherProcedureOption)
         for (const auto &c : calls) {
             const QString sql = QString::fromUtf8(c.call).arg(lib);
             SCOPED_TRACE(sql.toStdString() + (resultSets ? " (returns a result set)" : " (returns parameters)"));
-            closeStatusWindows();
+            closeRunWindows();
             log.clear();
             const size_t before = windows->windows.size();
             EventRecorder &rec = start();
@@ -308,7 +263,7 @@ TEST_F(RunnerResultsTest, RunStatusShowsTheValuesTheServerReturned)
         for (const auto &c : cases) {
             const QString sql = QString::fromUtf8(c.call).arg(lib);
             SCOPED_TRACE(sql.toStdString() + (resultSets ? " (returns a result set)" : " (returns parameters)"));
-            closeStatusWindows();
+            closeRunWindows();
             log.clear();
             EventRecorder &rec = start();
             rec.runner()->RunStatement(sql, con, true);

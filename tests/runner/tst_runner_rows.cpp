@@ -1,41 +1,20 @@
 // On SQLite: a statement returns rows when the driver says it has columns,
 // whatever its first word; the others count the rows they changed.
-#include "RunnerTestHelpers.h"
-#include "RunnerWindows.h"
-#include "ScopedSession.h"
-#include "SqliteOdbcTest.h"
+#include "RunnerFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RunnerRowsTest : public SqliteOdbcTest
+class RunnerRowsTest : public RunnerSqliteFixture
 {
 protected:
     void SetUp() override
     {
-        SqliteOdbcTest::SetUp();
-        RunnerWindows::registerWindows(&registrations);
-        con = AdoConnection::create();
-        con->Open(connectionString());
-        session->setMainConnection(con);
-        session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
+        RunnerSqliteFixture::SetUp();
         con->Execute(QStringLiteral("create table t (a integer, b varchar(10))"));
         con->Execute(QStringLiteral("insert into t values (1, 'one'), (2, 'two')"));
     }
-    void TearDown() override
-    {
-        windows.reset();
-        if (con->State())
-            con->Close();
-        SqliteOdbcTest::TearDown();
-    }
-
-    ScopedSession session;
-    AdoConnectionPtr con;
-    QStringList log;
-    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
-    QObject registrations;
 };
 
 } // namespace

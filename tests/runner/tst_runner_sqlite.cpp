@@ -2,12 +2,8 @@
 #include "ICrossTabWindow.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
-#include "RunnerTestHelpers.h"
-#include "RunnerWindows.h"
-#include "ScopedSession.h"
+#include "RunnerFixtures.h"
 #include "ScriptedUserPrompt.h"
-#include "SqliteOdbcTest.h"
-#include "fBindParms.h"
 #include <ombRuntime/Commands.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/OmbError.h>
@@ -20,32 +16,18 @@
 
 namespace {
 
-class RunnerSqliteTest : public SqliteOdbcTest
+class RunnerSqliteTest : public RunnerSqliteFixture
 {
 protected:
+    // Starts runs like the SQL editor does: it holds the runner until the run ends.
+    RunnerSqliteTest() { m_dropRunnerOnEnd = true; }
     void SetUp() override
     {
-        SqliteOdbcTest::SetUp();
-        RunnerWindows::registerWindows(&registrations);
-        con = AdoConnection::create();
-        con->Open(connectionString());
-        session->setMainConnection(con);
-        session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
+        RunnerSqliteFixture::SetUp();
         exec("create table t (a integer, b varchar(10))");
         exec("insert into t values (1, 'one')");
         exec("insert into t values (2, 'two')");
         exec("insert into t values (3, 'three')");
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("fBindParms") && w->isVisible())
-                w->close();
-        QApplication::processEvents();
-        windows.reset();
-        if (con->State())
-            con->Close();
-        SqliteOdbcTest::TearDown();
     }
     void exec(const QString &sql) { con->Execute(sql); }
     QVariant scalar(const QString &sql)
@@ -53,21 +35,6 @@ protected:
         AdoRecordsetPtr r = con->Execute(sql);
         return r->Fields().Item(0).Value();
     }
-    // Starts a run like the SQL editor does: it holds the runner until the run ends.
-    EventRecorder &start(bool dropOnEnd = true)
-    {
-        recorder = std::make_unique<EventRecorder>(SQLStmtRunner::create(), &log, dropOnEnd);
-        return *recorder;
-    }
-    fBindParms *dialog() { return findTopLevel<fBindParms>(QStringLiteral("fBindParms")); }
-
-    ScopedSession session;
-    AdoConnectionPtr con;
-    QStringList log;
-    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
-    std::unique_ptr<EventRecorder> recorder;
-    // What the test registers goes with it.
-    QObject registrations;
 };
 
 } // namespace
