@@ -70,32 +70,42 @@ CREATE FUNCTION sysibm.db2_bigint_avg_remove(s internal, x bigint) RETURNS inter
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg_remove';
 CREATE FUNCTION sysibm.db2_bigint_avg(s internal) RETURNS bigint
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg';
-CREATE AGGREGATE sysibm.avg(smallint) (
-  SFUNC = pg_catalog.int2_avg_accum, STYPE = bigint[], INITCOND = '{0,0}', FINALFUNC = sysibm.db2_int_avg,
-  COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.int2_avg_accum,
-  MINVFUNC = pg_catalog.int2_avg_accum_inv, MSTYPE = bigint[], MINITCOND = '{0,0}',
-  MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE);
-CREATE AGGREGATE sysibm.avg(integer) (
-  SFUNC = pg_catalog.int4_avg_accum, STYPE = bigint[], INITCOND = '{0,0}', FINALFUNC = sysibm.db2_int_avg,
-  COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.int4_avg_accum,
-  MINVFUNC = pg_catalog.int4_avg_accum_inv, MSTYPE = bigint[], MINITCOND = '{0,0}',
-  MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE);
-CREATE AGGREGATE sysibm.avg(bigint) (
-  SFUNC = sysibm.db2_bigint_avg_accum, STYPE = internal, SSPACE = 32, FINALFUNC = sysibm.db2_bigint_avg,
-  MSFUNC = sysibm.db2_bigint_avg_accum, MINVFUNC = sysibm.db2_bigint_avg_remove, MSTYPE = internal,
-  MSSPACE = 32, MFINALFUNC = sysibm.db2_bigint_avg, PARALLEL = SAFE);
+-- SMALLINT's and INTEGER's keep PostgreSQL's own running sum and count, each
+-- by its type's steps.
+DO $$
+DECLARE
+  a record;
+BEGIN
+  FOR a IN SELECT * FROM (VALUES ('smallint', 'int2'), ('integer', 'int4')) v(typ, steps) LOOP
+    EXECUTE pg_catalog.format(
+      'CREATE AGGREGATE sysibm.avg(%1$s) ('
+      'SFUNC = pg_catalog.%2$s_avg_accum, STYPE = bigint[], INITCOND = ''{0,0}'', FINALFUNC = sysibm.db2_int_avg, '
+      'COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.%2$s_avg_accum, '
+      'MINVFUNC = pg_catalog.%2$s_avg_accum_inv, MSTYPE = bigint[], MINITCOND = ''{0,0}'', '
+      'MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE)', a.typ, a.steps);
+  END LOOP;
+END $$;
 CREATE FUNCTION sysibm.db2_decimal_avg_accum(s internal, x numeric) RETURNS internal
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_accum';
 CREATE FUNCTION sysibm.db2_decimal_avg_remove(s internal, x numeric) RETURNS internal
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_remove';
 CREATE FUNCTION sysibm.db2_decimal_avg(s internal) RETURNS numeric
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg';
--- AVG of DECIMAL(p, s): DECIMAL(31, 31 - p + s) on the host, the digits past
--- that scale cut off (ext/db2_values.c).
-CREATE AGGREGATE sysibm.avg(numeric) (
-  SFUNC = sysibm.db2_decimal_avg_accum, STYPE = internal, SSPACE = 64, FINALFUNC = sysibm.db2_decimal_avg,
-  MSFUNC = sysibm.db2_decimal_avg_accum, MINVFUNC = sysibm.db2_decimal_avg_remove, MSTYPE = internal,
-  MSSPACE = 64, MFINALFUNC = sysibm.db2_decimal_avg, PARALLEL = SAFE);
+-- BIGINT's and DECIMAL's keep their state in ext/db2_values.c. AVG of
+-- DECIMAL(p, s) is DECIMAL(31, 31 - p + s) on the host, the digits past that
+-- scale cut off.
+DO $$
+DECLARE
+  a record;
+BEGIN
+  FOR a IN SELECT * FROM (VALUES ('bigint', 'bigint', 32), ('numeric', 'decimal', 64)) v(typ, steps, space) LOOP
+    EXECUTE pg_catalog.format(
+      'CREATE AGGREGATE sysibm.avg(%1$s) ('
+      'SFUNC = sysibm.db2_%2$s_avg_accum, STYPE = internal, SSPACE = %3$s, FINALFUNC = sysibm.db2_%2$s_avg, '
+      'MSFUNC = sysibm.db2_%2$s_avg_accum, MINVFUNC = sysibm.db2_%2$s_avg_remove, MSTYPE = internal, '
+      'MSSPACE = %3$s, MFINALFUNC = sysibm.db2_%2$s_avg, PARALLEL = SAFE)', a.typ, a.steps, a.space);
+  END LOOP;
+END $$;
 
 -- Character strings compare on the host as if the shorter were padded with
 -- blanks to the other's length: WHERE LASTNAME = 'HAAS  ' finds HAAS in a
