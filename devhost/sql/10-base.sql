@@ -520,10 +520,27 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
 
+-- The routines a GRANT or REVOKE names (devhost/ext/ddl_commands.c), which
+-- PostgreSQL's list of the command's objects leaves out: a GRANT on a table
+-- names none. Its argument comes only from pg_event_trigger_ddl_commands().
+CREATE FUNCTION qsys.ddl_command_routines(pg_ddl_command) RETURNS oid[]
+  LANGUAGE c STABLE STRICT AS :'ext_lib', 'ddl_command_routines';
+REVOKE ALL ON FUNCTION qsys.ddl_command_routines(pg_ddl_command) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.ddl_command_routines(pg_ddl_command) TO :"users";
+-- Keeps the SQL path of the routines a command made or changed, for the
+-- catalog views (20-catalog.sql gives it its body; until then the routines
+-- the scripts make are noted there at once).
+CREATE FUNCTION qsys.note_routine_paths(p_routines oid[]) RETURNS void
+LANGUAGE sql AS $$ SELECT $$;
+REVOKE ALL ON FUNCTION qsys.note_routine_paths(oid[]) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.note_routine_paths(oid[]) TO :"users";
+
 -- It sets its own path itself, so that it reads the caller's first (its
 -- declarations, read in the caller's path, name their schema); it changes
 -- the routines of the roles whose rights the user has (all of them
--- for the superuser), as their owner may.
+-- for the superuser), as their owner may. It judges only the routines the
+-- command made or changed, and those a GRANT or REVOKE names: a command that
+-- names none costs a look at its own list, whatever the number of routines.
 CREATE FUNCTION qsys.guard_owner_rights() RETURNS event_trigger
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
@@ -535,51 +552,65 @@ DECLARE
 BEGIN
   -- No path of the caller's reaches this function's own names.
   PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-  -- What the command made or changed; a GRANT or REVOKE may name many, and
-  -- names none in what it reports: every user's routine then. Each is found
-  -- by its key, as it runs after every DDL command.
+  -- What the command made or changed, each found by its key.
   SELECT array_agg(DISTINCT d.objid) INTO made_here FROM pg_event_trigger_ddl_commands() d
   WHERE d.classid = 'pg_catalog.pg_proc'::regclass;
-  IF tg_tag IN ('GRANT', 'REVOKE') THEN
-    SELECT array_agg(p.oid) INTO judged FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner WHERE NOT o.rolsuper;
-  ELSE
-    judged := made_here;
+  judged := made_here;
+  -- A GRANT or REVOKE (a CREATE SCHEMA's too) reports no object: the
+  -- routines it names, if any, from the command itself.
+  IF tg_tag IN ('GRANT', 'REVOKE', 'CREATE SCHEMA') THEN
+    SELECT array_agg(DISTINCT n.oid) INTO judged
+    FROM (SELECT unnest(made_here) UNION ALL
+          SELECT unnest(qsys.ddl_command_routines(d.command)) FROM pg_event_trigger_ddl_commands() d
+          WHERE d.command_tag IN ('GRANT', 'REVOKE')) n(oid);
   END IF;
-  FOR r IN SELECT p.oid, p.prokind, p.proowner, coalesce(p.oid = ANY (made_here), false) AS made,
-                  coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker
-           FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
-           JOIN pg_language l ON l.oid = p.prolang
-           JOIN pg_namespace n ON n.oid = p.pronamespace
-           WHERE p.oid = ANY (judged)
-             AND NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
-             AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
-             AND (pg_has_role(current_user, p.proowner, 'USAGE')
-                  OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
-    IF r.invoker THEN
-      FOR g IN SELECT a.grantee FROM pg_proc p, aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
-               WHERE p.oid = r.oid AND a.grantee <> p.proowner AND a.privilege_type = 'EXECUTE' LOOP
-        EXECUTE format('REVOKE ALL ON %s %s FROM %s', CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END,
-                       r.oid::regprocedure,
-                       CASE WHEN g.grantee = 0 THEN 'PUBLIC'
-                            ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
-      END LOOP;
-    ELSIF r.made THEN
-      -- The path is this command's, so only a routine this command made or
-      -- changed takes it: a GRANT names no routine in what it reports, and
-      -- one inside another user's job would give its path to every routine.
-      EXECUTE format('ALTER %s %s SECURITY DEFINER SET search_path = %s',
-                     CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, r.oid::regprocedure,
-                     CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
-                          WHEN btrim(caller_path) = '' THEN 'pg_temp'
-                          ELSE caller_path || ', pg_temp' END);
+  IF judged IS NOT NULL THEN
+    FOR r IN SELECT p.oid, p.prokind, p.proowner, coalesce(p.oid = ANY (made_here), false) AS made,
+                    coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker
+             FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
+             JOIN pg_language l ON l.oid = p.prolang
+             JOIN pg_namespace n ON n.oid = p.pronamespace
+             WHERE p.oid = ANY (judged)
+               AND NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
+               AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
+               AND (pg_has_role(current_user, p.proowner, 'USAGE')
+                    OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
+      IF r.invoker THEN
+        FOR g IN SELECT a.grantee FROM pg_proc p, aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
+                 WHERE p.oid = r.oid AND a.grantee <> p.proowner AND a.privilege_type = 'EXECUTE' LOOP
+          EXECUTE format('REVOKE ALL ON %s %s FROM %s', CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END,
+                         r.oid::regprocedure,
+                         CASE WHEN g.grantee = 0 THEN 'PUBLIC'
+                              ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
+        END LOOP;
+      ELSIF r.made THEN
+        -- The path is this command's, so only a routine this command made or
+        -- changed takes it: a GRANT makes and changes none, and one inside
+        -- another user's job would give its path to the routines it names.
+        EXECUTE format('ALTER %s %s SECURITY DEFINER SET search_path = %s',
+                       CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, r.oid::regprocedure,
+                       CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
+                            WHEN btrim(caller_path) = '' THEN 'pg_temp'
+                            ELSE caller_path || ', pg_temp' END);
+      END IF;
+    END LOOP;
+    -- The path each routine made or changed now runs with, as the catalog
+    -- gives it (SQL_PATH), kept once here rather than worked out per row.
+    IF made_here IS NOT NULL THEN
+      PERFORM qsys.note_routine_paths(made_here);
     END IF;
-  END LOOP;
+  END IF;
   PERFORM pg_catalog.set_config('search_path', caller_path, true);
 END $$;
 REVOKE ALL ON FUNCTION qsys.guard_owner_rights() FROM PUBLIC;
 -- A routine's own SET of the setting PostgreSQL asks a right for.
 GRANT SET ON PARAMETER "qsys.usrprf" TO PUBLIC;
+-- Only the commands that make, change or grant routines (a GRANT's in a
+-- CREATE SCHEMA, the routines of an extension's script): any other command
+-- makes and changes none.
 CREATE EVENT TRIGGER guard_owner_rights ON ddl_command_end
+  WHEN TAG IN ('CREATE FUNCTION', 'CREATE PROCEDURE', 'ALTER FUNCTION', 'ALTER PROCEDURE', 'ALTER ROUTINE',
+               'GRANT', 'REVOKE', 'CREATE SCHEMA', 'CREATE EXTENSION', 'ALTER EXTENSION')
   EXECUTE FUNCTION qsys.guard_owner_rights();
 
 -- Each user's own library, as a host user profile's default collection: the

@@ -37,6 +37,12 @@ CREATE TABLE qsys.routine_src (
   result_sets integer,
   data_access varchar(8),
   deterministic varchar(3));
+-- The SQL path of each routine (qsys.note_routine_paths below).
+CREATE TABLE qsys.routine_paths (
+  procoid oid PRIMARY KEY,
+  config text[],
+  owner oid NOT NULL,
+  sql_path varchar(3483));
 CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
@@ -361,6 +367,8 @@ BEGIN
     DELETE FROM qsys.parm_decl t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     DELETE FROM qsys.routine_src t USING unnest(classes, objects) d(classid, objid)
+    WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
+    DELETE FROM qsys.routine_paths t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     -- A library dropped takes its source files, their members, its query
     -- definitions and DDS registrations with it, and a source file's view
@@ -845,6 +853,26 @@ LANGUAGE sql STABLE AS $$
                                        ELSE lower(m.part[1]) END AS name) s
   WHERE EXISTS (SELECT 1 FROM pg_namespace x WHERE x.nspname = s.name) $$;
 
+-- The SQL path of each routine, kept when the owner-rights guard (10-base.sql)
+-- has judged a command that made or changed it, as the host keeps a routine's
+-- path with it: what CURRENT PATH gave when it was made, a library dropped
+-- since still named. Worked out per row (a regular expression over the
+-- setting, a look-up per library) it cost the catalog views some 170 us a
+-- routine. Kept with the setting and the owner it was worked out from, so
+-- that a routine changed by a command no guard saw (REASSIGN OWNED) is worked
+-- out afresh rather than given a path it no longer has. (The table is made
+-- with the others above, for qsys.note_ddl to forget dropped routines.)
+CREATE OR REPLACE FUNCTION qsys.note_routine_paths(p_routines oid[]) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  INSERT INTO qsys.routine_paths AS t (procoid, config, owner, sql_path)
+  SELECT p.oid, p.proconfig, p.proowner, qsys.routine_path(p.proconfig, p.proowner)
+  FROM pg_proc p WHERE p.oid = ANY (p_routines)
+  ON CONFLICT (procoid) DO UPDATE
+    SET config = EXCLUDED.config, owner = EXCLUDED.owner, sql_path = EXCLUDED.sql_path $$;
+-- The routines the scripts made before it could keep them.
+SELECT qsys.note_routine_paths(ARRAY(SELECT p.oid FROM pg_proc p JOIN pg_language l ON l.oid = p.prolang
+                                     WHERE l.lanname IN ('sql', 'plpgsql')));
+
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 -- (An overload is found through pg_proc's index on the name, per row: a
 -- window over all routines would make every look-up read them all.)
@@ -859,7 +887,9 @@ SELECT p.oid, qsys.host_name(n.nspname)::varchar(128) AS lib, qsys.host_name(p.p
        p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
        -- The path an SQL routine runs with; none where PostgreSQL keeps none
        -- (a routine that runs with its caller's rights and path).
-       CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN qsys.routine_path(p.proconfig, p.proowner) END AS sql_path,
+       CASE WHEN l.lanname NOT IN ('sql', 'plpgsql') THEN NULL
+            WHEN rp.config IS NOT DISTINCT FROM p.proconfig AND rp.owner = p.proowner THEN rp.sql_path
+            ELSE qsys.routine_path(p.proconfig, p.proowner) END AS sql_path,
        -- The body as written where the front end made the routine.
        CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN coalesce(rs.definition, p.prosrc) END AS definition,
        ds.description AS text,
@@ -889,6 +919,7 @@ JOIN pg_language l ON l.oid = p.prolang
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
 LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
+LEFT JOIN qsys.routine_paths rp ON rp.procoid = p.oid
 LEFT JOIN pg_description ds ON ds.objoid = p.oid AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0
 LEFT JOIN qsys.labels lb ON lb.classid = 'pg_proc'::regclass AND lb.objid = p.oid AND lb.objsubid = 0 AND lb.kind = 'T'
 WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
