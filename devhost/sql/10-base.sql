@@ -513,10 +513,14 @@ CREATE EVENT TRIGGER guard_drops ON sql_drop EXECUTE FUNCTION qsys.guard_drops()
 -- (a GRANT inside one of the stand-in's own routines), and what it answers
 -- the catalog shows anyway once the guard has run (such a procedure alone is
 -- neither SECURITY DEFINER nor run by others).
+-- (PL/pgSQL, whose plan is kept, not SQL: a function with SET clauses is
+-- never inlined, and an SQL one is planned anew at every call.)
 CREATE FUNCTION qsys.ends_transaction(p_routine oid) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT coalesce((SELECT p.prokind = 'p' AND p.prosrc ~* '\m(commit|rollback)\M'
-                   FROM pg_proc p WHERE p.oid = p_routine), false) $$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN coalesce((SELECT p.prokind = 'p' AND p.prosrc ~* '\m(commit|rollback)\M'
+                   FROM pg_proc p WHERE p.oid = p_routine), false);
+END $$;
 REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
 
@@ -527,13 +531,62 @@ CREATE FUNCTION qsys.ddl_command_routines(pg_ddl_command) RETURNS oid[]
   LANGUAGE c STABLE STRICT AS :'ext_lib', 'ddl_command_routines';
 REVOKE ALL ON FUNCTION qsys.ddl_command_routines(pg_ddl_command) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ddl_command_routines(pg_ddl_command) TO :"users";
--- Keeps the SQL path of the routines a command made or changed, for the
--- catalog views (20-catalog.sql gives it its body; until then the routines
--- the scripts make are noted there at once).
+-- Each routine's SQL path as the catalog views give it (SYSROUTINES'
+-- SQL_PATH), kept when the guard below gives the routine its path, as the
+-- host keeps a routine's path with it: what CURRENT PATH gave when it was
+-- made, a library dropped since still named. Worked out per row from the
+-- setting (a regular expression, a look-up per library) it cost the views
+-- some 170 us a routine. Kept with the setting and the owner it stands for:
+-- a routine changed by what no guard saw is worked out afresh.
+CREATE TABLE qsys.routine_paths (
+  procoid oid PRIMARY KEY,
+  config text[],
+  owner oid NOT NULL,
+  sql_path varchar(3483));
+-- Keeps the SQL path of routines from their setting (20-catalog.sql gives it
+-- its body; the routines the scripts made before are noted there at once).
 CREATE FUNCTION qsys.note_routine_paths(p_routines oid[]) RETURNS void
 LANGUAGE sql AS $$ SELECT $$;
 REVOKE ALL ON FUNCTION qsys.note_routine_paths(oid[]) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.note_routine_paths(oid[]) TO :"users";
+-- Gives a routine the running command made or changed its owner's rights and
+-- the command's path, and keeps that path as the catalog gives it. Written
+-- into the routine's row, not by ALTER FUNCTION: an ALTER is a command of its
+-- own, which ran every DDL trigger again for each routine made and doubled
+-- the cost of a CREATE FUNCTION. So it changes only a routine the running
+-- command made or changed (which only its owner, or a member of the owner's
+-- role, may make or change), a user's SQL or PL/pgSQL routine outside the
+-- temporary schemas not made to run with its caller's rights, and only to
+-- what the ALTER would have made of it; the guard has judged the rest (a
+-- procedure that ends its own transaction), as the owner's own ALTER could.
+CREATE FUNCTION qsys.give_owner_rights(p_routine oid, p_path text, p_sql_path text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  config text[];
+  holder oid;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() d
+                 WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND d.objid = p_routine) THEN
+    RAISE EXCEPTION 'routine % is none the running command made or changed', p_routine USING ERRCODE = '42501';
+  END IF;
+  UPDATE pg_proc p
+  SET prosecdef = true,
+      proconfig = ARRAY(SELECT c FROM unnest(p.proconfig) c WHERE c NOT LIKE 'search\_path=%')
+                  || ('search_path=' || p_path)
+  WHERE p.oid = p_routine
+    AND NOT (SELECT o.rolsuper FROM pg_authid o WHERE o.oid = p.proowner)
+    AND (SELECT l.lanname FROM pg_language l WHERE l.oid = p.prolang) IN ('sql', 'plpgsql')
+    AND (SELECT n.nspname FROM pg_namespace n WHERE n.oid = p.pronamespace) !~ '^pg_temp_'
+    AND NOT coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false)
+  RETURNING p.proconfig, p.proowner INTO config, holder;
+  IF FOUND THEN
+    INSERT INTO qsys.routine_paths AS t (procoid, config, owner, sql_path) VALUES (p_routine, config, holder, p_sql_path)
+    ON CONFLICT (procoid) DO UPDATE
+      SET config = EXCLUDED.config, owner = EXCLUDED.owner, sql_path = EXCLUDED.sql_path;
+  END IF;
+END $$;
+REVOKE ALL ON FUNCTION qsys.give_owner_rights(oid, text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.give_owner_rights(oid, text, text) TO :"users";
 
 -- It sets its own path itself, so that it reads the caller's first (its
 -- declarations, read in the caller's path, name their schema); it changes
@@ -545,6 +598,13 @@ CREATE FUNCTION qsys.guard_owner_rights() RETURNS event_trigger
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   caller_path pg_catalog.text := pg_catalog.current_setting('search_path');
+  -- The libraries of that path as CURRENT PATH gives them ("$user" is the
+  -- caller here, the routine's owner in the routine: worked out from the
+  -- routine's setting then).
+  caller_libs pg_catalog.name[] := pg_catalog.current_schemas(false);
+  path pg_catalog.text;
+  sql_path pg_catalog.text;
+  given pg_catalog.oid[] := '{}';
   r record;
   g record;
   made_here pg_catalog.oid[];
@@ -587,17 +647,23 @@ BEGIN
         -- The path is this command's, so only a routine this command made or
         -- changed takes it: a GRANT makes and changes none, and one inside
         -- another user's job would give its path to the routines it names.
-        EXECUTE format('ALTER %s %s SECURITY DEFINER SET search_path = %s',
-                       CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, r.oid::regprocedure,
-                       CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
-                            WHEN btrim(caller_path) = '' THEN 'pg_temp'
-                            ELSE caller_path || ', pg_temp' END);
+        IF path IS NULL THEN
+          path := CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
+                       WHEN btrim(caller_path) = '' THEN 'pg_temp'
+                       ELSE caller_path || ', pg_temp' END;
+          sql_path := CASE WHEN caller_path !~ '\$user' THEN qsys.host_path(caller_libs::pg_catalog.text[]) END;
+        END IF;
+        PERFORM qsys.give_owner_rights(r.oid, path, sql_path);
+        IF sql_path IS NOT NULL THEN
+          given := given || r.oid;
+        END IF;
       END IF;
     END LOOP;
-    -- The path each routine made or changed now runs with, as the catalog
-    -- gives it (SQL_PATH), kept once here rather than worked out per row.
-    IF made_here IS NOT NULL THEN
-      PERFORM qsys.note_routine_paths(made_here);
+    -- The SQL path of the rest the command made or changed (its own SET
+    -- search_path, a routine that runs with its caller's rights, a path that
+    -- names "$user"), from their setting.
+    IF made_here IS NOT NULL AND NOT made_here <@ given THEN
+      PERFORM qsys.note_routine_paths(ARRAY(SELECT unnest(made_here) EXCEPT SELECT unnest(given)));
     END IF;
   END IF;
   PERFORM pg_catalog.set_config('search_path', caller_path, true);

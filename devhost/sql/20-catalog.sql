@@ -37,12 +37,6 @@ CREATE TABLE qsys.routine_src (
   result_sets integer,
   data_access varchar(8),
   deterministic varchar(3));
--- The SQL path of each routine (qsys.note_routine_paths below).
-CREATE TABLE qsys.routine_paths (
-  procoid oid PRIMARY KEY,
-  config text[],
-  owner oid NOT NULL,
-  sql_path varchar(3483));
 CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
@@ -853,15 +847,10 @@ LANGUAGE sql STABLE AS $$
                                        ELSE lower(m.part[1]) END AS name) s
   WHERE EXISTS (SELECT 1 FROM pg_namespace x WHERE x.nspname = s.name) $$;
 
--- The SQL path of each routine, kept when the owner-rights guard (10-base.sql)
--- has judged a command that made or changed it, as the host keeps a routine's
--- path with it: what CURRENT PATH gave when it was made, a library dropped
--- since still named. Worked out per row (a regular expression over the
--- setting, a look-up per library) it cost the catalog views some 170 us a
--- routine. Kept with the setting and the owner it was worked out from, so
--- that a routine changed by a command no guard saw (REASSIGN OWNED) is worked
--- out afresh rather than given a path it no longer has. (The table is made
--- with the others above, for qsys.note_ddl to forget dropped routines.)
+-- The SQL path of routines worked out from their setting, kept for the
+-- catalog views (qsys.routine_paths, 10-base.sql): for what the owner-rights
+-- guard does not give a path itself (a routine's own SET search_path, a path
+-- that names "$user", a routine that runs with its caller's rights).
 CREATE OR REPLACE FUNCTION qsys.note_routine_paths(p_routines oid[]) RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   INSERT INTO qsys.routine_paths AS t (procoid, config, owner, sql_path)

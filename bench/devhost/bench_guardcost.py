@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""What the owner-rights guard costs (devhost/sql/10-base.sql, the guard
+that gives every user routine its owner's rights and creation path) and what
+the catalog views pay for the path it keeps: each host instance given (env
+files, as devhost/start writes them; give an old worktree's instance beside
+this one's to compare) gets a library of ROUTINES user routines, half
+functions, half procedures, made by the login role; then, alternating
+between the instances run by run so that the machine's load falls on each
+alike:
+
+  - QSYS2.SYSROUTINES and QSYS2.SYSPROCS read whole through the front end
+    (ODBC, as the program's catalog reads them), at --catalog routines;
+  - a GRANT on a table and a GRANT on a routine, and the program's logon in
+    AS/400 mode (bench_logon.py's: DSPJOBLOG makes a QTEMP file with two
+    GRANTs), at --routines routines;
+  - CREATE TABLE, INDEX, FUNCTION, PROCEDURE and COMMENT, --ddl of each a run,
+    through the front end (ODBC, autocommit) and straight to the server
+    (psql, one session a kind and run, the session's start not counted).
+
+Per instance, medians over the runs, per statement (per logon): wall ms, the
+server cluster's CPU ms and the front end's (ODBC rows); and the ratio of each
+instance's wall and CPU to the first's.
+
+    python3 bench/devhost/bench_guardcost.py [--runs N] [--catalog N] [--routines N] [--ddl N] ENV [ENV ...]
+
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env); the first
+named is the reference of the ratios.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from benchhost import (TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid,
+                       postmaster_pid, psql_command, read_env)
+from bench_logon import logon
+
+LIB = "gcbench"
+
+
+def psql(env, script, user=None):
+    """A script through psql to the server as the login role (or `user`, by
+    peer authentication); its output."""
+    who = user or env["OMBRIX_HOST_UID"]
+    extra = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"], PGOPTIONS="-c client_min_messages=warning")
+    return subprocess.run(psql_command(env, who) + ["-v", "ON_ERROR_STOP=1", "-f", "-"], input=script,
+                          capture_output=True, text=True, check=True, env=extra).stdout
+
+
+def make_routines(env, first, last):
+    """Routines first..last-1 of the library: even ones functions, odd ones
+    procedures, made as a user makes them (the guard gives each its rights and
+    path), a few hundred a transaction."""
+    lines = []
+    for i in range(first, last):
+        if i % 500 == 0:
+            lines.append("BEGIN;")
+        if i % 2 == 0:
+            lines.append("CREATE FUNCTION %s.r%05d(a integer) RETURNS integer LANGUAGE sql AS 'SELECT a + %d';"
+                         % (LIB, i, i))
+        else:
+            lines.append("CREATE PROCEDURE %s.r%05d(a integer) LANGUAGE sql AS 'SELECT a + %d';" % (LIB, i, i))
+        if i % 500 == 499 or i == last - 1:
+            lines.append("COMMIT;")
+    psql(env, "\n".join(lines) + "\n")
+
+
+class Instance:
+    def __init__(self, path):
+        self.path = path
+        self.env = read_env(path)
+        self.env.setdefault("OMBRIX_HOST_DIR", os.path.dirname(os.path.abspath(path)))
+        self.text = connection_text(self.env)
+        self.front = front_end_pid(path, required=False)
+        self.postmaster = postmaster_pid(self.env)
+        if not self.postmaster:
+            sys.exit("bench_guardcost: the server's postmaster.pid of %s cannot be read (run as its owner or root)"
+                     % path)
+        self.figures = {}
+
+    def counters(self):
+        return time.perf_counter(), cluster_ticks(self.postmaster), cpu_ticks(self.front)
+
+    def note(self, name, before, count):
+        wall, server, front = self.counters()
+        row = ((wall - before[0]) * 1000 / count, (server - before[1]) * 1000 / TICK / count,
+               (front - before[2]) * 1000 / TICK / count)
+        self.figures.setdefault(name, []).append(row)
+
+
+def odbc_each(odbc, inst, name, dbc, statements):
+    before = inst.counters()
+    for sql in statements:
+        if not odbc.run(dbc, sql):
+            sys.exit("bench_guardcost: %s failed on %s" % (sql, inst.path))
+    inst.note(name, before, len(statements))
+
+
+def catalog_round(odbc, inst):
+    dbc = odbc.connect(inst.text, True)
+    try:
+        # The connection's first statements (the job's start) apart.
+        odbc.run(dbc, "VALUES 1")
+        for name, sql in (("SYSROUTINES whole", "SELECT * FROM QSYS2.SYSROUTINES"),
+                          ("SYSPROCS whole", "SELECT * FROM QSYS2.SYSPROCS")):
+            odbc_each(odbc, inst, name, dbc, [sql])
+    finally:
+        odbc.close(dbc)
+
+
+def grant_round(odbc, inst, run):
+    dbc = odbc.connect(inst.text, True)
+    try:
+        odbc.run(dbc, "VALUES 1")
+        odbc_each(odbc, inst, "GRANT on a table", dbc,
+                  ["GRANT SELECT ON %s.T TO PUBLIC" % LIB, "REVOKE SELECT ON %s.T FROM PUBLIC" % LIB] * 5)
+        odbc_each(odbc, inst, "GRANT on a routine", dbc,
+                  ["GRANT EXECUTE ON FUNCTION %s.R%05d TO PUBLIC" % (LIB, 2 * (run % 50)),
+                   "REVOKE EXECUTE ON FUNCTION %s.R%05d FROM PUBLIC" % (LIB, 2 * (run % 50))] * 5)
+    finally:
+        odbc.close(dbc)
+    before = inst.counters()
+    logon(odbc, inst.text)
+    inst.note("logon", before, 1)
+
+
+DDL = [
+    ("CREATE TABLE", "CREATE TABLE {lib}.D{r:03d}{i:03d} (ID INTEGER NOT NULL, V VARCHAR(10))"),
+    ("CREATE INDEX", "CREATE INDEX {lib}.X{r:03d}{i:03d} ON {lib}.D{r:03d}{i:03d} (V)"),
+    ("CREATE FUNCTION", "CREATE FUNCTION {lib}.F{r:03d}{i:03d} (A INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN A + 1"),
+    ("CREATE PROCEDURE", "CREATE PROCEDURE {lib}.P{r:03d}{i:03d} (INOUT A INTEGER) LANGUAGE SQL BEGIN SET A = A + 1; END"),
+    ("COMMENT ON TABLE", "COMMENT ON TABLE {lib}.D{r:03d}{i:03d} IS 'text {i}'"),
+]
+PSQL_DDL = [
+    ("CREATE TABLE", "create table {lib}.e{r:03d}{i:03d} (id integer not null, v varchar(10));"),
+    ("CREATE INDEX", "create index y{r:03d}{i:03d} on {lib}.e{r:03d}{i:03d} (v);"),
+    ("CREATE FUNCTION", "create function {lib}.g{r:03d}{i:03d}(a integer) returns integer language sql as 'select a';"),
+    ("CREATE PROCEDURE", "create procedure {lib}.q{r:03d}{i:03d}(a integer) language sql as 'select a';"),
+    ("COMMENT ON TABLE", "comment on table {lib}.e{r:03d}{i:03d} is 'text {i}';"),
+]
+
+
+def ddl_round(odbc, inst, run, count):
+    dbc = odbc.connect(inst.text, True)
+    try:
+        odbc.run(dbc, "VALUES 1")
+        for kind, sql in DDL:
+            odbc_each(odbc, inst, "%s (ODBC)" % kind, dbc,
+                      [sql.format(lib=LIB.upper(), r=run, i=i) for i in range(count)])
+    finally:
+        odbc.close(dbc)
+    for kind, sql in PSQL_DDL:
+        # The session's start is timed by a script of one statement, taken off.
+        warm = inst.counters()
+        psql(inst.env, "SELECT 1;\n")
+        start = [b - a for a, b in zip(warm, inst.counters())]
+        before = inst.counters()
+        psql(inst.env, "".join(sql.format(lib=LIB, r=run, i=i) + "\n" for i in range(count)))
+        before = tuple(b + s for b, s in zip(before, start))
+        inst.note("%s (psql)" % kind, before, count)
+
+
+def report(instances, title, names):
+    print("\n" + title)
+    ref = instances[0]
+    for name in names:
+        print("  %s" % name)
+        base = None
+        for inst in instances:
+            rows = inst.figures.get(name, [])
+            if not rows:
+                continue
+            wall, server, front = (statistics.median(r[i] for r in rows) for i in range(3))
+            if inst is ref:
+                base = (wall, server + front)
+            ratio = "" if base is None or inst is ref else "  wall %.2fx  cpu %.2fx" % (
+                wall / base[0] if base[0] else 0, (server + front) / base[1] if base[1] else 0)
+            print("    %-52s wall %8.2f ms  server cpu %8.2f ms  front end cpu %6.2f ms%s"
+                  % (inst.path, wall, server, front, ratio))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--catalog", type=int, default=8000)
+    parser.add_argument("--routines", type=int, default=12000)
+    parser.add_argument("--ddl", type=int, default=20)
+    parser.add_argument("env", nargs="*")
+    args = parser.parse_args()
+    odbc = Odbc()
+    instances = [Instance(p) for p in env_paths(args.env)]
+    try:
+        for inst in instances:
+            psql(inst.env, "DROP SCHEMA IF EXISTS %s CASCADE;\nCREATE SCHEMA %s;\n"
+                 "CREATE TABLE %s.t (id integer);\n" % (LIB, LIB, LIB))
+            make_routines(inst.env, 0, args.catalog)
+        for run in range(args.runs):
+            for inst in (instances if run % 2 == 0 else instances[::-1]):
+                catalog_round(odbc, inst)
+        report(instances, "at %d routines of the library" % args.catalog, ["SYSROUTINES whole", "SYSPROCS whole"])
+        for inst in instances:
+            make_routines(inst.env, args.catalog, args.routines)
+        for run in range(args.runs):
+            for inst in (instances if run % 2 == 0 else instances[::-1]):
+                grant_round(odbc, inst, run)
+                ddl_round(odbc, inst, run, args.ddl)
+        report(instances, "at %d routines of the library" % args.routines,
+               ["GRANT on a table", "GRANT on a routine", "logon"]
+               + ["%s (ODBC)" % k for k, _ in DDL] + ["%s (psql)" % k for k, _ in PSQL_DDL])
+    finally:
+        for inst in instances:
+            psql(inst.env, "DROP SCHEMA IF EXISTS %s CASCADE;\n" % LIB)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
