@@ -67,6 +67,16 @@ def make_routines(env, first, last):
     psql(env, "\n".join(lines) + "\n")
 
 
+def drop_library(env):
+    """The library and its routines, a few thousand a transaction (a DROP of
+    all at once takes a lock for each, more than the server's lock table)."""
+    routines = psql(env, "SELECT p.oid::regprocedure FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                         "WHERE n.nspname = '%s';\n" % LIB).split()
+    for i in range(0, len(routines), 2000):
+        psql(env, "DROP ROUTINE %s;\n" % ", ".join(routines[i:i + 2000]))
+    psql(env, "DROP SCHEMA IF EXISTS %s CASCADE;\n" % LIB)
+
+
 class Instance:
     def __init__(self, path):
         self.path = path
@@ -152,14 +162,19 @@ def ddl_round(odbc, inst, run, count):
     finally:
         odbc.close(dbc)
     for kind, sql in PSQL_DDL:
-        # The session's start is timed by a script of one statement, taken off.
-        warm = inst.counters()
+        # Wall: psql's own timing of each statement (the session's start left
+        # out); CPU: the server's over the session, less a session of one
+        # SELECT's.
+        warm = cluster_ticks(inst.postmaster)
         psql(inst.env, "SELECT 1;\n")
-        start = [b - a for a, b in zip(warm, inst.counters())]
-        before = inst.counters()
-        psql(inst.env, "".join(sql.format(lib=LIB, r=run, i=i) + "\n" for i in range(count)))
-        before = tuple(b + s for b, s in zip(before, start))
-        inst.note("%s (psql)" % kind, before, count)
+        start = cluster_ticks(inst.postmaster) - warm
+        before = cluster_ticks(inst.postmaster)
+        out = psql(inst.env, "\\timing on\n" + "".join(sql.format(lib=LIB, r=run, i=i) + "\n" for i in range(count)))
+        server = cluster_ticks(inst.postmaster) - before - start
+        ms = [float(line.split()[1]) for line in out.splitlines() if line.startswith("Time: ")]
+        if len(ms) != count:
+            sys.exit("bench_guardcost: psql timed %d of %d statements on %s" % (len(ms), count, inst.path))
+        inst.figures.setdefault("%s (psql)" % kind, []).append((sum(ms) / count, server * 1000 / TICK / count, 0.0))
 
 
 def report(instances, title, names):
@@ -193,8 +208,8 @@ def main():
     instances = [Instance(p) for p in env_paths(args.env)]
     try:
         for inst in instances:
-            psql(inst.env, "DROP SCHEMA IF EXISTS %s CASCADE;\nCREATE SCHEMA %s;\n"
-                 "CREATE TABLE %s.t (id integer);\n" % (LIB, LIB, LIB))
+            drop_library(inst.env)
+            psql(inst.env, "CREATE SCHEMA %s;\nCREATE TABLE %s.t (id integer);\n" % (LIB, LIB))
             make_routines(inst.env, 0, args.catalog)
         for run in range(args.runs):
             for inst in (instances if run % 2 == 0 else instances[::-1]):
@@ -211,7 +226,7 @@ def main():
                + ["%s (ODBC)" % k for k, _ in DDL] + ["%s (psql)" % k for k, _ in PSQL_DDL])
     finally:
         for inst in instances:
-            psql(inst.env, "DROP SCHEMA IF EXISTS %s CASCADE;\n" % LIB)
+            drop_library(inst.env)
     return 0
 
 

@@ -564,10 +564,18 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan
 DECLARE
   config text[];
   holder oid;
+  made boolean;
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() d
-                 WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND d.objid = p_routine) THEN
-    RAISE EXCEPTION 'routine % is none the running command made or changed', p_routine USING ERRCODE = '42501';
+  -- Called outside a command (as a statement), PostgreSQL has no command's
+  -- list to give: refused as one not the caller's to run.
+  BEGIN
+    made := EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() d
+                    WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND d.objid = p_routine);
+  EXCEPTION WHEN event_trigger_protocol_violated THEN
+    made := false;
+  END;
+  IF NOT made THEN
+    RAISE EXCEPTION 'SQL0551 Not authorized to object GIVE_OWNER_RIGHTS in QSYS type *SRVPGM.' USING ERRCODE = '42501';
   END IF;
   UPDATE pg_proc p
   SET prosecdef = true,

@@ -43,11 +43,11 @@ protected:
 
 // Each row a routine made or changed one way, in a job whose path puts a
 // library of its own (X) first; the path each row expects is that job's
-// CURRENT PATH at the time, or the list an ALTER named, or, for a GRANT (which
-// changes no routine's path), the path the routine was made in. Then X is
-// dropped: SYSROUTINES, SYSPROCS and SYSCAT.ROUTINES still give the path as
-// it was set, X included, and every routine still runs with its owner's
-// rights and a path.
+// CURRENT PATH at the time, or the list an ALTER named (library Y and the
+// test's), or, for a GRANT (which changes no routine's path), the path the
+// routine was made in. Then X and Y are dropped: SYSROUTINES, SYSPROCS and
+// SYSCAT.ROUTINES still give each path as it was set, X and Y included, and
+// every routine still runs with its owner's rights and a path.
 TEST_F(DevhostGuardCostTest, SqlPathIsThePathTheRoutineWasGivenWhicheverWayItWasMade)
 {
     const QString x = m_lib + QLatin1Char('X');
@@ -123,6 +123,7 @@ TEST_F(DevhostGuardCostTest, SqlPathIsThePathTheRoutineWasGivenWhicheverWayItWas
         expected << (row.expect == Expect::JobPath ? current : row.expect == Expect::Named ? named : defaultPath);
     }
     ASSERT_TRUE(m_db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(x))) << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(y))) << m_db->lastError().toStdString();
     for (int i = 0; i < int(std::size(rows)); ++i) {
         const Row &row = rows[i];
         SCOPED_TRACE(row.way);
@@ -135,8 +136,10 @@ TEST_F(DevhostGuardCostTest, SqlPathIsThePathTheRoutineWasGivenWhicheverWayItWas
                       "SELECT FUNC_PATH FROM SYSCAT.ROUTINES WHERE ROUTINESCHEMA = '%1' AND ROUTINENAME = '%2'"));
         for (const QString &read : reads)
             EXPECT_EQ(m_db->scalar(fill(read, { m_lib, name })).toString(), expected[i]) << read.toStdString();
-        // The library dropped is still named where the routine was given it.
+        // The libraries dropped are still named where the routine was given them.
         EXPECT_EQ(expected[i].contains(quotedX), row.expect == Expect::JobPath) << expected[i].toStdString();
+        EXPECT_EQ(expected[i].contains(QLatin1Char('"') + y + QLatin1Char('"')), row.expect == Expect::Named)
+            << expected[i].toStdString();
         EXPECT_TRUE(rightsOf(name).startsWith(QLatin1String("t|search_path="))) << rightsOf(name).toStdString();
     }
 }
