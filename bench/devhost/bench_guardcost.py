@@ -27,14 +27,15 @@ ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env); the first
 named is the reference of the ratios.
 """
 import argparse
+import ctypes
 import os
 import statistics
 import subprocess
 import sys
 import time
 
-from benchhost import (TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid,
-                       postmaster_pid, psql_command, read_env)
+from benchhost import (SQL_NTS, TICK, Odbc, cluster_ticks, connection_text, cpu_ns, cpu_ticks, env_paths,
+                       front_end_pid, postmaster_pid, psql_command, read_env)
 from bench_logon import logon
 
 LIB = "gcbench"
@@ -90,22 +91,43 @@ class Instance:
                      % path)
         self.figures = {}
 
-    def counters(self):
-        return time.perf_counter(), cluster_ticks(self.postmaster), cpu_ticks(self.front)
+    def counters(self, backend=None):
+        """Wall seconds; the server's CPU (ms): the one backend's own where
+        given (the scheduler's account, fine enough for a statement of a
+        millisecond), else the whole cluster's (clock ticks); the front end's
+        CPU (ms, clock ticks: its children's included)."""
+        server = cpu_ns(backend) / 1e6 if backend else cluster_ticks(self.postmaster) * 1000 / TICK
+        return time.perf_counter(), server, cpu_ticks(self.front) * 1000 / TICK
 
-    def note(self, name, before, count):
-        wall, server, front = self.counters()
-        row = ((wall - before[0]) * 1000 / count, (server - before[1]) * 1000 / TICK / count,
-               (front - before[2]) * 1000 / TICK / count)
+    def note(self, name, before, count, backend=None):
+        wall, server, front = self.counters(backend)
+        row = ((wall - before[0]) * 1000 / count, (server - before[1]) / count, (front - before[2]) / count)
         self.figures.setdefault(name, []).append(row)
 
 
-def odbc_each(odbc, inst, name, dbc, statements):
-    before = inst.counters()
+def backend_pid(odbc, dbc):
+    """The server backend that serves a connection (through the front end)."""
+    stmt = ctypes.c_void_p()
+    odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
+    buf = ctypes.create_string_buffer(32)
+    got = ctypes.c_ssize_t()
+    pid = None
+    if odbc.lib.SQLExecDirect(stmt, b"SELECT pg_backend_pid()", SQL_NTS) in (0, 1) \
+            and odbc.lib.SQLFetch(stmt) in (0, 1) \
+            and odbc.lib.SQLGetData(stmt, 1, 1, buf, 32, ctypes.byref(got)) in (0, 1):
+        pid = int(buf.value)
+    odbc.lib.SQLFreeHandle(3, stmt)
+    if not pid:
+        sys.exit("bench_guardcost: the backend of a connection cannot be read")
+    return pid
+
+
+def odbc_each(odbc, inst, name, dbc, statements, backend=None):
+    before = inst.counters(backend)
     for sql in statements:
         if not odbc.run(dbc, sql):
             sys.exit("bench_guardcost: %s failed on %s" % (sql, inst.path))
-    inst.note(name, before, len(statements))
+    inst.note(name, before, len(statements), backend)
 
 
 def catalog_round(odbc, inst):
@@ -123,12 +145,12 @@ def catalog_round(odbc, inst):
 def grant_round(odbc, inst, run):
     dbc = odbc.connect(inst.text, True)
     try:
-        odbc.run(dbc, "VALUES 1")
+        backend = backend_pid(odbc, dbc)
         odbc_each(odbc, inst, "GRANT on a table", dbc,
-                  ["GRANT SELECT ON %s.T TO PUBLIC" % LIB, "REVOKE SELECT ON %s.T FROM PUBLIC" % LIB] * 5)
+                  ["GRANT SELECT ON %s.T TO PUBLIC" % LIB, "REVOKE SELECT ON %s.T FROM PUBLIC" % LIB] * 5, backend)
         odbc_each(odbc, inst, "GRANT on a routine", dbc,
                   ["GRANT EXECUTE ON FUNCTION %s.R%05d TO PUBLIC" % (LIB, 2 * (run % 50)),
-                   "REVOKE EXECUTE ON FUNCTION %s.R%05d FROM PUBLIC" % (LIB, 2 * (run % 50))] * 5)
+                   "REVOKE EXECUTE ON FUNCTION %s.R%05d FROM PUBLIC" % (LIB, 2 * (run % 50))] * 5, backend)
     finally:
         odbc.close(dbc)
     before = inst.counters()
@@ -155,26 +177,36 @@ PSQL_DDL = [
 def ddl_round(odbc, inst, run, count):
     dbc = odbc.connect(inst.text, True)
     try:
-        odbc.run(dbc, "VALUES 1")
+        backend = backend_pid(odbc, dbc)
         for kind, sql in DDL:
             odbc_each(odbc, inst, "%s (ODBC)" % kind, dbc,
-                      [sql.format(lib=LIB.upper(), r=run, i=i) for i in range(count)])
+                      [sql.format(lib=LIB.upper(), r=run, i=i) for i in range(count)], backend)
     finally:
         odbc.close(dbc)
     for kind, sql in PSQL_DDL:
-        # Wall: psql's own timing of each statement (the session's start left
-        # out); CPU: the server's over the session, less a session of one
-        # SELECT's.
-        warm = cluster_ticks(inst.postmaster)
-        psql(inst.env, "SELECT 1;\n")
-        start = cluster_ticks(inst.postmaster) - warm
-        before = cluster_ticks(inst.postmaster)
-        out = psql(inst.env, "\\timing on\n" + "".join(sql.format(lib=LIB, r=run, i=i) + "\n" for i in range(count)))
-        server = cluster_ticks(inst.postmaster) - before - start
-        ms = [float(line.split()[1]) for line in out.splitlines() if line.startswith("Time: ")]
-        if len(ms) != count:
+        # One psql session a kind: its backend's CPU read before and after
+        # the statements, psql's own timing of each for the wall.
+        script = ("SELECT 'pid', pg_backend_pid();\n\\o /dev/null\n\\! sleep 0.3\n\\o\n\\timing on\n"
+                  + "".join(sql.format(lib=LIB, r=run, i=i) + "\n" for i in range(count))
+                  + "\\timing off\nSELECT 'done';\n\\! sleep 0.3\n")
+        proc = subprocess.Popen(psql_command(inst.env, inst.env["OMBRIX_HOST_UID"]) + ["-v", "ON_ERROR_STOP=1", "-f", "-"],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                env=dict(os.environ, PGPASSWORD=inst.env["OMBRIX_HOST_PWD"],
+                                         PGOPTIONS="-c client_min_messages=warning"))
+        proc.stdin.write(script)
+        proc.stdin.close()
+        pid = int(proc.stdout.readline().split("|")[1])
+        before = cpu_ns(pid)
+        ms = []
+        for line in proc.stdout:
+            if line.startswith("Time: "):
+                ms.append(float(line.split()[1]))
+            elif line.strip() == "done":
+                server = cpu_ns(pid) - before
+        proc.wait()
+        if proc.returncode or len(ms) != count:
             sys.exit("bench_guardcost: psql timed %d of %d statements on %s" % (len(ms), count, inst.path))
-        inst.figures.setdefault("%s (psql)" % kind, []).append((sum(ms) / count, server * 1000 / TICK / count, 0.0))
+        inst.figures.setdefault("%s (psql)" % kind, []).append((sum(ms) / count, server / 1e6 / count, 0.0))
 
 
 def report(instances, title, names):

@@ -260,6 +260,11 @@ DECLARE
   bad_name name;
   bad_lib name;
 BEGIN
+  -- Commands that make, rename and move nothing (a CREATE SCHEMA's GRANT is
+  -- the CREATE SCHEMA's): judged no further, at no cost.
+  IF tg_tag IN ('COMMENT', 'GRANT', 'REVOKE', 'SECURITY LABEL', 'ALTER DEFAULT PRIVILEGES') THEN
+    RETURN;
+  END IF;
   IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
     RETURN;
   END IF;
@@ -634,13 +639,14 @@ BEGIN
   END IF;
   IF judged IS NOT NULL THEN
     FOR r IN SELECT p.oid, p.prokind, p.proowner, coalesce(p.oid = ANY (made_here), false) AS made,
-                    coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker
+                    coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker,
+                    (SELECT substr(c, 13) FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%' LIMIT 1) AS own_path
              FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
              JOIN pg_language l ON l.oid = p.prolang
              JOIN pg_namespace n ON n.oid = p.pronamespace
              WHERE p.oid = ANY (judged)
                AND NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
-               AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
+               AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c ~ '^search_path=.*pg_temp$'))
                AND (pg_has_role(current_user, p.proowner, 'USAGE')
                     OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
       IF r.invoker THEN
@@ -651,6 +657,13 @@ BEGIN
                          CASE WHEN g.grantee = 0 THEN 'PUBLIC'
                               ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
         END LOOP;
+      ELSIF r.made AND r.own_path IS NOT NULL THEN
+        -- Its own SET search_path (a CREATE's or an ALTER's) stays, with the
+        -- job's temporary schema last and nowhere before, so that no
+        -- caller's temporary table stands in for its owner's; its SQL path
+        -- is read from that setting below.
+        PERFORM qsys.give_owner_rights(r.oid, coalesce(nullif(btrim(regexp_replace(r.own_path,
+                    '(^|,)\s*"?pg_temp"?\s*(?=,|$)', '', 'g'), ', '), '') || ', pg_temp', 'pg_temp'), NULL);
       ELSIF r.made THEN
         -- The path is this command's, so only a routine this command made or
         -- changed takes it: a GRANT makes and changes none, and one inside
