@@ -823,11 +823,17 @@ CREATE FUNCTION qsys.db2_parm_ccsid(t oid, declared text) RETURNS integer
 -- separated by commas. PostgreSQL's own schemas and the job's temporary one
 -- are none of the host's libraries. A library named twice (the default
 -- schema the job's path also names, 13-casts.sql) is given once, where first.
+-- (PL/pgSQL, whose plan is kept: as SQL, with an aggregate no caller could
+-- inline, it was planned anew at every call, some 0.15 ms of every CREATE
+-- FUNCTION, whose path the owner-rights guard keeps.)
 CREATE FUNCTION qsys.host_path(p_schemas text[]) RETURNS varchar(3483)
-LANGUAGE sql STABLE AS $$
-  SELECT string_agg('"' || replace(qsys.host_name(s), '"', '""') || '"', ',' ORDER BY n)
-  FROM (SELECT u.s, min(u.n) FROM unnest(p_schemas) WITH ORDINALITY AS u(s, n) GROUP BY u.s) AS c(s, n)
-  WHERE s NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema') AND s !~ '^pg_(toast_)?temp_' $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN (SELECT string_agg('"' || replace(qsys.host_name(c.s), '"', '""') || '"', ',' ORDER BY c.n)
+          FROM (SELECT u.s, min(u.n) FROM unnest(p_schemas) WITH ORDINALITY AS u(s, n) GROUP BY u.s) AS c(s, n)
+          WHERE c.s NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema')
+            AND c.s !~ '^pg_(toast_)?temp_');
+END $$;
 
 CREATE FUNCTION sysibm.db2_current_path() RETURNS text
   LANGUAGE sql STABLE AS $$ SELECT qsys.host_path(current_schemas(false)::text[]) $$;
@@ -1131,6 +1137,7 @@ SELECT r.name AS funcname, r.lib AS funcschema, r.specific AS specificname,
 FROM qsys.routines r WHERE r.prokind = 'f';
 
 GRANT SELECT ON ALL TABLES IN SCHEMA qsys, qsys2, syscat TO :"users";
--- Labels are read through the catalog views, which show only the libraries
--- a user may use.
+-- Labels and routines' paths are read through the catalog views, which show
+-- only the libraries a user may use.
 REVOKE ALL ON qsys.labels FROM :"users";
+REVOKE ALL ON qsys.routine_paths FROM :"users";
