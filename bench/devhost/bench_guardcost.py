@@ -21,6 +21,44 @@ Per instance, medians over the runs, per statement (per logon): wall ms, the
 server cluster's CPU ms and the front end's (ODBC rows); and the ratio of each
 instance's wall and CPU to the first's.
 
+Measured on the shared 8-core machine (load 25-30: other builds and tests
+running), --runs 10 --ddl 30, this stand-in (1fe69d2) against 8634f6b's,
+two instances alternated in one run; medians per statement, wall ms /
+server CPU ms (ratio of wall / CPU, server and front end together):
+
+    at 8,000 routines         8634f6b          this              ratio
+    SYSROUTINES whole         135 / 90         152 / 95          1.13 / 1.10
+    SYSPROCS whole            85 / 60          95 / 70           1.12 / 1.14
+    at 12,000 routines
+    GRANT on a table          1.88 / 0.70      0.91 / 0.45       0.49 / 0.65
+    GRANT on a routine        0.51 / 0.25      1.13 / 0.48       2.22 / 1.92
+    logon                     202 / 105        122 / 50          0.60 / 0.52
+    CREATE TABLE (ODBC)       1.62 / 0.82      2.53 / 1.33       1.57 / 1.73
+    CREATE INDEX (ODBC)       1.19 / 0.60      2.07 / 1.03       1.73 / 1.45
+    CREATE FUNCTION (ODBC)    7.31 / 4.85      9.56 / 5.17       1.31 / 1.09
+    CREATE PROCEDURE (ODBC)   6.40 / 4.44      8.75 / 4.82       1.37 / 1.07
+    COMMENT ON TABLE (ODBC)   0.83 / 0.36      1.21 / 0.56       1.47 / 1.29
+    CREATE TABLE (psql)       1.66 / 0.84      2.73 / 1.28       1.65 / 1.52
+    CREATE INDEX (psql)       1.74 / 0.83      1.97 / 1.24       1.13 / 1.49
+    CREATE FUNCTION (psql)    1.51 / 0.78      2.53 / 1.21       1.68 / 1.56
+    CREATE PROCEDURE (psql)   1.30 / 0.71      2.24 / 1.19       1.72 / 1.67
+    COMMENT ON TABLE (psql)   1.13 / 0.53      1.30 / 0.67       1.15 / 1.26
+
+The wall of a statement of a few milliseconds moves by half between runs on
+this machine (an earlier run of the same code: CREATE FUNCTION through ODBC
+0.66, psql 1.64; CREATE TABLE through ODBC 1.40); the backend's CPU moves
+less. Before this work (e2fc784's guard), a GRANT or REVOKE judged every
+routine of the database (34-52 ms at 12,007 routines), SYSROUTINES read the
+path of each routine by a regular expression and a look-up per library
+(1,824 against 223 ms at 8,000), and each CREATE FUNCTION ran an ALTER
+FUNCTION of its own, which ran every DDL trigger again (2.1-2.3x). What
+remains of the DDL's cost is mostly the stand-in's other DDL triggers, which
+run for every command (the object-name guard, some 0.17-0.3 ms, and the
+DDL bookkeeping with the system names, against some 0.1 ms each at
+8634f6b; CREATE TABLE runs no owner-rights guard at all now); the
+owner-rights guard adds some 0.23 ms to a CREATE FUNCTION or PROCEDURE
+(the server's own count of its time, pg_stat_user_functions, over 200).
+
     python3 bench/devhost/bench_guardcost.py [--runs N] [--catalog N] [--routines N] [--ddl N] ENV [ENV ...]
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env); the first
