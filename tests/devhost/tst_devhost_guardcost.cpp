@@ -131,9 +131,10 @@ TEST_F(DevhostGuardCostTest, SqlPathIsThePathTheRoutineWasGivenWhicheverWayItWas
         QStringList reads { QStringLiteral(
             "SELECT SQL_PATH FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = '%2'") };
         reads << (row.procedure
-                ? QStringLiteral("SELECT SQL_PATH FROM QSYS2.SYSPROCS WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = '%2'")
+                ? QStringLiteral(
+                    "SELECT SQL_PATH FROM QSYS2.SYSPROCS WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = '%2'")
                 : QStringLiteral(
-                      "SELECT FUNC_PATH FROM SYSCAT.ROUTINES WHERE ROUTINESCHEMA = '%1' AND ROUTINENAME = '%2'"));
+                    "SELECT FUNC_PATH FROM SYSCAT.ROUTINES WHERE ROUTINESCHEMA = '%1' AND ROUTINENAME = '%2'"));
         for (const QString &read : reads)
             EXPECT_EQ(m_db->scalar(fill(read, { m_lib, name })).toString(), expected[i]) << read.toStdString();
         // The libraries dropped are still named where the routine was given them.
@@ -216,8 +217,7 @@ TEST_F(DevhostGuardCostTest, TheRightsHelperReachesOnlyWhatTheRunningCommandMade
     })) << m_db->lastError().toStdString();
     const QString made = rightsOf(QStringLiteral("OWNED"));
     ASSERT_TRUE(made.startsWith(QLatin1String("t|search_path="))) << made.toStdString();
-    const QString oid = m_db
-                            ->scalar(QStringLiteral("SELECT p.oid FROM pg_catalog.pg_proc p WHERE p.pronamespace = "
+    const QString oid = m_db->scalar(QStringLiteral("SELECT p.oid FROM pg_catalog.pg_proc p WHERE p.pronamespace = "
                                                     "'%1'::regnamespace AND p.proname = 'owned'")
                                          .arg(m_lib.toLower()))
                             .toString();
