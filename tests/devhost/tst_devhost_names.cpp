@@ -441,3 +441,85 @@ TEST_F(DelimitedNameTest, EveryFileHasASystemNameOfItsOwnInEveryCatalogPlace)
         EXPECT_EQ(changed.value(c.file), QString::fromLatin1(c.sysname)) << c.statement;
     EXPECT_EQ(QSet<QString>(changed.cbegin(), changed.cend()).size(), changed.size()) << "a system name twice";
 }
+
+// DB2 for i's built-in functions and data types, by name, as IBM's SQL reference
+// lists them: "DB2 for i5/OS SQL Reference" V5R4 and "DB2 for i SQL Reference"
+// 6.1, chapter "Built-in functions" (its tables of aggregate, scalar and table
+// functions), with what later releases and Technology Refreshes added as IBM's
+// "Db2 for i Functional Enhancements" page lists them (ADD_DAYS ... ADD_YEARS,
+// FIRST_DAY, TIMESTAMPDIFF_BIG, JSON_UPDATE, ENCRYPT_AES256, HTML_ENTITY_DECODE
+// and _ENCODE, GENERATE_UUID and _BINARY, ANY_VALUE, the HASH_ functions), and
+// the data types of its chapter "Data types" that name no function. Written
+// here, not read from the stand-in, so that a name the stand-in loses is seen.
+const char *const kDb2BuiltinNames[] = {
+    // Aggregate functions.
+    "ANY_VALUE", "ARRAY_AGG", "AVG", "CORR", "CORRELATION", "COUNT", "COUNT_BIG", "COVAR", "COVAR_POP", "COVAR_SAMP",
+    "COVARIANCE", "COVARIANCE_SAMP", "GROUPING", "JSON_ARRAYAGG", "JSON_OBJECTAGG", "LISTAGG", "MEDIAN",
+    "PERCENTILE_CONT", "PERCENTILE_DISC", "REGR_AVGX", "REGR_AVGY", "REGR_COUNT", "REGR_ICPT", "REGR_INTERCEPT",
+    "REGR_R2", "REGR_SLOPE", "REGR_SXX", "REGR_SXY", "REGR_SYY", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "SUM", "VAR",
+    "VAR_POP", "VAR_SAMP", "VARIANCE", "VARIANCE_SAMP", "XMLAGG", "XMLGROUP",
+    // Scalar functions.
+    "ABS", "ABSVAL", "ACOS", "ADD_DAYS", "ADD_HOURS", "ADD_MINUTES", "ADD_MONTHS", "ADD_SECONDS", "ADD_YEARS",
+    "ANTILOG", "ARRAY_MAX_CARDINALITY", "ARRAY_TRIM", "ASCII", "ASIN", "ATAN", "ATAN2", "ATANH", "BASE64_DECODE",
+    "BASE64_ENCODE", "BIGINT", "BINARY", "BIT_LENGTH", "BITAND", "BITANDNOT", "BITNOT", "BITOR", "BITXOR", "BLOB",
+    "BOOLEAN", "BSON_TO_JSON", "CARDINALITY", "CEIL", "CEILING", "CHAR", "CHAR_LENGTH", "CHARACTER_LENGTH", "CHR",
+    "CLOB", "COALESCE", "COMPARE_DECFLOAT", "CONCAT", "CONTAINS", "COS", "COSH", "COT", "CURDATE", "CURTIME",
+    "DATABASE", "DATAPARTITIONNAME", "DATAPARTITIONNUM", "DATE", "DAY", "DAYNAME", "DAYOFMONTH", "DAYOFWEEK",
+    "DAYOFWEEK_ISO", "DAYOFYEAR", "DAYS", "DBCLOB", "DBPARTITIONNAME", "DBPARTITIONNUM", "DEC", "DECFLOAT",
+    "DECFLOAT_FORMAT", "DECFLOAT_SORTKEY", "DECIMAL", "DECRYPT_BINARY", "DECRYPT_BIT", "DECRYPT_CHAR", "DECRYPT_DB",
+    "DEGREES", "DIFFERENCE", "DIGITS", "DLCOMMENT", "DLLINKTYPE", "DLURLCOMPLETE", "DLURLPATH", "DLURLPATHONLY",
+    "DLURLSCHEME", "DLURLSERVER", "DLVALUE", "DOUBLE", "DOUBLE_PRECISION", "ENCRYPT", "ENCRYPT_AES", "ENCRYPT_AES256",
+    "ENCRYPT_RC2", "ENCRYPT_TDES", "EXP", "EXTRACT", "FIRST_DAY", "FLOAT", "FLOOR", "GENERATE_UNIQUE",
+    "GENERATE_UNIQUE_BINARY", "GENERATE_UUID", "GENERATE_UUID_BINARY", "GET_BLOB_FROM_FILE", "GET_CLOB_FROM_FILE",
+    "GET_DBCLOB_FROM_FILE", "GET_XML_FILE", "GETHINT", "GRAPHIC", "GREATEST", "HASH", "HASH_MD5", "HASH_ROW",
+    "HASH_SHA1", "HASH_SHA256", "HASH_SHA512", "HASHED_VALUE", "HEX", "HEXTORAW", "HOUR", "HTML_ENTITY_DECODE",
+    "HTML_ENTITY_ENCODE", "IDENTITY_VAL_LOCAL", "IFNULL", "INSERT", "INSTR", "INT", "INTEGER", "INTERPRET",
+    "JSON_ARRAY", "JSON_OBJECT", "JSON_QUERY", "JSON_TO_BSON", "JSON_UPDATE", "JSON_VALUE", "JULIAN_DAY", "LAND",
+    "LAST_DAY", "LCASE", "LEAST", "LEFT", "LENGTH", "LN", "LNOT", "LOCATE", "LOCATE_IN_STRING", "LOG10", "LOR", "LOWER",
+    "LPAD", "LTRIM", "MAX", "MAX_CARDINALITY", "MICROSECOND", "MIDNIGHT_SECONDS", "MIN", "MINUTE", "MOD", "MONTH",
+    "MONTHNAME", "MONTHS_BETWEEN", "MQREAD", "MQREADCLOB", "MQRECEIVE", "MQRECEIVECLOB", "MQSEND", "MULTIPLY_ALT",
+    "NEXT_DAY", "NORMALIZE_DECFLOAT", "NOW", "NULLIF", "NVL", "OCTET_LENGTH", "OVERLAY", "PI", "POSITION", "POSSTR",
+    "POWER", "QUANTIZE", "QUARTER", "RADIANS", "RAISE_ERROR", "RAND", "RAWTOHEX", "REAL", "REGEXP_COUNT",
+    "REGEXP_INSTR", "REGEXP_REPLACE", "REGEXP_SUBSTR", "REPEAT", "REPLACE", "RID", "RIGHT", "ROUND", "ROUND_TIMESTAMP",
+    "ROWID", "RPAD", "RRN", "RTRIM", "SCORE", "SECOND", "SIGN", "SIN", "SINH", "SMALLINT", "SOUNDEX", "SPACE", "SQRT",
+    "STRIP", "SUBSTR", "SUBSTRING", "TABLE_NAME", "TABLE_SCHEMA", "TAN", "TANH", "TIME", "TIMESTAMP",
+    "TIMESTAMP_FORMAT", "TIMESTAMP_ISO", "TIMESTAMPDIFF", "TIMESTAMPDIFF_BIG", "TO_CHAR", "TO_CLOB", "TO_DATE",
+    "TO_NUMBER", "TO_TIMESTAMP", "TOTALORDER", "TRANSLATE", "TRIM", "TRIM_ARRAY", "TRUNC", "TRUNC_TIMESTAMP",
+    "TRUNCATE", "UCASE", "UPPER", "URL_DECODE", "URL_ENCODE", "VALUE", "VARBINARY", "VARBINARY_FORMAT", "VARCHAR",
+    "VARCHAR_BIT_FORMAT", "VARCHAR_FORMAT", "VARCHAR_FORMAT_BINARY", "VARGRAPHIC", "VERIFY_GROUP_FOR_USER", "WEEK",
+    "WEEK_ISO", "WRAP", "XMLATTRIBUTES", "XMLCOMMENT", "XMLCONCAT", "XMLDOCUMENT", "XMLELEMENT", "XMLFOREST",
+    "XMLNAMESPACES", "XMLPARSE", "XMLPI", "XMLROW", "XMLSERIALIZE", "XMLTEXT", "XMLVALIDATE", "XOR", "XSLTRANSFORM",
+    "YEAR", "ZONED",
+    // Table functions.
+    "BASE_TABLE", "JSON_TABLE", "MQREADALL", "MQREADALLCLOB", "MQRECEIVEALL", "MQRECEIVEALLCLOB", "XMLTABLE",
+    // Data types that name no function.
+    "CHARACTER", "DATALINK", "NCHAR", "NCLOB", "NUMERIC", "NVARCHAR", "XML"
+};
+
+// No user holds a routine or a type named like one of DB2 for i's built-ins,
+// which would stand in for the host's where the stand-in lacks it once its
+// library is first on a path: each CREATE is refused as the host's SQL0552,
+// whatever the case the name is written in.
+TEST_F(DelimitedNameTest, NoUserMakesARoutineOrTypeNamedLikeADb2BuiltIn)
+{
+    QStringList made;
+    int tried = 0;
+    for (const char *builtin : kDb2BuiltinNames) {
+        const QString name = QString::fromLatin1(builtin);
+        for (const QString &statement : {
+                 QStringLiteral("CREATE FUNCTION %1.\"%2\" (X VARCHAR(10)) RETURNS VARCHAR(10) LANGUAGE plpgsql AS "
+                                "'begin return x; end'")
+                     .arg(m_lib, name.toLower()),
+                 QStringLiteral("CREATE DOMAIN %1.\"%2\" AS VARCHAR(10)").arg(m_lib, name),
+             }) {
+            ++tried;
+            if (m_db->exec(statement))
+                made << statement;
+            else if (!m_db->lastError().contains(QLatin1String("SQL0552 ")))
+                made << statement + QLatin1String(": ") + m_db->lastError();
+        }
+    }
+    EXPECT_EQ(tried, 2 * int(std::size(kDb2BuiltinNames)));
+    EXPECT_EQ(made, QStringList()) << made.size() << " of " << tried << " not refused as SQL0552";
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1'")).toInt(), 0);
+}

@@ -84,7 +84,7 @@ protected:
 // text search configuration and dictionary and view the guest tried, in every
 // schema it may create in, named like one of PostgreSQL's catalog or of the
 // stand-in's libraries (read from the catalog) or like one of DB2 for i's
-// built-ins (qsys.db2_builtin_names), made by CREATE, CREATE OR REPLACE,
+// built-ins (qsys.db2_builtin_names), a composite type among them, made by CREATE, CREATE OR REPLACE,
 // implicitly, inside a CREATE SCHEMA, by RENAME or, a domain's code, by ALTER
 // DOMAIN, and every cast between its type or domain and one of the system's
 // types that converts without a CAST written or runs a routine of the
@@ -114,7 +114,9 @@ TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
              "CREATE SCHEMA %1_s CREATE VIEW pg_attribute ", "CAST (%1.gp_ct AS text) WITH INOUT AS IMPLICIT",
              "CAST (text AS %1.gp_ct) WITH INOUT AS ASSIGNMENT", "CAST (%1.gp_dom AS date) WITH INOUT AS IMPLICIT",
              "CAST (%1.gp_ct AS character varying) WITH INOUT AS IMPLICIT",
-             "WITH FUNCTION %1.gp_castf(%1.gp_ct) AS IMPLICIT", "WITH FUNCTION row_to_json(record)" }) {
+             "WITH FUNCTION %1.gp_castf(%1.gp_ct) AS IMPLICIT", "WITH FUNCTION row_to_json(record)",
+             "TYPE %1.date AS (a integer", "TYPE %1.julian_day AS (a integer", "TYPE %1.db2_duration AS (a integer",
+             "gp_rct RENAME TO int4", "gp_rct RENAME TO rrn" }) {
         const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
         EXPECT_TRUE(std::any_of(tries.begin(), tries.end(), [&wanted](const GuestPlants::Attempt &a) {
             return a.statement.contains(wanted);

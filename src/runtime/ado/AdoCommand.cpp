@@ -2,11 +2,13 @@
 
 #include "AdoOdbc.h"
 #include "AdoParameterBuffers.h"
+#include "AdoParametersCatalog.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/OdbcCatalogCalls.h>
 #include <ombRuntime/RunningStatements.h>
+#include <ombRuntime/Session.h>
 #include <ombRuntime/SqlText.h>
 
 #include <QDate>
@@ -74,6 +76,27 @@ QList<ProcColumn> procedureColumns(AdoConnection &conn, const QStringList &writt
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     return out;
+}
+
+// A parameter as an ODBC description gives it: its ADO type, size, precision,
+// scale and attributes, and the description itself for binding.
+void describeParameter(AdoParameter &p, int type, SQLULEN size, SQLSMALLINT digits, SQLSMALLINT nullable)
+{
+    const int ado = AdoTypes::fromOdbc(type);
+    p.setType(ado);
+    p.setOdbcDescription(type, (unsigned long)size, digits);
+    const bool numeric = ado == adNumeric || ado == adDecimal;
+    p.setSize(AdoTypes::fixedSize(ado) && !numeric ? AdoTypes::fixedSize(ado) : long(qMin<SQLULEN>(size, 0x7fffffff)));
+    p.setPrecision(numeric ? int(size) : 0);
+    p.setNumericScale(numeric ? digits : 0);
+    long attrs = 0;
+    if (nullable != SQL_NO_NULLS)
+        attrs |= adParamNullable;
+    if (numeric || (AdoTypes::fixedSize(ado) && ado != adBoolean && ado < adDBDate))
+        attrs |= adParamSigned;
+    if (AdoTypes::isLong(ado))
+        attrs |= adParamLong;
+    p.setAttributes(attrs);
 }
 
 int directionFor(int odbcColumnType)
@@ -188,22 +211,7 @@ void AdoParameters::Refresh()
             params.append(p);
             continue;
         }
-        const int ado = AdoTypes::fromOdbc(type);
-        p->setType(ado);
-        p->setOdbcDescription(type, (unsigned long)size, digits);
-        const bool numeric = ado == adNumeric || ado == adDecimal;
-        p->setSize(
-            AdoTypes::fixedSize(ado) && !numeric ? AdoTypes::fixedSize(ado) : long(qMin<SQLULEN>(size, 0x7fffffff)));
-        p->setPrecision(numeric ? int(size) : 0);
-        p->setNumericScale(numeric ? digits : 0);
-        long attrs = 0;
-        if (nullable != SQL_NO_NULLS)
-            attrs |= adParamNullable;
-        if (numeric || (AdoTypes::fixedSize(ado) && ado != adBoolean && ado < adDBDate))
-            attrs |= adParamSigned;
-        if (AdoTypes::isLong(ado))
-            attrs |= adParamLong;
-        p->setAttributes(attrs);
+        describeParameter(*p, type, size, digits, nullable);
         params.append(p);
     }
 
@@ -225,6 +233,24 @@ void AdoParameters::Refresh()
                 params[i]->setDirection(directionFor(cols[i].type));
                 if (!cols[i].name.isEmpty())
                     params[i]->setName(cols[i].name);
+            }
+        }
+        // PostgreSQL's driver describes a procedure's parameters by their type
+        // alone (DECIMAL(13,2) as numeric 28,6, VARCHAR(30) as 255 long); the
+        // host's catalog keeps what the procedure declared. A call whose
+        // markers stand for every parameter takes each one's declaration.
+        if (!undescribed && Session::instance().AS400SpecificMode()) {
+            const QList<AdoParametersCatalog::Declared> declared = AdoParametersCatalog::read(
+                conn, parts, int(params.size()) - (hasReturn ? 1 : 0), Session::instance().CatalogSeparator());
+            const int first = hasReturn ? 1 : 0;
+            for (int i = 0; i < declared.size(); ++i) {
+                AdoParameter &p = *params[first + i];
+                p.setDirection(declared[i].direction);
+                if (!declared[i].name.isEmpty())
+                    p.setName(declared[i].name);
+                if (declared[i].sqlType)
+                    describeParameter(p, declared[i].sqlType, declared[i].size, declared[i].digits,
+                        (p.Attributes() & adParamNullable) ? SQL_NULLABLE : SQL_NO_NULLS);
             }
         }
     }
