@@ -261,8 +261,9 @@ DECLARE
   bad_lib name;
 BEGIN
   -- Commands that make, rename and move nothing (a CREATE SCHEMA's GRANT is
-  -- the CREATE SCHEMA's): judged no further, at no cost.
-  IF tg_tag IN ('COMMENT', 'GRANT', 'REVOKE', 'SECURITY LABEL', 'ALTER DEFAULT PRIVILEGES') THEN
+  -- the CREATE SCHEMA's), and CREATE INDEX, which makes an index alone (no
+  -- name an index takes is judged below): judged no further, at no cost.
+  IF tg_tag IN ('COMMENT', 'GRANT', 'REVOKE', 'SECURITY LABEL', 'ALTER DEFAULT PRIVILEGES', 'CREATE INDEX') THEN
     RETURN;
   END IF;
   IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
