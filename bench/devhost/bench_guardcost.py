@@ -22,42 +22,45 @@ server cluster's CPU ms and the front end's (ODBC rows); and the ratio of each
 instance's wall and CPU to the first's.
 
 Measured on the shared 8-core machine (load 25-30: other builds and tests
-running), --runs 10 --ddl 30, this stand-in (1fe69d2) against 8634f6b's,
+running), --runs 10 --ddl 30, this stand-in (69def28) against 8634f6b's,
 two instances alternated in one run; medians per statement, wall ms /
-server CPU ms (ratio of wall / CPU, server and front end together):
+server CPU ms, and the ratios of wall / CPU (server and front end
+together); in brackets the ratios of two earlier runs of nearly this code
+(8bcd54e, 1fe69d2), as far apart as the machine's load moves them:
 
-    at 8,000 routines         8634f6b          this              ratio
-    SYSROUTINES whole         135 / 90         152 / 95          1.13 / 1.10
-    SYSPROCS whole            85 / 60          95 / 70           1.12 / 1.14
+    at 8,000 routines         8634f6b          this           ratio
+    SYSROUTINES whole         164 / 100        161 / 110      0.98 / 1.04   (1.21 / 1.18, 1.13 / 1.10)
+    SYSPROCS whole            84 / 60          121 / 100      1.45 / 1.57   (1.12 / 1.00, 1.12 / 1.14)
     at 12,000 routines
-    GRANT on a table          1.88 / 0.70      0.91 / 0.45       0.49 / 0.65
-    GRANT on a routine        0.51 / 0.25      1.13 / 0.48       2.22 / 1.92
-    logon                     202 / 105        122 / 50          0.60 / 0.52
-    CREATE TABLE (ODBC)       1.62 / 0.82      2.53 / 1.33       1.57 / 1.73
-    CREATE INDEX (ODBC)       1.19 / 0.60      2.07 / 1.03       1.73 / 1.45
-    CREATE FUNCTION (ODBC)    7.31 / 4.85      9.56 / 5.17       1.31 / 1.09
-    CREATE PROCEDURE (ODBC)   6.40 / 4.44      8.75 / 4.82       1.37 / 1.07
-    COMMENT ON TABLE (ODBC)   0.83 / 0.36      1.21 / 0.56       1.47 / 1.29
-    CREATE TABLE (psql)       1.66 / 0.84      2.73 / 1.28       1.65 / 1.52
-    CREATE INDEX (psql)       1.74 / 0.83      1.97 / 1.24       1.13 / 1.49
-    CREATE FUNCTION (psql)    1.51 / 0.78      2.53 / 1.21       1.68 / 1.56
-    CREATE PROCEDURE (psql)   1.30 / 0.71      2.24 / 1.19       1.72 / 1.67
-    COMMENT ON TABLE (psql)   1.13 / 0.53      1.30 / 0.67       1.15 / 1.26
+    GRANT on a table          1.20 / 0.66      0.90 / 0.46    0.75 / 0.69   (0.96 / 0.68, 0.49 / 0.65)
+    GRANT on a routine        0.51 / 0.22      1.01 / 0.55    1.98 / 2.45   (1.44 / 1.55, 2.22 / 1.92)
+    logon                     183 / 125        122 / 60       0.67 / 0.52   (0.69 / 1.00, 0.60 / 0.52)
+    CREATE TABLE (ODBC)       1.43 / 0.88      2.29 / 1.40    1.60 / 1.43   (1.40 / 1.39, 1.57 / 1.73)
+    CREATE INDEX (ODBC)       1.06 / 0.65      1.57 / 1.03    1.48 / 1.39   (0.95 / 1.33, 1.73 / 1.45)
+    CREATE FUNCTION (ODBC)    6.89 / 5.36      3.41 / 2.13    0.49 / 0.46   (0.66 / 0.75, 1.31 / 1.09)
+    CREATE PROCEDURE (ODBC)   5.88 / 4.61      2.95 / 1.86    0.50 / 0.48   (0.82 / 0.82, 1.37 / 1.07)
+    COMMENT ON TABLE (ODBC)   0.67 / 0.37      1.16 / 0.62    1.73 / 1.37   (1.67 / 1.38, 1.47 / 1.29)
+    CREATE TABLE (psql)       1.34 / 0.89      1.83 / 1.32    1.37 / 1.48   (1.07 / 1.46, 1.65 / 1.52)
+    CREATE INDEX (psql)       1.61 / 1.02      1.69 / 1.24    1.05 / 1.21   (1.44 / 1.45, 1.13 / 1.49)
+    CREATE FUNCTION (psql)    1.27 / 0.75      2.03 / 1.51    1.60 / 2.03   (1.64 / 1.95, 1.68 / 1.56)
+    CREATE PROCEDURE (psql)   1.22 / 0.80      1.78 / 1.39    1.46 / 1.75   (1.49 / 1.74, 1.72 / 1.67)
+    COMMENT ON TABLE (psql)   0.91 / 0.56      1.28 / 0.75    1.40 / 1.35   (1.45 / 1.14, 1.15 / 1.26)
 
-The wall of a statement of a few milliseconds moves by half between runs on
-this machine (an earlier run of the same code: CREATE FUNCTION through ODBC
-0.66, psql 1.64; CREATE TABLE through ODBC 1.40); the backend's CPU moves
-less. Before this work (e2fc784's guard), a GRANT or REVOKE judged every
-routine of the database (34-52 ms at 12,007 routines), SYSROUTINES read the
-path of each routine by a regular expression and a look-up per library
-(1,824 against 223 ms at 8,000), and each CREATE FUNCTION ran an ALTER
-FUNCTION of its own, which ran every DDL trigger again (2.1-2.3x). What
-remains of the DDL's cost is mostly the stand-in's other DDL triggers, which
-run for every command (the object-name guard, some 0.17-0.3 ms, and the
-DDL bookkeeping with the system names, against some 0.1 ms each at
-8634f6b; CREATE TABLE runs no owner-rights guard at all now); the
-owner-rights guard adds some 0.23 ms to a CREATE FUNCTION or PROCEDURE
-(the server's own count of its time, pg_stat_user_functions, over 200).
+The catalog reads' CPU is the whole cluster's in clock ticks (10 ms), so
+their ratios move most. Before this work (e2fc784's guard), a GRANT or
+REVOKE judged every routine of the database (34-52 ms at 12,007 routines),
+SYSROUTINES worked out the path of each routine by a regular expression and
+a look-up per library (1,824 against 223 ms at 8,000), and each CREATE
+FUNCTION ran an ALTER FUNCTION of its own, which ran every DDL trigger again
+(2.1-2.3x). What the DDL still costs above 8634f6b is mostly the stand-in's
+other DDL triggers, which run after every command: the object-name guard
+(0.17-0.3 ms, 0.1 at 8634f6b) and the DDL bookkeeping with the system names
+(0.15-0.26 ms, 0.1-0.2); CREATE TABLE, INDEX and COMMENT run no owner-rights
+guard at all now. The owner-rights guard itself costs a CREATE FUNCTION or
+PROCEDURE some 0.23 ms (the server's own count, pg_stat_user_functions,
+over 200: 0.12 its own statements, 0.07 the helper that writes the
+routine's row, 0.04 the host path, 0.01 the COMMIT look-up). A GRANT on a
+routine pays it too (some 0.3 ms, at any number of routines).
 
     python3 bench/devhost/bench_guardcost.py [--runs N] [--catalog N] [--routines N] [--ddl N] ENV [ENV ...]
 
