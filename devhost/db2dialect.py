@@ -30,7 +30,7 @@ from dialect_names import column_named, select_list_naming
 from dialect_own import new_mark, own_name, own_names_refused
 from dialect_resultsets import Held, ResultSets
 from dialect_units import EXTENDED, Requests
-from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
+from dialect_rewrite import _DEBUG_WORDS, debug_query, no_answer, rewrite
 from dialect_runsqlstm import REWRITE_SOCKET, serve as runsqlstm_serve
 from dialect_text import _SAVEPOINTS, _host_error_call, _protect, other_case
 
@@ -292,7 +292,7 @@ def _rewrite_text(sql, channel):
             channel.sql_seen(refused, sql)
             return refused
     try:
-        statement = _rewritten(sql[start:])
+        statement = no_answer(_rewritten(sql[start:]))
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)

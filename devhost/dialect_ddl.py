@@ -308,7 +308,7 @@ def _variable_objects(code):
     if not re.match(r"\s*(?:COMMENT|GRANT|REVOKE)\b", code, re.I) or not _VARIABLE_OBJECT.search(code):
         return None
     code = _VARIABLE_RIGHTS.sub(lambda m: "%s EXECUTE " % m.group(1).upper(), code)
-    return _VARIABLE_OBJECT.sub(lambda m: "%sFUNCTION %s(text, text)" % (m.group(1), _dotted(m.group(2))), code)
+    return _VARIABLE_OBJECT.sub(lambda m: "%sFUNCTION %s(pg_catalog.text, pg_catalog.text)" % (m.group(1), _dotted(m.group(2))), code)
 
 
 _REPLACE_VIEW = re.compile(r"\s*CREATE\s+OR\s+REPLACE\s+(VIEW\s+(?P<object>%s)\b.*?)\s*;?\s*$" % _OBJECT, re.I | re.S)

@@ -467,6 +467,8 @@ def _put_in(text, made):
 
 
 def json_refusal(error):
+    if isinstance(error, FormRefusal):
+        return _host_error_call("42601", str(error))
     return _host_error_call("42601", "SQL0104 Token UNIQUE was not valid. This host does not check JSON_OBJECT keys "
                             "for duplicates: WITH UNIQUE KEYS is not taken." if str(error) == "WITH UNIQUE KEYS" else
                             "SQL0104 Token JSON_OBJECT was not valid. An entry of JSON_OBJECT is KEY k VALUE v, "
@@ -566,13 +568,139 @@ def listagg(code, kept):
     return "".join(out)
 
 
+class FormRefusal(JsonRefusal):
+    """A form this host's stand-in does not take: the message names what to
+    write instead."""
+
+
+_JSON_ARRAYAGG = re.compile(r"(?<![\w.$#@\"])JSON_ARRAYAGG\s*\(", re.I)
+_JSON_AGG_CLAUSES = re.compile(r"""\s+(?:(?P<nulls>NULL|ABSENT)\s+ON\s+NULL|RETURNING\s+\w+(?:\s*\(\s*\d+\s*[KMG]?\s*\))?
+                                   (?:\s+CCSID\s+\d+)?(?:\s+FORMAT\s+JSON)?)\s*$""", re.I | re.X)
+_ORDER_BY = re.compile(r"\bORDER\s+BY\b", re.I)
+
+
+def json_arrayaggs(code, kept):
+    """JSON_ARRAYAGG(e [FORMAT JSON] [ORDER BY ...] [ABSENT|NULL ON NULL]
+    [RETURNING ...]) as the host's compact JSON array text: PostgreSQL's
+    json_agg, the null values left out unless NULL ON NULL (the host's
+    default is ABSENT); an array of only null values left out is [], no rows
+    at all NULL. A JSON function's value (JSON_OBJECT) goes in as JSON."""
+    out, pos = [], 0
+    for m in _JSON_ARRAYAGG.finditer(code):
+        if m.start() < pos:
+            continue
+        close = _close_paren(code, m.end() - 1)
+        if close < 0:
+            continue
+        inner, absent = code[m.end():close], True
+        while True:
+            c = _JSON_AGG_CLAUSES.search(inner)
+            if not c:
+                break
+            if c.group("nulls"):
+                absent = c.group("nulls").upper() == "ABSENT"
+            inner = inner[:c.start()]
+        order = ""
+        for o in _ORDER_BY.finditer(inner):
+            if not any(o.start() > p and o.start() < _close_paren(inner, p) for p in
+                       (i for i, ch in enumerate(inner[:o.start()]) if ch == "(")):
+                inner, order = inner[:o.start()], " " + inner[o.start():].strip()
+                break
+        v = _JSON_VALUE_FORMAT.match(inner.strip())
+        if not v:
+            continue
+        value = v.group("value").strip()
+        as_json = bool(v.group("json")) or _JSON_OBJECT.match(value) is not None
+        element = "(%s)::pg_catalog.json" % value if as_json else value
+        agg = "pg_catalog.json_agg(%s%s)" % (element, order)
+        if absent:
+            agg = ("coalesce(%s FILTER (WHERE (%s) IS NOT NULL), CASE WHEN pg_catalog.count(*) > 0 "
+                   "THEN '[]'::pg_catalog.json END)" % (agg, value))
+        out.append(code[pos:m.start()] + "sysibm.db2_json_text(%s)" % agg)
+        pos = close + 1
+    out.append(code[pos:])
+    return "".join(out)
+
+
+_JSON_VALUE = re.compile(r"(?<![\w.$#@\"])JSON_VALUE\s*\(", re.I)
+_JSON_VALUE_CLAUSES = re.compile(r"""\s+(?:RETURNING\s+(?P<type>\w+(?:\s+\w+)?(?:\s*\(\s*\d+\s*[KMG]?\s*(?:,\s*\d+\s*)?\))?)
+                                     (?:\s+CCSID\s+\d+)?
+                                     |(?P<act>NULL|ERROR|DEFAULT\s+(?P<default>.+?))\s+ON\s+(?P<on>EMPTY|ERROR))\s*$""",
+                                 re.I | re.X | re.S)
+
+
+def json_values(code, kept):
+    """JSON_VALUE(j [FORMAT JSON], path [RETURNING type] [... ON EMPTY] [...
+    ON ERROR]) as the scalar PostgreSQL's jsonb_path_query_first finds (lax,
+    as the host's paths are by default), in the type RETURNING names (the
+    host's default is a string). NULL and DEFAULT ON EMPTY are taken; ERROR
+    ON EMPTY or ON ERROR is refused, as is a path given a name (AS)."""
+    out, pos = [], 0
+    for m in _JSON_VALUE.finditer(code):
+        if m.start() < pos:
+            continue
+        close = _close_paren(code, m.end() - 1)
+        if close < 0:
+            continue
+        args = split_top(code[m.end():close])
+        if len(args) != 2:
+            continue
+        rest, returning, default = args[1], None, None
+        while True:
+            c = _JSON_VALUE_CLAUSES.search(rest)
+            if not c:
+                break
+            if c.group("type"):
+                returning = c.group("type")
+            elif c.group("act").upper() == "ERROR":
+                raise FormRefusal("SQL0104 Token ERROR was not valid. JSON_VALUE ... ERROR ON %s is not taken by "
+                                  "this host's stand-in: it takes NULL or DEFAULT ON EMPTY and NULL ON ERROR."
+                                  % c.group("on").upper())
+            elif c.group("default") and c.group("on").upper() == "EMPTY":
+                default = c.group("default").strip()
+            rest = rest[:c.start()]
+        if re.search(r"\bAS\s+[\w\"]+\s*$", rest, re.I):
+            raise FormRefusal("SQL0104 Token AS was not valid. JSON_VALUE's path takes no name here.")
+        j = _JSON_VALUE_FORMAT.match(args[0].strip())
+        value = "sysibm.db2_json_value((%s)::pg_catalog.text, (%s)::pg_catalog.text)" % (
+            j.group("value").strip(), rest.strip())
+        if default is not None:
+            value = "coalesce(%s, (%s)::pg_catalog.text)" % (value, default)
+        if returning:
+            value = "CAST(%s AS %s)" % (value, returning)
+        out.append(code[pos:m.start()] + value)
+        pos = close + 1
+    out.append(code[pos:])
+    return "".join(out)
+
+
+_CONNECT_BY = re.compile(r"(?<![\w.$#@\"])CONNECT\s+BY\b", re.I)
+
+
+def refused_forms(code):
+    """Forms of the host's SQL that the stand-in refuses, each with what to
+    write instead: a hierarchical query (CONNECT BY)."""
+    if _CONNECT_BY.search(code):
+        raise FormRefusal("SQL0104 Token CONNECT was not valid. Hierarchical queries (START WITH ... CONNECT BY) "
+                          "are not taken by this host's stand-in: write a recursive common table expression "
+                          "(WITH t (...) AS (initial SELECT UNION ALL SELECT ... FROM t JOIN ...)) instead.")
+    return code
+
+
 def expressions(code, kept):
     """Every rewrite of this module, in order: CONCAT first (CHAR after it
-    stands where an expression does), JSON_OBJECT last (its ':' entries)."""
+    stands where an expression does), JSON_OBJECT last (its ':' entries;
+    JSON_ARRAYAGG before it, which takes a JSON_OBJECT's value as JSON)."""
+    up = code.upper()
+    if "CONNECT" in up:
+        code = refused_forms(code)
     code = concat(code, kept)
     code = datetime_strings(code, kept)
     code = casting_functions(code, kept)
     code = timestamp_strings(code, kept)
     code = durations(code, kept)
     code = listagg(code, kept)
+    if "JSON_" in up:  # most statements name no JSON function: no pass over them
+        code = json_arrayaggs(code, kept)
+        code = json_values(code, kept)
     return json_objects(code, kept)

@@ -228,19 +228,34 @@ def _literal(text):
 PLAIN = -2
 
 
+# The bare form's answer where the name finds a table or view (-1 to the
+# caller): kept per connection (ResultSets.bare), see there.
+RELATION = -3
+
+
 def _lookup(name, escape=False, bare=False):
     """The query for the most result sets the procedure returns (-1: it
     bears no mark; for the call escape, PLAIN where the name is a procedure
-    without it, -1 where it is none; for its bare form, -1 too where the name
-    finds a table or view, whose query the text is to PostgreSQL)."""
-    return ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), %s) "
-            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-            "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
-            "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
-            "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
-            "ELSE n.nspname = i[1] END%s"
-            % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1",
-               _literal(name), " AND pg_catalog.to_regclass(%s) IS NULL" % _literal(name) if bare else ""))
+    without it, -1 where it is none; for its bare form, RELATION where the
+    name finds a table or view, whose query the text is to PostgreSQL)."""
+    query = ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), %s) "
+             "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+             "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
+             "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
+             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
+             "ELSE n.nspname = i[1] END"
+             % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1",
+                _literal(name)))
+    if not bare:
+        return query
+    return "SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d ELSE (%s) END" % (
+        _literal(name), RELATION, query)
+
+
+# What may change the table or view a bare name finds for a job: its own DDL,
+# its path, a unit of work undone (a file made in it gone). Another job's DDL
+# changes it only by dropping the file, whose query then fails as it would.
+_MOVES_NAMES = re.compile(rb"\b(?:SET|CREATE|DROP|ALTER|RENAME|ROLLBACK|ABORT|DISCARD|RESET|QCMDEXC)\b", re.I)
 
 
 def _opened(count):
@@ -449,6 +464,11 @@ class ResultSets:
         # end began the transaction).
         self.statements = {}
         self.portals = {}
+        # The bare call escape's text is also every plain query of a table
+        # the driver sends without a cursor (UseDeclareFetch=0): the names
+        # found to be a table or view, so that such a query asks the catalog
+        # once per name, not each time (forgotten as _MOVES_NAMES says).
+        self.bare = set()
         self.batch = None
 
     def send(self, server, data, own=False, rows=None):
@@ -472,9 +492,22 @@ class ResultSets:
         called = called_procedure(sql, self.channel.odbc)
         if called is None or self.channel.status == b"E":
             return -1
+        if called[3] and called[1] in self.bare:
+            return -1
         held = self.ask(server, _lookup(called[1], called[2] is not None, called[3]))
         values = held.fields()
-        return -1 if held.failed or not values or values[0] is None else int(values[0])
+        count = -1 if held.failed or not values or values[0] is None else int(values[0])
+        if count == RELATION:
+            if len(self.bare) >= 1000:
+                self.bare.clear()
+            self.bare.add(called[1])
+            return -1
+        return count
+
+    def note_text(self, text):
+        """A request's text (as sent): what it may change of the names kept."""
+        if self.bare and _MOVES_NAMES.search(text):
+            self.bare.clear()
 
     def begin(self, server):
         """Under autocommit, a transaction of the front end's own, so that the

@@ -2,7 +2,7 @@
 import re
 
 from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
-                          other_case, restore_written)
+                          other_case, restore_written, scan)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
 from dialect_catalog import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
 from dialect_cursors import for_update
@@ -10,7 +10,7 @@ from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
 from dialect_types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
-from dialect_ddl import set_schema, storage_clauses
+from dialect_ddl import SET_SCHEMA_HEAD, set_schema, storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
               "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
@@ -119,6 +119,42 @@ def rewrite(sql):
     except Exception as e:  # noqa: BLE001 - any fault of the rewriting is reported, never sent on
         return _host_error_call("42601", "SQL0104 Token *N was not valid. This host's front end could not rewrite "
                                 "the statement: %s." % (type(e).__name__))
+
+
+# Statements the host answers with no result, which the rewriting makes
+# SELECTs of the stand-in's functions (SET SCHEMA in all its forms, SET PATH,
+# CREATE and DROP of routines, triggers and variables): the client is to see a
+# statement with no columns, as on the host, not the function's row. So such a
+# statement, when it is the whole text, reads its SELECT as a subquery and
+# answers no column and no row (the subquery's functions run: they are
+# volatile, and the whole row is read).
+_NO_ANSWER_HEADS = (SET_SCHEMA_HEAD, "SELECT qsys.set_path(", "SELECT qsys.create_variable(",
+                    "SELECT qsys.drop_variable(", "SELECT qsys.drop_trigger(")
+# A routine's and a trigger's CREATE: what the statement calls, before its first
+# dollar quote (the body).
+_NO_ANSWER_CALLS = re.compile(r"SELECT\s[^$]*?(?:pg_catalog\.set_config\('qsys\.routine_clauses'"
+                              r"|qsys\.create_sql_trigger\()")
+
+
+def no_answer(statement):
+    """The statement as the client is to see it: one of those above wrapped
+    so that it answers no column, any other as it is."""
+    body = statement.rstrip()
+    if _NO_ANSWER_CALLS.match(body):
+        # The whole text is the CREATE's (dialect_routines).
+        body = body[:-1].rstrip() if body.endswith(";") else body
+    elif body.startswith(_NO_ANSWER_HEADS):
+        for pos, kind, tok in scan(body):
+            if kind == "dollar":
+                return statement
+            if tok == ";":
+                if body[pos + 1:].strip():
+                    return statement
+                body = body[:pos]
+                break
+    else:
+        return statement
+    return 'SELECT FROM (%s) AS "omb none" WHERE "omb none" IS NULL' % body
 
 
 _ISOLATION_CLAUSE = re.compile(r"\s+WITH\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\s*(?=;|$)", re.I)

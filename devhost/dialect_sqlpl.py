@@ -302,7 +302,7 @@ def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None
     if identity:
         declare.append("%s numeric := sysibm.db2_identity_enter();" % IDENTITY_LEVEL)
         if kind == "function" and table_columns is None:
-            declare.append("%s record;" % IDENTITY_RESULT)
+            declare.append("%s pg_catalog.record;" % IDENTITY_RESULT)
         end += "\nPERFORM sysibm.db2_identity_leave(%s);" % IDENTITY_LEVEL
     if OPENED_CURSORS in body:
         # The host closes a routine's cursors that it does not return when the

@@ -167,14 +167,14 @@ class Blocks:
         if query.strip().upper() in self.prepared:
             # A cursor over a prepared statement: opened FOR EXECUTE of its text.
             self.dynamic_cursors[name.upper()] = _prepared(query.strip())
-            return "var", "%s refcursor;" % name
+            return "var", "%s pg_catalog.refcursor;" % name
         # Opened FOR its query at OPEN, the variable null until then: each
         # call opens its cursor under a portal name of its own, so that a
         # caller's cursor of the same name, or this routine's from an earlier
         # call in the unit of work, is another cursor (PostgreSQL would name
         # the portal after the variable).
         self.static_cursors[name.upper()] = query
-        return "var", "%s refcursor;" % name
+        return "var", "%s pg_catalog.refcursor;" % name
 
     def handler(self, first):
         word = self.written()

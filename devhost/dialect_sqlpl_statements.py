@@ -172,8 +172,8 @@ class Statements:
             name = re.sub(r"\(\s*global_variable\s*=>\s*'get'\s*\)", "", target).strip()
             if is_variable_target(name, self.not_variables):
                 held = '"into %s"' % re.sub(r"\s+", "", name).upper().replace('"', "")
-                if "%s text;" % held not in self.declarations:
-                    self.declarations.append("%s text;" % held)
+                if "%s pg_catalog.text;" % held not in self.declarations:
+                    self.declarations.append("%s pg_catalog.text;" % held)
                 assigned.append("PERFORM %s;" % assign_variable(name, held))
                 target = " %s " % held
             targets.append(target)
@@ -297,7 +297,7 @@ class Statements:
                              % (name, word.upper()), word)
         self.take("FROM")
         text = self.expr(()).strip()
-        declaration = "%s text;" % _prepared(name)
+        declaration = "%s pg_catalog.text;" % _prepared(name)
         if declaration not in self.declarations:
             self.declarations.append(declaration)
         # The host's parameter markers (?) are PostgreSQL's $1, $2, ... to EXECUTE ... USING.

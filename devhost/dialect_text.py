@@ -235,9 +235,15 @@ def split_top(text, sep=","):
 _split_top = split_top
 
 
+# The array types the front end writes into a user's statement, by the
+# system's own names: an unqualified `text` would be whatever the path finds
+# first under the name (a user's table TEXT makes a row type of that name).
+_ARRAY_OF = {"text": "pg_catalog.text", "integer": "pg_catalog.int4"}
+
+
 def _sql_array(values, kind):
     return "ARRAY[%s]::%s[]" % (", ".join("NULL" if v is None else "'%s'" % v.replace("'", "''")
-                                          if isinstance(v, str) else str(int(v)) for v in values), kind)
+                                          if isinstance(v, str) else str(int(v)) for v in values), _ARRAY_OF[kind])
 
 
 

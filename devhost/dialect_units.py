@@ -76,19 +76,15 @@ EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 # end holds the job's path: after a request that may have set it (SET SCHEMA,
 # SET PATH, a search_path of the user's own) it reads the server's before the
 # next request, and after a request that rolled back it gives the server the
-# held path again, before the next request in the same write (and so before
-# every request, _EVERY_REQUEST below). The path a job starts with is read with
-# its set-up.
+# held path again, before the next request in the same write. The path a job
+# starts with is read with its set-up. Only the job's own statements change
+# it: a routine's SET or set_config, another user's in a view, default or
+# trigger included, ends when the routine returns (devhost/ext/
+# routine_settings.c), so nothing is given back before every request.
 _SETS_PATH = re.compile(rb"\bSET\s+(?:SESSION\s+|LOCAL\s+)?search_path\b|set_config\s*\(\s*'search_path'"
                         rb"|\bqsys\.set_path\s*\(|\bRESET\s+(?:search_path|ALL)\b|\bDISCARD\s+ALL\b", re.I)
 _ROLLS_BACK = re.compile(rb"\bROLLBACK\b|\bABORT\b", re.I)
 _READ_PATH = (b"SELECT pg_catalog.current_setting('search_path')",)
-# A function of another user's that the job's statement reaches (in a view, a
-# default, a trigger) may set the session's path with set_config(..., false) or
-# SET, which PostgreSQL keeps after the function returns even where the function
-# has a path of its own. No request of the job tells the front end so; the job's
-# path is given back to the server ahead of every request (in the same write).
-_EVERY_REQUEST = True
 
 
 def _set_path(path):
@@ -148,6 +144,7 @@ class Requests:
 
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
+        self.channel.results.note_text(text)
         if _SETS_PATH.search(text):
             self.path_set = True
         if _ROLLS_BACK.search(text):
@@ -168,7 +165,7 @@ class Requests:
             if not entry.failed and entry.capture:
                 self.path = _row_value(entry.capture[0])
                 self.path_set = False
-        elif self.path is not None and (self.path_undone or _EVERY_REQUEST):
+        elif self.path is not None and self.path_undone:
             out += self._path_request()
             self.path_given = self.channel.apart_starts(shown=False)
         self.path_undone = False

@@ -292,8 +292,8 @@ def variables_named(text):
     reads or sets exists, as SELECT items that fail with the host's SQL0206
     otherwise (the host refuses such a routine at CREATE); "" for none."""
     names = sorted({re.sub(r"\s+", "", m.group(1)) for m in _VARIABLE_CALL.finditer(text)})
-    return "".join("CASE WHEN pg_catalog.to_regprocedure('%s(text, text)') IS NULL THEN qsys.host_error('42703', "
-                   "'SQL0206 Column or global variable %s not found.') END, " % (name, name.split(".")[1].upper())
+    return "".join("CASE WHEN pg_catalog.to_regprocedure('%s(pg_catalog.text, pg_catalog.text)') IS NULL "
+                   "THEN qsys.host_error('42703', 'SQL0206 Column or global variable %s not found.') END, " % (name, name.split(".")[1].upper())
                    for name in names)
 
 

@@ -52,6 +52,18 @@ CASES = [
     ("MAX(s - u), PostgreSQL's, sent directly", "SELECT MAX(S OPERATOR(pg_catalog.-) U) FROM {t}", True),
     ("MAX(TIMESTAMPDIFF(16, CHAR(S - U)))", "SELECT MAX(TIMESTAMPDIFF(16, CHAR(S - U))) FROM {t}"),
     ("MAX(D + 1 DAY)", "SELECT MAX(D + 1 DAY) FROM {t}"),
+    # The host's values: AVG of an INTEGER an INTEGER, a decimal fitted by
+    # truncation, strings compared padded with blanks; beside each what
+    # PostgreSQL's own costs, sent directly.
+    ("AVG(ID), an INTEGER", "SELECT AVG(ID) FROM {t}"),
+    ("avg(id), PostgreSQL's, sent directly", "SELECT pg_catalog.avg(ID) FROM {t}", True),
+    ("AVG(X), a DECIMAL(11, 3) at the host's scale", "SELECT AVG(X) FROM {t}"),
+    ("avg(x), PostgreSQL's, sent directly", "SELECT pg_catalog.avg(X) FROM {t}", True),
+    ("MAX(CAST(X AS DECIMAL(9, 2)))", "SELECT MAX(CAST(X AS DECIMAL(9, 2))) FROM {t}"),
+    ("COUNT(*) WHERE NAME < CODE, padded", "SELECT COUNT(*) FROM {t} WHERE NAME < CODE"),
+    ("count(*) where name < code, PostgreSQL's, sent directly",
+     "SELECT COUNT(*) FROM {t} WHERE NAME OPERATOR(pg_catalog.<) CODE", True),
+    ("COUNT(*) WHERE NAME = 'NAME5  ', padded", "SELECT COUNT(*) FROM {t} WHERE NAME = 'NAME5  '"),
 ]
 
 

@@ -42,3 +42,143 @@ CREATE FUNCTION qsys.db2_base(t oid) RETURNS oid
 -- HEX of a binary string: its bytes, two digits each (the text one is in 10-base.sql).
 CREATE FUNCTION sysibm.hex(x bytea) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT upper(encode(x, 'hex')) $$;
+
+-- Values as the host computes them where PostgreSQL's own functions give
+-- another: C functions of the stand-in's (ext/db2_values.c), which
+-- devhost/start compiles and names in ext_lib, because each runs once a value.
+
+-- A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's) is
+-- truncated to s digits, as the host fits it (1.239 is 1.23), where
+-- PostgreSQL's fitting rounds (1.24): the cast of numeric to numeric, which
+-- PostgreSQL takes for every such fitting, cuts the digits first. It is the
+-- stand-in's own cluster, so every numeric(p, s) reads so.
+CREATE FUNCTION sysibm.db2_numeric_fit(x numeric, typmod integer) RETURNS numeric
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_numeric_fit';
+UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_numeric_fit(numeric, integer)'::pg_catalog.regprocedure
+WHERE castsource = 'numeric'::pg_catalog.regtype AND casttarget = 'numeric'::pg_catalog.regtype;
+
+-- AVG of SMALLINT and INTEGER is an INTEGER on the host, of BIGINT a BIGINT,
+-- the fraction lost (AVG of 1 and 2 is 1), where PostgreSQL's gives a
+-- decimal: PostgreSQL's own sums and counts, with the host's last step. The
+-- path names sysibm before pg_catalog, so AVG of these types is this one;
+-- every other type's is PostgreSQL's.
+CREATE FUNCTION sysibm.db2_int_avg(s bigint[]) RETURNS integer
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_int_avg';
+CREATE FUNCTION sysibm.db2_bigint_avg_accum(s internal, x bigint) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg_accum';
+CREATE FUNCTION sysibm.db2_bigint_avg_remove(s internal, x bigint) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg_remove';
+CREATE FUNCTION sysibm.db2_bigint_avg(s internal) RETURNS bigint
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg';
+CREATE AGGREGATE sysibm.avg(smallint) (
+  SFUNC = pg_catalog.int2_avg_accum, STYPE = bigint[], INITCOND = '{0,0}', FINALFUNC = sysibm.db2_int_avg,
+  COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.int2_avg_accum,
+  MINVFUNC = pg_catalog.int2_avg_accum_inv, MSTYPE = bigint[], MINITCOND = '{0,0}',
+  MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE);
+CREATE AGGREGATE sysibm.avg(integer) (
+  SFUNC = pg_catalog.int4_avg_accum, STYPE = bigint[], INITCOND = '{0,0}', FINALFUNC = sysibm.db2_int_avg,
+  COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.int4_avg_accum,
+  MINVFUNC = pg_catalog.int4_avg_accum_inv, MSTYPE = bigint[], MINITCOND = '{0,0}',
+  MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE);
+CREATE AGGREGATE sysibm.avg(bigint) (
+  SFUNC = sysibm.db2_bigint_avg_accum, STYPE = internal, SSPACE = 32, FINALFUNC = sysibm.db2_bigint_avg,
+  MSFUNC = sysibm.db2_bigint_avg_accum, MINVFUNC = sysibm.db2_bigint_avg_remove, MSTYPE = internal,
+  MSSPACE = 32, MFINALFUNC = sysibm.db2_bigint_avg, PARALLEL = SAFE);
+CREATE FUNCTION sysibm.db2_decimal_avg_accum(s internal, x numeric) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_accum';
+CREATE FUNCTION sysibm.db2_decimal_avg_remove(s internal, x numeric) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_remove';
+CREATE FUNCTION sysibm.db2_decimal_avg(s internal) RETURNS numeric
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg';
+-- AVG of DECIMAL(p, s): DECIMAL(31, 31 - p + s) on the host, the digits past
+-- that scale cut off (ext/db2_values.c).
+CREATE AGGREGATE sysibm.avg(numeric) (
+  SFUNC = sysibm.db2_decimal_avg_accum, STYPE = internal, SSPACE = 64, FINALFUNC = sysibm.db2_decimal_avg,
+  MSFUNC = sysibm.db2_decimal_avg_accum, MINVFUNC = sysibm.db2_decimal_avg_remove, MSTYPE = internal,
+  MSSPACE = 64, MFINALFUNC = sysibm.db2_decimal_avg, PARALLEL = SAFE);
+
+-- Character strings compare on the host as if the shorter were padded with
+-- blanks to the other's length: WHERE LASTNAME = 'HAAS  ' finds HAAS in a
+-- VARCHAR column as in a CHAR one. PostgreSQL's VARCHAR and text compare
+-- their blanks, and its CHAR leaves its trailing blanks
+-- out (so 'HAAS' and a tab is greater than 'HAAS' to it; less on the host,
+-- the tab before the blank). The operators of text (a VARCHAR's too) and
+-- CHAR here, which the path finds before PostgreSQL's, compare as the host
+-- does; an operator family of each kind lets the planner sort, merge, hash
+-- and group by them.
+SELECT pg_catalog.set_config('ext.lib', :'ext_lib', false);
+DO $$
+DECLARE
+  o record;
+BEGIN
+  FOR o IN SELECT * FROM (SELECT * FROM (VALUES ('text', 'text'), ('character', 'char')) AS t(type, kind),
+                         (VALUES ('=', 'eq', '=', '<>', 'eqsel', 'eqjoinsel'),
+                                 ('<>', 'ne', '<>', '=', 'neqsel', 'neqjoinsel'),
+                                 ('<', 'lt', '>', '>=', 'scalarltsel', 'scalarltjoinsel'),
+                                 ('<=', 'le', '>=', '>', 'scalarlesel', 'scalarlejoinsel'),
+                                 ('>', 'gt', '<', '<=', 'scalargtsel', 'scalargtjoinsel'),
+                                 ('>=', 'ge', '<=', '<', 'scalargesel', 'scalargejoinsel'))
+                AS v(op, name, commutator, negator, rest, j)) AS o LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%s_%s(a %s, b %s) RETURNS boolean
+                      LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS %L, %L',
+                   o.kind, o.name, o.type, o.type, current_setting('ext.lib'), 'db2_text_' || o.name);
+    EXECUTE format('CREATE OPERATOR sysibm.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = sysibm.db2_%s_%s,
+                      COMMUTATOR = OPERATOR(sysibm.%s), NEGATOR = OPERATOR(sysibm.%s), RESTRICT = %s, JOIN = %s%s)',
+                   o.op, o.type, o.type, o.kind, o.name, o.commutator, o.negator, o.rest, o.j,
+                   CASE o.op WHEN '=' THEN ', HASHES, MERGES' ELSE '' END);
+  END LOOP;
+END $$;
+-- A B-tree index on a text or VARCHAR column still serves the equality: its
+-- support function gives the planner the range of the index's own operators
+-- that holds every value equal to the constant, each row then checked.
+CREATE FUNCTION sysibm.db2_text_eq_support(r internal) RETURNS internal
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_text_eq_support';
+ALTER FUNCTION sysibm.db2_text_eq(text, text) SUPPORT sysibm.db2_text_eq_support;
+ALTER FUNCTION sysibm.db2_char_eq(character, character) SUPPORT sysibm.db2_text_eq_support;
+CREATE FUNCTION sysibm.db2_text_cmp(a text, b text) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_cmp';
+CREATE FUNCTION sysibm.db2_text_hash(a text) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_hash';
+CREATE FUNCTION sysibm.db2_char_cmp(a character, b character) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_cmp';
+CREATE FUNCTION sysibm.db2_char_hash(a character) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_text_hash';
+CREATE OPERATOR CLASS sysibm.db2_text_ops FOR TYPE text USING btree AS
+  OPERATOR 1 sysibm.<, OPERATOR 2 sysibm.<=, OPERATOR 3 sysibm.=, OPERATOR 4 sysibm.>=, OPERATOR 5 sysibm.>,
+  FUNCTION 1 sysibm.db2_text_cmp(text, text);
+CREATE OPERATOR CLASS sysibm.db2_text_ops FOR TYPE text USING hash AS
+  OPERATOR 1 sysibm.=, FUNCTION 1 sysibm.db2_text_hash(text);
+CREATE OPERATOR CLASS sysibm.db2_char_ops FOR TYPE character USING btree AS
+  OPERATOR 1 sysibm.<, OPERATOR 2 sysibm.<=, OPERATOR 3 sysibm.=, OPERATOR 4 sysibm.>=, OPERATOR 5 sysibm.>,
+  FUNCTION 1 sysibm.db2_char_cmp(character, character);
+CREATE OPERATOR CLASS sysibm.db2_char_ops FOR TYPE character USING hash AS
+  OPERATOR 1 sysibm.=, FUNCTION 1 sysibm.db2_char_hash(character);
+
+-- LENGTH of a CHAR(n) value is n on the host: its blanks are part of it,
+-- where PostgreSQL's length of a character(n) leaves the trailing ones out.
+CREATE FUNCTION sysibm.length(x character) RETURNS integer
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_char_length';
+
+-- JSON_VALUE (the front end writes JSON_VALUE(j, path ...) so, dialect_expr.py):
+-- the scalar the path finds in the JSON text, as a string (a JSON null, an
+-- object or an array is no scalar: NULL, as the host's NULL ON EMPTY and
+-- NULL ON ERROR give). The host's paths are lax by default, as PostgreSQL's.
+CREATE FUNCTION sysibm.db2_json_scalar(v jsonb) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN pg_catalog.jsonb_typeof(v) IN ('object', 'array') THEN NULL ELSE v OPERATOR(pg_catalog.#>>) '{}' END $$;
+CREATE FUNCTION sysibm.db2_json_value(j text, p text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT sysibm.db2_json_scalar(pg_catalog.jsonb_path_query_first(CAST(j AS pg_catalog.jsonb),
+                                                                    CAST(p AS pg_catalog.jsonpath))) $$;
+
+-- VARCHAR_FORMAT of a number: the host's numeric format elements are not
+-- PostgreSQL's to_char's (its sign blank, its rounding), so it is refused,
+-- naming what to write instead, rather than answered in PostgreSQL's form.
+CREATE FUNCTION sysibm.varchar_format(x numeric, f text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '42884', MESSAGE = 'SQL0171 Argument 1 of function VARCHAR_FORMAT not valid. '
+    'This host''s stand-in takes VARCHAR_FORMAT of a date or timestamp only: for a number write CHAR, VARCHAR or DIGITS.';
+END $$;
+CREATE FUNCTION sysibm.varchar_format(x numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.varchar_format(x, NULL) $$;

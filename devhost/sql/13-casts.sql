@@ -71,7 +71,7 @@ BEGIN
   END IF;
   -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one, or
   -- a date outside the host's 0001-01-01 to 9999-12-31 (year 10000, a year BC): SQL0181.
-  IF s::date NOT BETWEEN DATE '0001-01-01' AND DATE '9999-12-31' THEN
+  IF CAST(s AS pg_catalog.date) NOT BETWEEN CAST('0001-01-01' AS pg_catalog.date) AND CAST('9999-12-31' AS pg_catalog.date) THEN
     RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = 'SQL0181 Value in date, time, or timestamp string not valid.';
   END IF;
   RETURN s::pg_catalog.date;
@@ -358,9 +358,11 @@ END $$;
 -- time(0), and PostgreSQL fits a value to time(n) through the cast of time to
 -- time, which rounds: this function takes that cast's place, cutting to n
 -- digits instead. It is the stand-in's own cluster, so every time(n) reads so.
+-- 24:00:00, the host's end of the day, has no fraction to cut and stays as it
+-- is: time less an interval counts modulo a day, which would make it 00:00:00.
 CREATE FUNCTION sysibm.db2_time_scale(t time, p integer) RETURNS time
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT CASE WHEN p < 0 OR p >= 6 THEN t
+    SELECT CASE WHEN p < 0 OR p >= 6 OR t = time '24:00:00' THEN t
                 ELSE t - pg_catalog.make_interval(secs => (pg_catalog.date_part('microseconds', t)::bigint
                                                           % (10 ^ (6 - p))::bigint) / 1000000.0) END $$;
 UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_time_scale(time, integer)'::pg_catalog.regprocedure
@@ -642,9 +644,18 @@ BEGIN
     EXECUTE format('CREATE FUNCTION sysibm.%1$s(x timestamptz) RETURNS %2$s LANGUAGE sql STABLE STRICT PARALLEL SAFE
                       AS $f$ SELECT sysibm.%1$s(x::timestamp) $f$', f.name,
                    CASE WHEN f.name LIKE '%name' THEN 'text' ELSE 'integer' END);
-    EXECUTE format('CREATE FUNCTION sysibm.%1$s(x text) RETURNS %2$s LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-                      AS $f$ SELECT sysibm.%1$s(sysibm.db2_ts_text(x)) $f$', f.name,
-                   CASE WHEN f.name LIKE '%name' THEN 'text' ELSE 'integer' END);
+    IF f.kinds = 'tt' THEN
+      -- A time string is read as a time: 24.00.00, the end of the day, is
+      -- hour 24 and 86400 seconds, not the next day's midnight.
+      EXECUTE format('CREATE FUNCTION sysibm.%1$s(x text) RETURNS integer LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+                        AS $f$ SELECT CASE WHEN x ~ ''^\s*\d{1,2}[.:]\d{1,2}([.:]\d{1,2})?\s*$''
+                                           THEN sysibm.%1$s(sysibm.db2_time_text(x))
+                                           ELSE sysibm.%1$s(sysibm.db2_ts_text(x)) END $f$', f.name);
+    ELSE
+      EXECUTE format('CREATE FUNCTION sysibm.%1$s(x text) RETURNS %2$s LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+                        AS $f$ SELECT sysibm.%1$s(sysibm.db2_ts_text(x)) $f$', f.name,
+                     CASE WHEN f.name LIKE '%name' THEN 'text' ELSE 'integer' END);
+    END IF;
     IF f.kinds = 'tt' THEN
       EXECUTE format('CREATE FUNCTION sysibm.%1$s(x timetz) RETURNS integer LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
                         AS $f$ SELECT sysibm.%1$s(x::time) $f$', f.name);
@@ -739,7 +750,7 @@ BEGIN
     RETURN noted;
   END IF;
   SELECT pg_catalog.array_agg(c) INTO drawn
-  FROM (SELECT sysibm.db2_currval(d.objid::regclass) AS c
+  FROM (SELECT sysibm.db2_currval(d.objid::pg_catalog.regclass) AS c
         FROM pg_catalog.pg_depend d
         JOIN pg_catalog.pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid
         WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass
@@ -754,7 +765,7 @@ DECLARE
   v bigint := pg_catalog.nextval(s);
 BEGIN
   PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
-  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(noted::text, ''), false);
+  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(noted::pg_catalog.text, ''), false);
   RETURN v;
 END $$;
 -- A trigger (and a routine) runs at a level of its own: inside it
@@ -776,7 +787,7 @@ CREATE FUNCTION sysibm.db2_identity_leave(caller numeric) RETURNS void
   LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
 BEGIN
   PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
-  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(caller::text, ''), false);
+  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(caller::pg_catalog.text, ''), false);
 END $$;
 
 -- SUBSTR and LEFT as the host reads them: the bounds are the string's length

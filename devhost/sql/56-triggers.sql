@@ -77,7 +77,7 @@ BEGIN
           || CASE WHEN body !~* '\mRETURN\M' THEN E'RETURN coalesce("new row", "old row");\n' ELSE '' END
           || 'END';
   -- The trigger's head (its table) is the user's text, read in the user's path.
-  PERFORM qsys.run_in_path(p_path, format('CREATE FUNCTION %I.%I() RETURNS trigger LANGUAGE plpgsql AS %L',
+  PERFORM qsys.run_in_path(p_path, format('CREATE FUNCTION %I.%I() RETURNS pg_catalog.trigger LANGUAGE plpgsql AS %L',
                                           lib, lower(p_name), body));
   PERFORM qsys.run_in_path(p_path, format('CREATE TRIGGER %I %s EXECUTE FUNCTION %I.%I()',
                                           lower(p_name), p_head, lib, lower(p_name)));

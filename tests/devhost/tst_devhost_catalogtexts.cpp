@@ -41,7 +41,11 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
         QStringLiteral("alter table %1.item add column doubled numeric generated always as "
                        "(price * 2 + length('SECRET-GENERATED')) stored"),
         QStringLiteral("drop publication if exists %1pub"),
-        QStringLiteral("create publication %1pub for table %1.item where (code <> 'SECRET-PUBFILTER')"),
+        // PostgreSQL's own operator: the user's path finds the stand-in's text
+        // comparisons first (blank-padded, as the host's), which a publication's
+        // row filter does not take.
+        QStringLiteral("create publication %1pub for table %1.item where (code OPERATOR(pg_catalog.<>) "
+                       "'SECRET-PUBFILTER')"),
     };
     for (const QString &statement : statements)
         ASSERT_TRUE(m_db->exec(statement.arg(m_lib)))

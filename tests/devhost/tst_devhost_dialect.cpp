@@ -479,7 +479,7 @@ TEST_F(DevhostDialectTest, EverydayExpressionsReturnTheHostsValues)
     EXPECT_EQ(m_db->scalar(lib("SELECT A CONCAT '|' CONCAT CHAR(B) CONCAT '|' CONCAT CHAR(C) CONCAT '|' CONCAT E FROM "
                                "%1.TY"))
                   .toString(),
-        "x  |1.24|2026-12-14-12.00.00.000000|5    ")
+        "x  |1.23|2026-12-14-12.00.00.000000|5    ")
         << m_db->lastError().toStdString();
     EXPECT_EQ(m_db->scalar(lib("SELECT %1.FD('a', 2.5) FROM SYSIBM.SYSDUMMY1")).toString(), "3")
         << m_db->lastError().toStdString();

@@ -203,6 +203,14 @@ TEST_F(DevhostValuesTest, SubstrFindsTheColumnsTableInEveryForm)
         lib("CREATE TABLE %1.DEPT (DEPTNO INTEGER, DEPTNAME VARCHAR(36), LASTNAME VARCHAR(40))"),
         lib("INSERT INTO %1.EMP VALUES (1, 'HAAS')"),
         lib("INSERT INTO %1.DEPT VALUES (1, 'PLANNING', 'HAAS')"),
+        // Another statement of the body names a table with a longer LASTNAME:
+        // the SUBSTR's own statement is the one whose tables count.
+        lib("CREATE FUNCTION %1.SUBF (N INTEGER) RETURNS VARCHAR(60) LANGUAGE SQL BEGIN DECLARE C INTEGER; "
+            "SELECT COUNT(*) INTO C FROM %1.DEPT WHERE LASTNAME <> ''; "
+            "RETURN (SELECT SUBSTR(LASTNAME, 1, N) CONCAT '|' FROM %1.EMP); END"),
+        lib("CREATE FUNCTION %1.SUBG (N INTEGER) RETURNS VARCHAR(60) LANGUAGE SQL BEGIN DECLARE C VARCHAR(60); "
+            "DECLARE K INTEGER; SET C = (SELECT SUBSTR(LASTNAME, 1, N) CONCAT '|' FROM %1.EMP); "
+            "SELECT COUNT(*) INTO K FROM %1.DEPT WHERE LASTNAME <> ''; RETURN C; END"),
     })) << m_db->lastError().toStdString();
     const QString haas5 = QStringLiteral("HAAS |"), haas16 = QStringLiteral("HAAS") + QString(12, ' ') + '|';
     const struct
@@ -225,6 +233,9 @@ TEST_F(DevhostValuesTest, SubstrFindsTheColumnsTableInEveryForm)
             std::nullopt },
         { "SELECT EMPNO FROM %1.EMP WHERE SUBSTR(LASTNAME, 1, %2) = 'HAAS'", 16, std::nullopt },
         { "SELECT (SELECT SUBSTR(E.LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP E) FROM %1.DEPT", 16, std::nullopt },
+        { "VALUES %1.SUBF(%2)", 5, haas5 },
+        { "VALUES %1.SUBF(%2)", 16, std::nullopt },
+        { "VALUES %1.SUBG(%2)", 16, std::nullopt },
     };
     std::vector<Case> cases;
     for (const auto &f : forms)
@@ -262,7 +273,25 @@ TEST_F(DevhostValuesTest, DateArithmeticOutsideTheRangeIsSql0183)
         { "ADD_MONTHS(%1, -1)", 0, -1, 0 },
         { "%1 + 1", 0, 0, 1 },
         { "%1 - 1", 0, 0, -1 },
+        // A number of days in a column of each integer type, read from a one-row table.
+        { "%1 + S1", 0, 0, 1 },
+        { "%1 - S1", 0, 0, -1 },
+        { "%1 + S31", 0, 0, 31 },
+        { "%1 - S31", 0, 0, -31 },
+        { "%1 + I1", 0, 0, 1 },
+        { "%1 - I1", 0, 0, -1 },
+        { "%1 + I31", 0, 0, 31 },
+        { "%1 - I31", 0, 0, -31 },
+        { "%1 + B1", 0, 0, 1 },
+        { "%1 - B1", 0, 0, -1 },
+        { "%1 + B31", 0, 0, 31 },
+        { "%1 - B31", 0, 0, -31 },
     };
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.OPS (S1 SMALLINT, S31 SMALLINT, I1 INTEGER, I31 INTEGER, "
+                                    "B1 BIGINT, B31 BIGINT)"),
+        lib("INSERT INTO %1.OPS VALUES (1, 31, 1, 31, 1, 31)") }))
+        << m_db->lastError().toStdString();
+    const QRegularExpression column(QStringLiteral("[SIB]\\d+$"));
     std::vector<Case> cases;
     for (const Ymd &b : bases)
         for (const Move &mv : moves) {
@@ -273,8 +302,10 @@ TEST_F(DevhostValuesTest, DateArithmeticOutsideTheRangeIsSql0183)
             if (QByteArray(mv.text).startsWith("ADD_MONTHS") && !out && b.d == lastDayOf(b.y, b.m))
                 r.d = lastDayOf(r.y, r.m);
             const QString expr = QString::fromLatin1(mv.text).arg(QStringLiteral("DATE('%1')").arg(iso(b)));
-            cases.push_back({ QStringLiteral("VALUES CHAR(%1, ISO)").arg(expr),
-                { out ? std::nullopt : std::optional<QString>(iso(r)) }, "SQL0183" });
+            const QString sql = column.match(QLatin1String(mv.text)).hasMatch()
+                ? lib("SELECT CHAR(%2, ISO) FROM %1.OPS").arg(expr)
+                : QStringLiteral("VALUES CHAR(%1, ISO)").arg(expr);
+            cases.push_back({ sql, { out ? std::nullopt : std::optional<QString>(iso(r)) }, "SQL0183" });
         }
 
     // Timestamps a microsecond, a second and a day either side of the ends.
