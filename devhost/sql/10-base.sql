@@ -639,7 +639,7 @@ BEGIN
           WHERE d.command_tag IN ('GRANT', 'REVOKE')) n(oid);
   END IF;
   IF judged IS NOT NULL THEN
-    FOR r IN SELECT p.oid, p.prokind, p.proowner, coalesce(p.oid = ANY (made_here), false) AS made,
+    FOR r IN SELECT p.oid, p.prokind, p.proowner, p.prosecdef, coalesce(p.oid = ANY (made_here), false) AS made,
                     coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker,
                     (SELECT substr(c, 13) FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%' LIMIT 1) AS own_path
              FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
@@ -658,11 +658,14 @@ BEGIN
                          CASE WHEN g.grantee = 0 THEN 'PUBLIC'
                               ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
         END LOOP;
-      ELSIF r.made AND r.own_path IS NOT NULL THEN
-        -- Its own SET search_path (a CREATE's or an ALTER's) stays, with the
-        -- job's temporary schema last and nowhere before, so that no
-        -- caller's temporary table stands in for its owner's; its SQL path
-        -- is read from that setting below.
+      ELSIF r.made AND r.prosecdef AND r.own_path IS NOT NULL THEN
+        -- A routine already running as its owner keeps its own SET
+        -- search_path (its owner's ALTER), with the job's temporary schema
+        -- put last and nowhere before, so that no caller's temporary table
+        -- stands in for its owner's; its SQL path is read from that setting
+        -- below. (One that ran with its caller's rights takes this command's
+        -- path, as below: the stand-in's own routines that make one with a
+        -- path of their own, a global variable's, rely on it.)
         PERFORM qsys.give_owner_rights(r.oid, coalesce(nullif(btrim(regexp_replace(r.own_path,
                     '(^|,)\s*"?pg_temp"?\s*(?=,|$)', '', 'g'), ', '), '') || ', pg_temp', 'pg_temp'), NULL);
       ELSIF r.made THEN

@@ -44,8 +44,8 @@ protected:
 // Each row a routine made or changed one way, in a job whose path puts a
 // library of its own (X) first; the path each row expects is that job's
 // CURRENT PATH at the time, or the list an ALTER named (library Y and the
-// test's), or, for a GRANT and a SECURITY INVOKER (which change no routine's
-// path), the path the routine was made in. Then X and Y are dropped: SYSROUTINES, SYSPROCS and
+// test's), or, for a GRANT (which changes no routine's path), the path the
+// routine was made in. Then X and Y are dropped: SYSROUTINES, SYSPROCS and
 // SYSCAT.ROUTINES still give each path as it was set, X and Y included, and
 // every routine still runs with its owner's rights and a path.
 TEST_F(DevhostGuardCostTest, SqlPathIsThePathTheRoutineWasGivenWhicheverWayItWasMade)
@@ -89,8 +89,8 @@ TEST_F(DevhostGuardCostTest, SqlPathIsThePathTheRoutineWasGivenWhicheverWayItWas
             { "ALTER FUNCTION %1.%2 (INTEGER) SET search_path = %4, %1" }, Expect::Named },
         { "ALTER PROCEDURE ... SET search_path", "R05", true,
             { "ALTER PROCEDURE %1.%2 (INTEGER) SET search_path = %4, %1" }, Expect::Named },
-        { "ALTER FUNCTION ... SECURITY INVOKER (given its rights again, its path kept)", "R06", false,
-            { "ALTER FUNCTION %1.%2 (INTEGER) SECURITY INVOKER" }, Expect::MadePath },
+        { "ALTER FUNCTION ... SECURITY INVOKER (given its rights again, in this job's path)", "R06", false,
+            { "ALTER FUNCTION %1.%2 (INTEGER) SECURITY INVOKER" }, Expect::JobPath },
         { "RUNSQLSTM of a member that makes a function", "R07", false,
             { "ADDPFM FILE(%1/SRC) MBR(MK)",
                 "INSERT INTO %1.SRC (SRCSEQ, SRCDAT, SRCDTA) VALUES (1, 0, 'CREATE FUNCTION %1.%2 (N INTEGER)')",
