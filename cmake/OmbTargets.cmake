@@ -321,7 +321,7 @@ function(omb_add_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   if(A_MAIN STREQUAL "plain")
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE omb_testmain_plain)
   elseif(A_MAIN STREQUAL "gui")
     target_link_libraries(${name} PRIVATE omb_testmain_gui omb_testsupport)
   else()
@@ -362,19 +362,16 @@ function(omb_add_test name)
     # and the failed attempt leaks its buffer under LeakSanitizer.
     set(env "QT_QPA_PLATFORM=xcb" "DBUS_SESSION_BUS_ADDRESS=disabled:" ${OMB_SANITIZER_TEST_ENV})
     list(APPEND A_LOCKS x11display)
-    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen" ${OMB_SANITIZER_TEST_ENV})
   endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
-  # A GoogleTest skip is reported, not counted as passed: the program's summary
-  # ends with the list of skipped tests. Only when it ends there: a failure
-  # listed after it (and any other last words) leaves the exit code to decide,
-  # since ctest calls a test skipped whatever its exit code once this matches.
-  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION
-    "\\[  SKIPPED \\] [0-9]+ tests?, listed below:(\n\\[  SKIPPED \\] [^\n]*)*\n*( *YOU HAVE [0-9]+ DISABLED TESTS?\n*)?$")
+  # A skip is reported, not counted as passed: the test mains (TestExit.h) and
+  # the X wrapper exit with the skip code. The exit code alone decides, so that
+  # a program that fails after its summary is a failure.
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   if(A_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
   endif()

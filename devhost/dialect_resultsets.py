@@ -46,6 +46,9 @@ from dialect_text import _SAVEPOINTS, other_case, scan, tokens
 MARK = "omb.result_sets"
 OPENED = "omb.opened_result_sets"
 TO_CLIENT = "omb.client_result_sets"
+# The cursors returned TO CLIENT by a procedure a procedure called: counted
+# by that one's RESULT SETS, not by the one the client called.
+PASSED = "omb.passed_result_sets"
 
 
 # --- compiling ----------------------------------------------------------------
@@ -102,11 +105,13 @@ def nested_call(call, declarations):
     for name in _SAVED:
         if "%s pg_catalog.text;" % name not in declarations:
             declarations.append("%s pg_catalog.text;" % name)
+    passed = ("pg_catalog.substr(coalesce(pg_catalog.current_setting('%s', true), ''), pg_catalog.length(%s) + 1)"
+              % (TO_CLIENT, _SAVED[1]))
     return (" %s := coalesce(pg_catalog.current_setting('%s', true), '');"
             " %s := coalesce(pg_catalog.current_setting('%s', true), '');%s"
-            " PERFORM pg_catalog.set_config('%s', %s || pg_catalog.substr(coalesce(pg_catalog.current_setting("
-            "'%s', true), ''), pg_catalog.length(%s) + 1), true);"
-            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, call, OPENED, _SAVED[0], TO_CLIENT, _SAVED[1]))
+            " PERFORM pg_catalog.set_config('%s', %s || %s, true);"
+            " PERFORM pg_catalog.set_config('%s', coalesce(pg_catalog.current_setting('%s', true), '') || %s, true);"
+            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, call, OPENED, _SAVED[0], passed, PASSED, PASSED, passed))
 
 
 def set_result_sets(reader):
@@ -226,29 +231,47 @@ def _literal(text):
 # The call escape of a procedure that returns no result sets: its CALL runs as
 # the client's own request would (a procedure that ends its unit of work may).
 PLAIN = -2
+# A procedure without the mark whose body CALLs others: it returns no cursor
+# of its own, but passes on those they return TO CLIENT. It bears no SET
+# clause (under one, a COMMIT of a procedure it calls is refused), so it is
+# known by its body's text in the stand-in's catalog (qsys.routine_src);
+# where one it calls ends the unit of work, its CALL runs again as the
+# client's own request, and nothing is passed on.
+PASS = -3
+# A client whose driver reads a procedure's refcursors itself, a block at a
+# time (psqlODBC's FetchRefcursors=1 with UseDeclareFetch=1), says so with
+# this setting (its data source's ConnSettings); in a unit of work of its own
+# its CALL is answered with a row of the cursors, left open for it to fetch,
+# so that neither the front end nor the driver holds a result whole.
+REFCURSORS = "omb.client_refcursors"
 
 
 # The bare form's answer where the name finds a table or view (-1 to the
 # caller): kept per connection (ResultSets.bare), see there.
-RELATION = -3
+RELATION = -4
 
 
 def _lookup(name, escape=False, bare=False):
     """The query for the most result sets the procedure returns (-1: it
     bears no mark; for the call escape, PLAIN where the name is a procedure
     without it, -1 where it is none; for its bare form, RELATION where the
-    name finds a table or view, whose query the text is to PostgreSQL)."""
-    query = ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), %s) "
+    name finds a table or view, whose query the text is to PostgreSQL), and
+    whether the client reads refcursors itself."""
+    unmarked = "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1"
+    query = ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), "
+             "CASE WHEN bool_or(s.calls) THEN %d ELSE %s END) AS n, "
+             "pg_catalog.current_setting('%s', true) AS refcursors "
              "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
              "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
+             "LEFT JOIN LATERAL (SELECT r.definition OPERATOR(pg_catalog.~*) '\\mCALL\\M' AS calls "
+             "FROM qsys.routine_src r WHERE r.procoid = p.oid) s ON true "
              "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
              "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
              "ELSE n.nspname = i[1] END"
-             % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1",
-                _literal(name)))
+             % (len(MARK) + 2, MARK, PASS, unmarked, REFCURSORS, _literal(name)))
     if not bare:
         return query
-    return "SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d ELSE (%s) END" % (
+    return "SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d ELSE q.n END, q.refcursors FROM (%s) q" % (
         _literal(name), RELATION, query)
 
 
@@ -268,12 +291,17 @@ def _opened(count):
     names = ("SELECT n, max(o) AS o FROM unnest(string_to_array(%s, ',')) WITH ORDINALITY AS s(n, o) "
              "WHERE n <> '' AND n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
     listed = "coalesce(current_setting('%s', true), '')" % OPENED
+    passed = "string_to_array(coalesce(current_setting('%s', true), ''), ',')" % PASSED
     returned = names % ("split_part(%s, '|', -1)" % listed)
+    own = "SELECT * FROM (%s) x WHERE NOT n = ANY (%s)" % (returned, passed)
+    chosen = ("(SELECT * FROM (%s) p WHERE n = ANY (%s)) UNION ALL (%s ORDER BY o LIMIT %d)"
+              % (returned, passed, own, count))
     return ("SELECT (SELECT string_agg(r.n || chr(1) || c.statement || chr(2), '' ORDER BY r.o) "
-            "FROM (%s ORDER BY o LIMIT %d) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
+            "FROM (%s) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
             "(SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), "
-            "(SELECT count(*) FROM (%s) t)::pg_catalog.text, set_config('%s', '', true)"
-            % (returned, count, names % ("replace(%s, '|', ',')" % listed), returned, OPENED))
+            "(SELECT count(*) FROM (%s) t)::pg_catalog.text, set_config('%s', '', true), set_config('%s', '', true), "
+            "set_config('%s', '', true)"
+            % (chosen, names % ("replace(%s, '|', ',')" % listed), own, OPENED, TO_CLIENT, PASSED))
 
 
 class Held:
@@ -427,6 +455,34 @@ def _unbound(message):
         return message
 
 
+def _ident(name):
+    """A portal's name as format('%I') writes it."""
+    if re.fullmatch(r"[a-z_][a-z0-9_$]*", name):
+        return name
+    return '"%s"' % name.replace('"', '""')
+
+
+def _cursor_row(portals):
+    """A result of one row: a refcursor column (type 1790) per portal, each
+    holding its name."""
+    fields = b"".join(b"RESULT_SET_%d\x00" % (i + 1) + struct.pack("!IhIhih", 0, 0, 1790, -1, -1, 0)
+                      for i in range(len(portals)))
+    values = b"".join(struct.pack("!i", len(p.encode())) + p.encode() for p in portals)
+    return (_message(b"T", struct.pack("!h", len(portals)) + fields)
+            + _message(b"D", struct.pack("!h", len(portals)) + values)
+            + _message(b"C", b"SELECT 1\x00"))
+
+
+def _ended_own_unit(held):
+    """The request failed because a procedure tried to end the unit of work
+    the front end had begun around it (SQLSTATE 2D000)."""
+    for kind, raw, _ in held.messages:
+        if kind == b"E":
+            fields = bytes(raw[5:]).split(b"\x00")
+            return any(f[:1] == b"C" and f[1:] == b"2D000" for f in fields)
+    return False
+
+
 def _message(kind, body):
     return kind + struct.pack("!I", len(body) + 4) + body
 
@@ -469,6 +525,8 @@ class ResultSets:
         # found to be a table or view, so that such a query asks the catalog
         # once per name, not each time (forgotten as _MOVES_NAMES says).
         self.bare = set()
+        # The last look-up's answer: the client reads refcursors itself.
+        self.refcursors = False
         self.batch = None
 
     def send(self, server, data, own=False, rows=None):
@@ -493,10 +551,12 @@ class ResultSets:
         if called is None or self.channel.status == b"E":
             return -1
         if called[3] and called[1] in self.bare:
+            self.refcursors = False
             return -1
         held = self.ask(server, _lookup(called[1], called[2] is not None, called[3]))
         values = held.fields()
         count = -1 if held.failed or not values or values[0] is None else int(values[0])
+        self.refcursors = not held.failed and len(values) > 1 and values[1] == "on"
         if count == RELATION:
             if len(self.bare) >= 1000:
                 self.bare.clear()
@@ -516,7 +576,7 @@ class ResultSets:
             return False
         return not self.ask(server, "BEGIN").failed
 
-    def finish(self, server, client, call, count, began, name, extended=False):
+    def finish(self, server, client, call, count, began, name, extended=False, refcursors=False):
         """After the CALL's answer (`call`, a Held): its result sets, the
         cursors closed, the front end's transaction ended, one ReadyForQuery.
 
@@ -548,7 +608,14 @@ class ResultSets:
                                          "markers returns them all."
                                          % (procedure, library, len(cursors), "the values of its OUT and INOUT "
                                             "parameters" if values else "its first result set")))
-            client.sendall(call.client_part(without_call=bool(sent)))
+            if refcursors and sent and status == b"T":
+                # The client's unit of work holds the cursors: it reads them itself.
+                client.sendall(call.client_part(without_call=True) + _cursor_row([c for c, _ in sent]))
+                close = "\n".join(line for line in (close or "").split("\n")
+                                  if line and line not in {"CLOSE " + _ident(c) for c, _ in sent})
+                sent = []
+            else:
+                client.sendall(call.client_part(without_call=bool(sent)))
             for cursor, statement in sent:
                 status = self.stream(server, client, cursor, statement)
                 if status != b"T":
@@ -584,7 +651,7 @@ class ResultSets:
         and answered here (True); any other: False."""
         sql = body[:-1].decode("utf-8", "surrogateescape")
         count = self.result_sets(server, sql)
-        if count < 0 and count != PLAIN:
+        if count < 0 and count not in (PLAIN, PASS):
             return False
         prefix, name, call, _ = called_procedure(sql, self.channel.odbc)
         if call is not None:
@@ -593,10 +660,18 @@ class ResultSets:
             held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
             return True
+        passing = count == PASS
+        count = max(count, 0)
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
         began = not re.search(r"\bBEGIN\b", prefix, re.I) and self.begin(server)
+        refcursors = self.refcursors and not began
         held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
-        self.finish(server, client, held, count, began, name)
+        if passing and began and _ended_own_unit(held):
+            self.ask(server, "ROLLBACK")
+            held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
+            client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
+            return True
+        self.finish(server, client, held, count, began, name, refcursors=refcursors)
         return True
 
     # --- the extended protocol
@@ -611,8 +686,9 @@ class ResultSets:
             sql_end = body.index(b"\x00", name_end + 1)
             sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
             count = self.result_sets(server, sql)
-            called = called_procedure(sql, self.channel.odbc) if count >= 0 or count == PLAIN else None
-            self.statements[body[:name_end]] = (count, called[1] if called else "")
+            called = called_procedure(sql, self.channel.odbc) if count >= 0 or count in (PLAIN, PASS) else None
+            self.statements[body[:name_end]] = (max(count, 0) if count == PASS else count,
+                                                called[1] if called else "", count == PASS)
             # PLAIN: only its text changes; it goes in the batch of its Sync as it is.
             if called and self.batch is None:
                 self.batch = []
@@ -621,7 +697,7 @@ class ResultSets:
         elif kind == b"B":
             portal_end = body.index(b"\x00")
             statement = body[portal_end + 1:body.index(b"\x00", portal_end + 1)]
-            self.portals[body[:portal_end]] = self.statements.get(statement, (-1, ""))
+            self.portals[body[:portal_end]] = self.statements.get(statement, (-1, "", False))
             if self.portals[body[:portal_end]][0] >= 0 and self.batch is None:
                 self.batch = []
         if self.batch is None:
@@ -632,11 +708,16 @@ class ResultSets:
             return None
         batch, self.batch = self.batch, None
         executed = [b[:b.index(b"\x00")] for k, b, _ in batch if k == b"E"]
-        count, name = max([self.portals.get(p, (-1, "")) for p in executed] or [(-1, "")])
+        count, name, passing = max([self.portals.get(p, (-1, "", False)) for p in executed] or [(-1, "", False)])
         ahead = b"".join(m for _, _, m in batch)
         if count < 0:
             return ahead
         began = self.begin(server)
         held = self.send(server, ahead + message)
+        if passing and began and _ended_own_unit(held):
+            self.ask(server, "ROLLBACK")
+            held = self.send(server, ahead + message)
+            client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
+            return None
         self.finish(server, client, held, count, began, name, extended=True)
         return None

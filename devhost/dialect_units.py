@@ -40,7 +40,21 @@ class _Guard:
         self.undo = (hidden(b"ROLLBACK TO SAVEPOINT " + name),)
 
 
-_GUARDED = ("plain", "control")
+_GUARDED = ("plain", "control", "savepoint", "end")
+# A COMMIT or ROLLBACK of no other words cannot fail but by ending the unit of
+# work (a deferred check, a serialization failure), which no guard outlives: it
+# goes without one, and so costs what it did (the driver's SQLEndTran).
+_BARE_END = re.compile(r"\s*(?:COMMIT|ROLLBACK|END|ABORT)(?:\s+(?:WORK|TRANSACTION))?\s*;?\s*$", re.I)
+# A COMMIT of a unit of work that a statement the front end could not guard
+# lost (a text of several statements, a COPY): PostgreSQL ends it as a
+# ROLLBACK and answers success. On the host a COMMIT never reports work it did
+# not keep: the job hears SQL0918. The unit of work is rolled back then, as the
+# host's job must: left failed, it would stop psqlODBC, which takes a failed
+# COMMIT for the end of the unit of work and sends no ROLLBACK after it.
+_COMMITS = re.compile(r"\s*(?:COMMIT|END)\b", re.I)
+_ROLLBACK_REQUIRED = _message(b"E", b"SERROR\x00VERROR\x00C51021\x00MSQL0918 Rollback required. A statement "
+                              b"before this COMMIT failed and its unit of work was lost: the COMMIT rolled it back "
+                              b"and kept nothing of it.\x00\x00")
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
 _BEGINS = re.compile(r"\bBEGIN\b", re.I)
@@ -97,6 +111,29 @@ def _row_value(row):
     return None if length < 0 else row[11:11 + length]
 
 
+def _parsed_text(body):
+    """The text of a Parse message."""
+    start = body.find(b"\x00") + 1
+    end = body.find(b"\x00", start)
+    return body[start:end if end >= 0 else len(body)].decode("utf-8", "surrogateescape")
+
+
+def _parsed_kind(body):
+    """The kind (dialect_own.statement_kind) of the text of a Parse message."""
+    return statement_kind(_parsed_text(body))
+
+
+def _bound_statement(body):
+    """The name of the prepared statement a Bind message binds."""
+    start = body.find(b"\x00") + 1
+    return body[start:body.find(b"\x00", start)]
+
+
+def _lost_commit(text):
+    """Whether a text of the client's in a failed unit of work is its COMMIT."""
+    return bool(_COMMITS.match(text)) and statement_kind(text) == "end"
+
+
 def _ready(status):
     return _message(b"Z", status)
 
@@ -132,7 +169,9 @@ class Requests:
         self.guards = _Guard(channel.mark)
         self.guard = False        # the guard is set on the server now
         self.job = False          # the job is set up
-        self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status)
+        self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status, kind)
+        self.refusing = False     # extended protocol: a lost unit of work's COMMIT up to its Sync
+        self.prepared = {}        # extended protocol: the kind of each statement prepared, by its name
         self.driver_guard = False  # the last request was the driver's own savepoint
         self.path = None          # the job's path as last read, None until the job sets one
         self.path_set = False     # a request since then may have set it: read it first
@@ -212,7 +251,7 @@ class Requests:
         """The guard's statements ahead of a request in a unit of work: the
         entry that sets the guard (None when the request is not guarded)."""
         entry = None
-        if self.guard and kind != "end":
+        if self.guard and (guarded or kind != "end"):
             entry = self._hidden(self.guards.reset if guarded else self.guards.release, out)
         elif guarded:
             entry = self._hidden(self.guards.set, out)
@@ -304,10 +343,13 @@ class Requests:
     def query(self, body):
         channel, out = self.channel, bytearray()
         status = channel.settled()
+        text = body[:-1].decode("utf-8", "surrogateescape")
+        if status == b"E" and _lost_commit(text):
+            self._refuse_commit()
+            return
         self._start(out)
         self._job_path(out)
         self._note_path(body)
-        text = body[:-1].decode("utf-8", "surrogateescape")
         start = _SAVEPOINTS.match(text).end()
         prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
         driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
@@ -329,7 +371,7 @@ class Requests:
             return
         closing = _DRIVER_CLOSE.match(rest)
         kind = "end" if closing and ";" in rest else "plain" if closing else statement_kind(rest)
-        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY":
+        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY" or _BARE_END.match(rest):
             # As it is, after the guard's release (a COPY's data follow the statement).
             self._guard_ahead(out, kind, False)
             self._send(out + _message(b"Q", body))
@@ -353,6 +395,24 @@ class Requests:
                 return
         self._held(out + _message(b"Q", rest_body), self._follow_guard(kind, guard, behind), behind)
 
+    def _note_prepared(self, body):
+        """The kind of a statement the client prepares, by its name, for the
+        batches that bind it later (a savepoint of the client's set then sits
+        on the guard, which must not be released under it)."""
+        name = body[:body.find(b"\x00")]
+        if len(self.prepared) >= 512 and name not in self.prepared:
+            self.prepared.clear()
+        self.prepared[name] = _parsed_kind(body)
+
+    def _refuse_commit(self):
+        """A lost unit of work's COMMIT: rolled back, and the client hears SQL0918."""
+        out = bytearray()
+        entry = self._hidden((b"ROLLBACK",), out)
+        self._write(out)
+        entry.done.wait()
+        self.guard = False
+        self.client.sendall(_ROLLBACK_REQUIRED + _ready(b"E" if entry.failed else b"I"))
+
     def _fresh(self, body, text, out):
         """A text that begins a unit of work (the driver's BEGIN in front of
         the statement): the unit holds nothing before the statement, so it
@@ -373,31 +433,46 @@ class Requests:
 
     def extended(self, kind, body):
         channel, out = self.channel, bytearray()
+        if self.refusing:
+            # The rest of a lost unit of work's COMMIT, up to its Sync, which answers it.
+            if kind == b"S":
+                self.refusing = False
+                self._refuse_commit()
+            return
         if self.batch is None and kind in EXTENDED:
             status = channel.settled()
+            if status == b"E" and kind == b"P" and _lost_commit(_parsed_text(body)):
+                self.refusing = True
+                return
             self._start(out)
             self._job_path(out)
             guard = None
+            # (One statement a Parse: a text of several fails, and is guarded as any other.)
+            # A batch that binds a statement prepared before runs that statement.
+            statement = (_parsed_kind(body) if kind == b"P"
+                         else self.prepared.get(_bound_statement(body), "plain") if kind == b"B" else "plain")
+            statement = statement if statement in _GUARDED else "plain"
             if status == b"T":
-                guard = self._guard_ahead(out, "plain", not self.driver_guard)
+                guard = self._guard_ahead(out, statement, not self.driver_guard)
             else:
                 self.guard = False
             self.driver_guard = False
-            self.batch = (guard, status)
+            self.batch = (guard, status, statement)
             if out:
                 self._write(out)
         if kind == b"P":
             self._note_path(body)
+            self._note_prepared(body)
         kept = _EndKept(self.client)
         ahead = channel.results.extended(kind, body, self.server, kept)
         if kind != b"S":
             if ahead is not None:
                 self._write(ahead + kind + struct.pack("!I", len(body) + 4) + body)
             return
-        (guard, status), self.batch = self.batch or (None, channel.status), None
+        (guard, status, statement), self.batch = self.batch or (None, channel.status, "plain"), None
         if ahead is None:   # a CALL answered by dialect_resultsets
             if guard is not None:
-                self._now(kept.end, *self._after(kept.end, "plain", guard), True)
+                self._now(kept.end, *self._after(kept.end, statement, guard), True)
             elif status == b"I":
                 self._autocommit_end(kept.end)
             else:
@@ -407,4 +482,4 @@ class Requests:
         if guard is None:
             self._send(message)
         else:
-            self._held(message, self._follow_guard("plain", guard))
+            self._held(message, self._follow_guard(statement, guard))

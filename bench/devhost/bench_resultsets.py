@@ -182,14 +182,19 @@ def measure(folder, env, sql):
 
 # --- through the ODBC driver ---------------------------------------------------
 
-def odbc_child(port, sql):
+def odbc_child(port, sql, autocommit=True):
     """In a client process of its own: prints seconds to the first row, to the
     end, the rows, the process's peak memory in MB and its processor seconds
-    (or the driver's refusal)."""
+    (or the driver's refusal). With autocommit off the driver is asked to read
+    a procedure's refcursors itself (FetchRefcursors=1), in the unit of work
+    it opened, and the front end told so (omb.client_refcursors): the CALL is
+    answered with its cursors, which the driver fetches a block at a time."""
     env = host_env()
     env["OMBRIX_HOST_PORT"] = port
     odbc = Odbc()
-    dbc = odbc.connect(connection_text(env), True)
+    text = connection_text(env) + ("" if autocommit else
+                                   ";FetchRefcursors=1;ConnSettings=SET omb.client_refcursors TO 'on'")
+    dbc = odbc.connect(text, autocommit)
     stmt = ctypes.c_void_p()
     odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
     value = ctypes.create_string_buffer(64)
@@ -217,12 +222,13 @@ def odbc_child(port, sql):
     print("%f %f %d %f %f" % (first or 0.0, total, rows, peak, usage.ru_utime + usage.ru_stime))
 
 
-def measure_odbc(folder, env, sql):
+def measure_odbc(folder, env, sql, autocommit=True):
     """(first row, all rows, rows, client peak MB, client CPU s, front end CPU
     s) of one run through the driver, or the refusal's text."""
     proc, port = start_front_end(folder, env)
     try:
-        out = subprocess.run([sys.executable, os.path.abspath(__file__), "--odbc-child", str(port), sql],
+        out = subprocess.run([sys.executable, os.path.abspath(__file__), "--odbc-child", str(port), sql,
+                              "on" if autocommit else "off"],
                              capture_output=True, text=True, check=True).stdout.strip()
         if out.startswith("refused"):
             return out
@@ -234,8 +240,8 @@ def measure_odbc(folder, env, sql):
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "--odbc-child":
-        odbc_child(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 5 and sys.argv[1] == "--odbc-child":
+        odbc_child(sys.argv[2], sys.argv[3], sys.argv[4] == "on")
         return
     parser = argparse.ArgumentParser()
     parser.add_argument("--rows", type=int, default=1000000)
@@ -274,22 +280,24 @@ def main():
             med = [statistics.median(r[i] for r in runs) for i in range(6)]
             print("%-14s %-9s %9.2fs %9.2fs %10.1f %12.2f %12.2f" % (label, kind, med[0], med[1], med[3], med[4],
                                                                    med[5]))
-    print("\nThrough the ODBC driver (UseDeclareFetch=1, Fetch=1000), autocommit on")
-    print("%-14s %-9s %10s %10s %16s %12s %14s" % ("front end", "statement", "first row", "all rows",
-                                                   "client peak MB", "client CPU s", "front end CPU s"))
-    for label, folder in folders:
-        for kind, sql in (("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB), ("CALL", "CALL %s.BIGRS()" % LIB),
-                          ("{call}", "{call %s.BIGRS()}" % LIB)):
-            runs = [measure_odbc(folder, env, sql) for _ in range(args.runs)]
-            refused = [r for r in runs if isinstance(r, str)]
-            if refused:
-                print("%-14s %-9s %s" % (label, kind, refused[0]))
-                continue
-            if any(r[2] != args.rows for r in runs):
-                print("%s %s: %s rows, not %d" % (label, kind, [r[2] for r in runs], args.rows))
-            med = [statistics.median(r[i] for r in runs) for i in range(6)]
-            print("%-14s %-9s %9.2fs %9.2fs %16.1f %12.2f %14.2f" % (label, kind, med[0], med[1], med[3], med[4],
-                                                                   med[5]))
+    for autocommit in (True, False):
+        print("\nThrough the ODBC driver (UseDeclareFetch=1, Fetch=1000), autocommit %s"
+              % ("on" if autocommit else "off (the unit of work open; FetchRefcursors=1, omb.client_refcursors on)"))
+        print("%-14s %-9s %10s %10s %16s %12s %14s" % ("front end", "statement", "first row", "all rows",
+                                                       "client peak MB", "client CPU s", "front end CPU s"))
+        for label, folder in folders:
+            for kind, sql in (("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB), ("CALL", "CALL %s.BIGRS()" % LIB),
+                              ("{call}", "{call %s.BIGRS()}" % LIB)):
+                runs = [measure_odbc(folder, env, sql, autocommit) for _ in range(args.runs)]
+                refused = [r for r in runs if isinstance(r, str)]
+                if refused:
+                    print("%-14s %-9s %s" % (label, kind, refused[0]))
+                    continue
+                if any(r[2] != args.rows for r in runs):
+                    print("%s %s: %s rows, not %d" % (label, kind, [r[2] for r in runs], args.rows))
+                med = [statistics.median(r[i] for r in runs) for i in range(6)]
+                print("%-14s %-9s %9.4fs %9.2fs %16.1f %12.2f %14.2f" % (label, kind, med[0], med[1], med[3], med[4],
+                                                                       med[5]))
     proc, port = start_front_end(folders[0][1], env)
     try:
         sock = connect(port, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], env["OMBRIX_HOST_DB"])

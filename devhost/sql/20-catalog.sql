@@ -241,58 +241,95 @@ CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
 -- The system name of a file made or changed: the one it has while it still
 -- fits its name and no other file of its library has it, else its own name
 -- when that is a valid system name no other file has, else the prefix and the
--- first number free in the library. Called by note_ddl (serialised by a lock,
--- so two jobs never take one number), which gives every file of the libraries
--- its name when it is made or moved, so that the names qsys.obj_times keeps
--- with their library are all of a library's. Only the candidate names are
--- read, by the index on (lib, sysname): the file's own, and for a number the
--- names of its prefix; a CREATE in a library of thousands of files costs what
--- it costs in an empty one.
-CREATE INDEX obj_times_sysname ON qsys.obj_times (lib, sysname);
+-- first number free in the library. Called by note_ddl, which gives every file
+-- of the libraries its name when it is made or moved, so that the names
+-- qsys.obj_times keeps with their library are all of a library's. Only the
+-- candidate names are read, by the index on (lib, sysname): the file's own,
+-- and for a number the names of its prefix; a CREATE in a library of thousands
+-- of files costs what it costs in an empty one.
+-- Two jobs making files at once: a name another job has taken in a unit of
+-- work it has not ended is not yet to be read here, so a job claims each name
+-- it would take with a lock on the library and that name (held to the end of
+-- its unit of work, as its row is) and takes it only when it gets the lock at
+-- once and no file has the name by then (read after the lock: the other job
+-- has ended); a name claimed by another job is passed over, never waited for.
+-- So no job waits for another's DDL, in its library or any other, and the
+-- unique index keeps two files of a library from one name whatever the
+-- isolation level (a job whose snapshot is older than the other's COMMIT
+-- meets it there and takes the next name).
+CREATE UNIQUE INDEX obj_times_sysname ON qsys.obj_times (lib, sysname);
 CREATE FUNCTION qsys.assign_sysname(p_rel oid) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   c record;
   have text;
+  have_lib oid;
+  own text;
   want text;
   prefix text;
   n integer;
+  passed text[] := '{}';
 BEGIN
   SELECT r.relname, r.relnamespace, r.relkind INTO c FROM pg_class r WHERE r.oid = p_rel;
   IF NOT FOUND OR c.relkind NOT IN ('r', 'p', 'v', 'm', 'i') THEN
     RETURN;
   END IF;
-  PERFORM pg_advisory_xact_lock(hashtext('qsys.assign_sysname'));
   -- A primary key's index is no file of its own (one made a key by ALTER
   -- TABLE ... USING INDEX gives its name back).
   IF EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = p_rel AND i.indisprimary) THEN
     UPDATE qsys.obj_times SET sysname = NULL, lib = NULL WHERE reloid = p_rel AND sysname IS NOT NULL;
     RETURN;
   END IF;
-  SELECT t.sysname INTO have FROM qsys.obj_times t WHERE t.reloid = p_rel;
-  want := qsys.natural_sysname(c.relname);
+  SELECT t.sysname, t.lib INTO have, have_lib FROM qsys.obj_times t WHERE t.reloid = p_rel;
+  own := qsys.natural_sysname(c.relname);
   prefix := qsys.sysname_prefix(c.relname);
-  IF have IS NOT NULL
-     AND (have = want OR (want IS NULL AND qsys.numbered_sysname(have, prefix)))
-     AND NOT EXISTS (SELECT 1 FROM qsys.obj_times t
-                     WHERE t.lib = c.relnamespace AND t.sysname = have AND t.reloid <> p_rel) THEN
-    want := have;
-  ELSIF want IS NULL OR EXISTS (SELECT 1 FROM qsys.obj_times t
-                                WHERE t.lib = c.relnamespace AND t.sysname = want AND t.reloid <> p_rel) THEN
-    -- The first number free: 1, or one past a number taken, that is not taken.
-    WITH used AS MATERIALIZED (
-      SELECT substr(t.sysname, length(prefix) + 1)::integer AS k
-      FROM qsys.obj_times t
-      WHERE t.lib = c.relnamespace AND t.sysname >= prefix || '00000' AND t.sysname <= prefix || '99999'
-        AND t.reloid <> p_rel AND qsys.numbered_sysname(t.sysname, prefix))
-    SELECT min(x.n) INTO n
-    FROM (SELECT 1 AS n UNION ALL SELECT u.k + 1 FROM used u) x
-    WHERE x.n <= 99999 AND NOT EXISTS (SELECT 1 FROM used u WHERE u.k = x.n);
-    IF n IS NULL THEN
-      RAISE EXCEPTION 'No system name of the prefix % is free in the library.', prefix USING ERRCODE = '42710';
+  LOOP
+    IF have IS NOT NULL AND NOT have = ANY (passed)
+       AND (have = own OR (own IS NULL AND qsys.numbered_sysname(have, prefix)))
+       AND NOT EXISTS (SELECT 1 FROM qsys.obj_times t
+                       WHERE t.lib = c.relnamespace AND t.sysname = have AND t.reloid <> p_rel) THEN
+      want := have;
+    ELSIF own IS NOT NULL AND NOT own = ANY (passed)
+          AND NOT EXISTS (SELECT 1 FROM qsys.obj_times t
+                          WHERE t.lib = c.relnamespace AND t.sysname = own AND t.reloid <> p_rel) THEN
+      want := own;
+    ELSE
+      -- The first number free: 1, or one past a number taken or passed over, that is neither.
+      WITH used AS MATERIALIZED (
+        SELECT substr(t.sysname, length(prefix) + 1)::integer AS k
+        FROM qsys.obj_times t
+        WHERE t.lib = c.relnamespace AND t.sysname >= prefix || '00000' AND t.sysname <= prefix || '99999'
+          AND t.reloid <> p_rel AND qsys.numbered_sysname(t.sysname, prefix)
+        UNION ALL
+        SELECT substr(p.name, length(prefix) + 1)::integer FROM unnest(passed) p(name)
+        WHERE qsys.numbered_sysname(p.name, prefix))
+      SELECT min(x.n) INTO n
+      FROM (SELECT 1 AS n UNION ALL SELECT u.k + 1 FROM used u) x
+      WHERE x.n <= 99999 AND NOT EXISTS (SELECT 1 FROM used u WHERE u.k = x.n);
+      IF n IS NULL THEN
+        RAISE EXCEPTION 'No system name of the prefix % is free in the library.', prefix USING ERRCODE = '42710';
+      END IF;
+      want := prefix || lpad(n::text, 5, '0');
     END IF;
-    want := prefix || lpad(n::text, 5, '0');
-  END IF;
+    -- Its own already in this library: no other job takes a name a file has.
+    IF want = have AND have_lib = c.relnamespace THEN
+      EXIT;
+    END IF;
+    -- (The name read again in a statement of its own: a snapshot taken after the lock.)
+    IF pg_try_advisory_xact_lock(hashtext('qsys.sysname ' || c.relnamespace::text), hashtext(want)) THEN
+      IF NOT EXISTS (SELECT 1 FROM qsys.obj_times t
+                     WHERE t.lib = c.relnamespace AND t.sysname = want AND t.reloid <> p_rel) THEN
+        BEGIN
+          UPDATE qsys.obj_times SET sysname = want, lib = c.relnamespace
+          WHERE reloid = p_rel AND (sysname, lib) IS DISTINCT FROM (want, c.relnamespace);
+          RETURN;
+        EXCEPTION WHEN unique_violation THEN
+          NULL;
+        END;
+      END IF;
+    END IF;
+    passed := passed || want;
+  END LOOP;
   UPDATE qsys.obj_times SET sysname = want, lib = c.relnamespace
   WHERE reloid = p_rel AND (sysname, lib) IS DISTINCT FROM (want, c.relnamespace);
 END $$;

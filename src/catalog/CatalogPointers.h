@@ -19,8 +19,10 @@ using KeyDefPtr = std::shared_ptr<KeyDef>;
 using PKDefPtr = std::shared_ptr<PKDef>;
 using FKdefPtr = std::shared_ptr<FKdef>;
 using MlistPtr = std::shared_ptr<Mlist>;
-using LibraryCollection = CatalogCollection<LibDefPtr>;
-// DB2 keeps MIXED and "mixed" apart: tables and columns are keyed by their exact names.
+// DB2 keeps MIXED and "mixed" apart: libraries, tables and columns are keyed
+// by their exact names (a library named like another but for case is a
+// library of its own, not a duplicate that costs the whole list).
+using LibraryCollection = CatalogCollection<LibDefPtr, CatalogKeys::CaseTwins>;
 using TableCollection = CatalogCollection<TableDefPtr, CatalogKeys::CaseTwins>;
 using ColumnCollection = CatalogCollection<ColDefPtr, CatalogKeys::CaseTwins>;
 using KeyCollection = CatalogCollection<KeyDefPtr>;

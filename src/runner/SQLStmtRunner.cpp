@@ -18,6 +18,7 @@
 #include <chrono>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -541,11 +542,10 @@ void SQLStmtRunner::executeProcedureCall()
                 .setValue(true);
         } catch (...) {
         }
-        rs->Open(CMD1);
-    } else {
-        long scratch = 0;
-        CMD1->Execute(&scratch);
     }
+    // Either way the call is opened: a procedure that returns result sets
+    // returns them whatever the option says, and the user sees them.
+    rs->Open(CMD1);
     IProcedureStatus *status = Windows::create<IProcedureStatus>();
     m_procStatus = status;
     m_procStatusObject = status ? status->qobject() : nullptr;
@@ -561,25 +561,35 @@ void SQLStmtRunner::ExecuteAndShow()
     if (!rs)
         rs = AdoRecordset::create();
     m_cursor.reset();
+    m_lastCursor.reset();
+    m_resultSets = 0;
     m_executionWarnings.clear();
-    const bool changes = StmtType >= KindInsert && StmtType <= KindOther;
+    m_returnedRow.clear();
+    bool changes = false;
     try {
         if (MyCon)
             MyCon->Errors().Clear();
         rs->setCacheSize(cacheSize());
         // Its rows go to a grid or an export, which read them ahead.
         rs->setFetchThread(true);
+        // Every result the statement returns is shown, the ones after the first too.
+        rs->setKeepNextResults(true);
         mvarExecStart = clockReading();
-        if (changes) {
-            long affected = 0;
-            CMD1->Execute(&affected);
-            RecordsEffected = qint32(affected);
-        } else if (StmtType == KindCall) {
+        if (StmtType == KindCall)
             executeProcedureCall();
-        } else {
+        else
             rs->Open(CMD1);
-        }
         mvarExecEnd = clockReading();
+        // Whether the statement returns rows is the driver's to say (it has
+        // columns), whatever its first word: VALUES, an INSERT ... RETURNING.
+        const bool rows = rs->State() != adStateClosed;
+        if (StmtType != KindCall && StmtType != KindQuery) {
+            if (rows)
+                StmtType = KindQuery;
+            else
+                RecordsEffected = qint32(rs->RecordsAffected());
+        }
+        changes = StmtType >= KindInsert && StmtType <= KindOther;
     } catch (const std::exception &e) {
         executionFailed(describe(e));
         return;
@@ -595,6 +605,23 @@ void SQLStmtRunner::ExecuteAndShow()
         emit FirstFetchComplete();
         completeRun();
         return;
+    }
+
+    noteReturnedRow();
+
+    // A call that returns parameters has put the driver's row of OUT values
+    // into them, and the status window shows them: that row is no result to
+    // show again, the result sets after it are.
+    if (StmtType == KindCall && !Session::instance().options().ProcReturnsResultSet && isParameterRow(*rs)) {
+        try {
+            if (AdoRecordsetPtr next = rs->NextRecordset())
+                rs = next;
+            else
+                rs->Close();
+        } catch (const std::exception &e) {
+            executionFailed(describe(e));
+            return;
+        }
     }
 
     mvarFetchStart = clockReading();
@@ -632,6 +659,9 @@ void SQLStmtRunner::ExecuteAndShow()
                 if (mDw()) {
                     window->Show();
                     windowShown = true;
+                    m_resultSets = 1;
+                    m_lastCursor = m_cursor;
+                    showFollowingResults();
                 }
             }
         }
@@ -651,42 +681,6 @@ void SQLStmtRunner::ExecuteAndShow()
         return;
     }
     completeRun();
-}
-
-void SQLStmtRunner::writeBackParameters()
-{
-    const AdoRecordsetPtr lastBound = Session::instance().recall().LastBoundParms;
-    if (!mvarParmsBound || !lastBound || lastBound->State() == adStateClosed)
-        return;
-    lastBound->MoveFirst();
-    int counter = 0;
-    QStringList notReturned;
-    while (!lastBound->Eof() && counter < CMD1->Parameters().Count()) {
-        const AdoParameter &p = CMD1->Parameters().Item(counter);
-        // An output parameter the driver left unset shows no value, and the
-        // user hears that none came back rather than reading the bound one.
-        if (p.Direction() == adParamOutput && !p.Value().isValid())
-            notReturned << p.Name();
-        lastBound->Fields().Item(QStringLiteral("ReturnVal")).setValue(p.Value());
-        lastBound->Update();
-        lastBound->MoveNext();
-        ++counter;
-    }
-    if (!notReturned.isEmpty()) {
-        const QString note
-            = QStringLiteral("The driver returned no value in the OUT parameter%1 %2; a row of the call's result may "
-                             "hold %3.")
-                  .arg(notReturned.size() > 1 ? QStringLiteral("s") : QString(), notReturned.join(QStringLiteral(", ")),
-                      notReturned.size() > 1 ? QStringLiteral("them") : QStringLiteral("it"));
-        m_executionWarnings << note;
-        emit StatementWarning(QStringLiteral("Parameters"), note, QString(), QVariant(qlonglong(0)));
-    }
-    if (StmtType == KindCall) {
-        if (IProcedureStatus *status = ProcStatus()) {
-            status->showParameters(lastBound);
-            status->showWarnings(m_executionWarnings);
-        }
-    }
 }
 
 void SQLStmtRunner::completeRun()

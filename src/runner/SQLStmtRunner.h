@@ -3,6 +3,7 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,6 +89,9 @@ public:
     std::shared_ptr<ResultCursor> cursor() const { return m_cursor; }
     // Rows of the result remain to be read.
     bool MoreRows() const;
+    // The result windows the statement's results opened so far (a procedure
+    // may return several result sets, each in a window of its own).
+    qint32 ResultSetsShown() const { return m_resultSets; }
     // The rows read of the result so far (the cursor's count); 0 before a
     // result is open and for statements that return no rows.
     qint32 TotalRecords() const;
@@ -193,6 +197,18 @@ private:
     // cleared, so that they are never taken for a later step's.
     void reportWarnings(const QString &operation);
     void writeBackParameters();
+    // Opens a result window for each further result of the statement whose
+    // predecessor's rows are all read; watches the last one shown otherwise.
+    void showFollowingResults();
+    // The first field name of a result used twice (case aside), else empty.
+    static QString duplicateFieldName(const AdoRecordset &result);
+    // The result is the driver's row of the values of the call's OUT and
+    // INOUT parameters (bound from the dialog): its columns are those
+    // parameters, in order, by name.
+    bool isParameterRow(const AdoRecordset &result) const;
+    // A call's first result that holds a column named like each of its OUT and
+    // INOUT parameters: those values, by upper-case name, for the status window.
+    void noteReturnedRow();
     long cacheSize() const;
     static QVariant FieldValueForOutput(const AdoField &field);
 
@@ -214,8 +230,12 @@ private:
     double mvarRenderEnd = 0;
 
     std::shared_ptr<ResultCursor> m_cursor;
+    // The last result shown of the statement, and how many were shown.
+    std::shared_ptr<ResultCursor> m_lastCursor;
+    qint32 m_resultSets = 0;
     // The warnings of the execution, as "SQLSTATE: text", for the status window.
     QStringList m_executionWarnings;
+    QHash<QString, QVariant> m_returnedRow;
     IDataWindow *m_dw = nullptr;
     QPointer<QObject> m_dwObject;
     IParameterDialog *m_fbParms = nullptr;

@@ -263,3 +263,51 @@ TEST_F(CatalogHostTest, GenericModeUsesSchemaRestrictedRowsets)
     EXPECT_EQ(cust->Column("CUST_NAME")->CMaxLng().toInt(), 40);
     EXPECT_TRUE(cust->Column("COUNTRY")->HasDefault());
 }
+
+// DB2 keeps the libraries TWIN and "twin" apart, as it does tables: each is
+// listed under its own name with its own tables, in both modes. One library
+// named like another but for case must not cost the whole list (the schemata
+// rowset refused, the catalog taken for one without schemas).
+TEST_F(CatalogHostTest, LibrariesNamedAlikeButForCaseAreTwoLibraries)
+{
+    const QString upper = QStringLiteral("TWIN%1").arg(QCoreApplication::applicationPid() % 100000);
+    const QString lower = upper.toLower();
+    OdbcExec exec(connectionString());
+    struct DropSchemas
+    {
+        OdbcExec &exec;
+        QString upper, lower;
+        ~DropSchemas()
+        {
+            exec.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(upper));
+            exec.exec(QStringLiteral(R"(DROP SCHEMA "%1" CASCADE)").arg(lower));
+        }
+    } cleanup { exec, upper, lower };
+    ASSERT_TRUE(exec.execAll({
+        QStringLiteral("CREATE SCHEMA %1").arg(upper),
+        QStringLiteral(R"(CREATE SCHEMA "%1")").arg(lower),
+        QStringLiteral("CREATE TABLE %1.UPPERT (X INTEGER)").arg(upper),
+        QStringLiteral(R"(CREATE TABLE "%1".LOWERT (X INTEGER))").arg(lower),
+    })) << exec.lastError().toStdString();
+
+    for (const bool as400 : { true, false }) {
+        SCOPED_TRACE(as400 ? "AS/400 mode" : "generic mode");
+        CatalogModel::Reset();
+        m_ctx->session->setAS400SpecificMode(as400);
+        LibraryCollection &libs = GetLibraries();
+        EXPECT_TRUE(CatalogModel::SchemasSupported());
+        EXPECT_TRUE(libs.Contains("DEMOLIB"));
+        const struct
+        {
+            QString name;
+            QString table;
+        } rows[] = { { upper, QStringLiteral("UPPERT") }, { lower, QStringLiteral("LOWERT") } };
+        for (const auto &row : rows) {
+            const LibDefPtr lib = libs.Item(row.name);
+            ASSERT_NE(lib, nullptr) << row.name.toStdString();
+            EXPECT_EQ(lib->Name(), row.name);
+            EXPECT_EQ(tableNames(lib->Tables()), QStringList { row.table })
+                << row.name.toStdString() << (lib->LoadError() ? lib->LoadError()->description().toStdString() : "");
+        }
+    }
+}

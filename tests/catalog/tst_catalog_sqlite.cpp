@@ -53,9 +53,11 @@ TEST_F(CatalogSqliteTest, WithoutSchemataTheOneLibraryIsDefaultAndLookupsNeverFa
     EXPECT_EQ(GetLibrary("SALES"), other);
     EXPECT_EQ(GetLibrary(7)->Name(), "7");
 
-    // Renaming onto a registered name is refused and leaves the library unregistered.
+    // Renaming onto a registered name is refused and leaves the library
+    // unregistered. (A name differing only in case is another library's, as
+    // DB2 keeps TWIN and "twin" apart.)
     try {
-        other->setName("<default>");
+        other->setName("<Default>");
         FAIL() << "duplicate library name accepted";
     } catch (const OmbError &e) {
         EXPECT_EQ(e.number(), CatalogCollectionError::DuplicateKey);

@@ -74,6 +74,8 @@ public:
     // The same, prepared first with its one marker bound to `value`, as the
     // driver sends a statement with parameters (the extended protocol).
     Result execPrepared(const QString &sql, int value) { return run(sql, &value); }
+    // The same without a marker: prepared (SQLPrepare), then executed.
+    Result execPrepared(const QString &sql) { return run(sql, nullptr, true); }
     // The first column of the first row a query returns, as text; empty when it fails.
     QString scalar(const QString &sql)
     {
@@ -93,10 +95,25 @@ public:
         return out;
     }
     bool commit() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT)); }
+    // The same, with what the server answered when it did not commit.
+    Result commitWork()
+    {
+        Result r;
+        r.ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT));
+        SQLCHAR state[6] = { 0 };
+        SQLCHAR msg[1024] = { 0 };
+        SQLINTEGER native = 0;
+        SQLSMALLINT len = 0;
+        if (!r.ok && SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, m_dbc, 1, state, &native, msg, sizeof msg, &len))) {
+            r.state = QString::fromLatin1(reinterpret_cast<char *>(state));
+            r.message = QString::fromUtf8(reinterpret_cast<char *>(msg));
+        }
+        return r;
+    }
     bool rollback() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK)); }
 
 private:
-    Result run(const QString &sql, int *value)
+    Result run(const QString &sql, int *value, bool prepare = false)
     {
         Result r;
         SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -105,11 +122,11 @@ private:
         SQLINTEGER bound = value ? *value : 0;
         SQLLEN indicator = 0;
         SQLRETURN rc = SQL_ERROR;
-        if (!value) {
+        if (!value && !prepare) {
             rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
         } else {
             rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
-            if (SQL_SUCCEEDED(rc))
+            if (SQL_SUCCEEDED(rc) && value)
                 rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &bound, 0, &indicator);
             if (SQL_SUCCEEDED(rc))
                 rc = SQLExecute(stmt);

@@ -252,6 +252,66 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
     }
 }
 
+// A procedure that only CALLs others returns the cursors they return TO
+// CLIENT, past it and its own RESULT SETS (0 here), in the order opened; those
+// returned TO CALLER stay with it. One that ends its own unit of work (its own
+// COMMIT) passes nothing on, the cursors ending with it, and still runs.
+TEST_F(DevhostResultSetsTest, CursorsReturnedToClientPassACallerThatOnlyCalls)
+{
+    const char *inner = "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+                        "DECLARE C1 CURSOR WITH RETURN%3 FOR SELECT '%2' AS V FROM SYSIBM.SYSDUMMY1; "
+                        "DECLARE C2 CURSOR WITH RETURN%3 FOR SELECT 2 AS W FROM SYSIBM.SYSDUMMY1; %4 END";
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.LOG (N INTEGER)"),
+        QString::fromLatin1(inner).arg(
+            m_lib, QStringLiteral("ICLIENT"), QStringLiteral(" TO CLIENT"), QStringLiteral("OPEN C1;")),
+        QString::fromLatin1(inner).arg(
+            m_lib, QStringLiteral("ICLIENT2"), QStringLiteral(" TO CLIENT"), QStringLiteral("OPEN C2; OPEN C1;")),
+        QString::fromLatin1(inner).arg(m_lib, QStringLiteral("ICALLER"), QString(), QStringLiteral("OPEN C1;")),
+        lib("CREATE PROCEDURE %1.ONLYCALL () LANGUAGE SQL BEGIN CALL %1.ICLIENT(); END"),
+        lib("CREATE PROCEDURE %1.ONLYCALL2 () LANGUAGE SQL BEGIN CALL %1.ICLIENT2(); END"),
+        lib("CREATE PROCEDURE %1.TWOCALLS () LANGUAGE SQL BEGIN CALL %1.ICLIENT2(); CALL %1.ICALLER(); "
+            "CALL %1.ICLIENT(); END"),
+        lib("CREATE PROCEDURE %1.TOCALLER () LANGUAGE SQL BEGIN CALL %1.ICALLER(); END"),
+        lib("CREATE PROCEDURE %1.MIDDLE () LANGUAGE SQL BEGIN INSERT INTO %1.LOG VALUES (1); CALL %1.ICLIENT(); END"),
+        lib("CREATE PROCEDURE %1.OUTER () LANGUAGE SQL BEGIN CALL %1.MIDDLE(); END"),
+        lib("CREATE PROCEDURE %1.OWNCOMMIT () LANGUAGE SQL BEGIN CALL %1.ICLIENT(); INSERT INTO %1.LOG VALUES (2); "
+            "COMMIT; END"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *call;
+        const char *results; // describe() of the CALL's results
+    } cases[] = {
+        { "CALL %1.ONLYCALL()", "V | ICLIENT" },
+        { "CALL %1.ONLYCALL2()", "W | 2 || V | ICLIENT2" },
+        { "CALL %1.TWOCALLS()", "W | 2 || V | ICLIENT2 || V | ICLIENT" },
+        { "CALL %1.TOCALLER()", "-" },
+        { "CALL %1.OUTER()", "V | ICLIENT" },
+    };
+    for (const bool autocommit : { true, false }) {
+        const bool connected = onConnection(autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            for (const auto &c : cases) {
+                const Outcome got = runAll(stmt, lib(c.call), false);
+                EXPECT_EQ(got.error, QString()) << c.call;
+                EXPECT_EQ(describe(got.results), QString::fromUtf8(c.results))
+                    << c.call << (autocommit ? " (autocommit)" : "");
+            }
+            if (autocommit) {
+                // One that ends its own unit of work runs as it did, its work
+                // committed, and passes nothing on.
+                const Outcome got = runAll(stmt, lib("CALL %1.OWNCOMMIT()"), false);
+                EXPECT_EQ(got.error, QString());
+                EXPECT_EQ(describe(got.results), QStringLiteral("-"));
+                EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.LOG WHERE N = 2")).toInt(), 1);
+            } else {
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
+            }
+        });
+        ASSERT_TRUE(connected);
+    }
+}
+
 TEST_F(DevhostResultSetsTest, UnitOfWorkAroundTheCall)
 {
     ASSERT_TRUE(m_db->execAll({
@@ -669,5 +729,61 @@ TEST_F(DevhostResultSetsTest, FormsRefusedWithTheirReason)
         EXPECT_FALSE(m_db->exec(lib(c.create))) << c.create;
         EXPECT_TRUE(m_db->lastError().contains(QString::fromUtf8(c.reason)))
             << c.create << ": " << m_db->lastError().toStdString();
+    }
+}
+
+// A client that reads refcursors itself (FetchRefcursors=1, and says so with
+// omb.client_refcursors) gets, in its own unit of work, a CALL's cursors left
+// open for it: the same result sets, the first row while the cursor is still
+// open on the server (the driver fetches it a block at a time). Under
+// autocommit the front end reads them as for any client.
+TEST_F(DevhostResultSetsTest, ClientThatReadsRefcursorsFetchesTheCursorsItself)
+{
+    QStringList values;
+    for (int i = 1; i <= 3000; ++i)
+        values << QStringLiteral("(%1)").arg(i);
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
+        lib("INSERT INTO %1.T VALUES (1, 'a'), (2, 'bb'), (3, 'ccc')"),
+        lib("CREATE TABLE %1.BIG (N INTEGER)"),
+        lib("INSERT INTO %1.BIG VALUES ") + values.join(QLatin1Char(',')),
+        lib("CREATE PROCEDURE %1.TWO () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T ORDER BY ID; "
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT NAME FROM %1.T WHERE ID = 2; OPEN C1; OPEN C2; END"),
+        lib("CREATE PROCEDURE %1.BIGONE () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT N FROM %1.BIG ORDER BY N; OPEN C1; END"),
+    })) << m_db->lastError().toStdString();
+    const QString reads
+        = connectionString() + QStringLiteral(";FetchRefcursors=1;ConnSettings=SET omb.client_refcursors TO 'on'");
+    for (const bool autocommit : { false, true }) {
+        const bool connected = onConnection(autocommit, [](SQLHDBC, SQLHSTMT) {
+        }) && onFreshConnection(reads, autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            const Outcome two = runAll(stmt, lib("CALL %1.TWO()"), false);
+            EXPECT_EQ(two.error, QString());
+            EXPECT_EQ(describe(two.results).section(QStringLiteral(" | "), 1), QStringLiteral("1;2;3 || NAME | bb"))
+                << describe(two.results).toStdString() << (autocommit ? " (autocommit)" : "");
+            const QByteArray call = lib("CALL %1.BIGONE()").toUtf8();
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR *)call.constData(), SQL_NTS)));
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+            SQLHSTMT other = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &other);
+            const Result open = readResult(
+                (SQLExecDirect(other,
+                     (SQLCHAR *)"SELECT COUNT(*) FROM pg_catalog.pg_cursors WHERE statement NOT LIKE '%pg_cursors%'",
+                     SQL_NTS),
+                    other));
+            SQLFreeHandle(SQL_HANDLE_STMT, other);
+            // The procedure's cursor, open while the client reads it.
+            EXPECT_EQ(open.rows.value(0).toInt() > 0, !autocommit) << open.rows.join(QLatin1Char(';')).toStdString();
+            int rows = 1;
+            while (SQL_SUCCEEDED(SQLFetch(stmt)))
+                ++rows;
+            EXPECT_EQ(rows, 3000);
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            if (!autocommit) {
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
+            }
+        });
+        ASSERT_TRUE(connected);
     }
 }

@@ -2,6 +2,7 @@
 // statement undoes only itself, as on the host.
 #include "DevhostLibraryTest.h"
 #include "FailingStatements.h"
+#include "FailingUnitStatements.h"
 #include "PsqlSession.h"
 #include "TransactionJob.h"
 
@@ -100,6 +101,146 @@ TEST_F(TransactionTest, AFailedStatementUndoesOnlyItselfForAPlainClient)
     EXPECT_TRUE(s.err.contains(QLatin1String("SQL0204 NOSUCHFN"))) << s.err.toStdString();
     EXPECT_EQ(s.out.trimmed(), QStringLiteral("3"));
     EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t")).toString(), "0,1,2");
+}
+
+// A statement that sets, releases or goes back to a savepoint, or ends the unit
+// of work, and fails undoes only itself, as any other statement: the unit of
+// work keeps what came before it and COMMIT commits that. Through the data
+// source, whatever the driver does about a failure of its own (nothing, or
+// roll back to its own savepoint), and through psql, which sends each
+// statement as it is. A procedure that rolls back its own unit of work does so
+// where it may, under autocommit: its row is gone and its signal is heard.
+TEST_F(TransactionTest, AFailingSavepointReleaseRollbackToOrCommitUndoesOnlyItself)
+{
+    ASSERT_TRUE(m_db->execAll(failingUnitStatementsSetup(m_lib))) << m_db->lastError().toStdString();
+    const QString insert = lib("INSERT INTO %1.T VALUES (%2)");
+    int id = 0;
+    for (const char *protocol : { "", ";Protocol=7.4-0", ";Protocol=7.4-2" }) {
+        for (const FailingUnitStatement &c : failingUnitStatements()) {
+            const QString sql = lib(c.sql);
+            SCOPED_TRACE(sql.toStdString() + protocol);
+            TransactionJob job(connectionString() + QLatin1String(protocol),
+                c.autocommit ? TransactionJob::Commit::Autocommit : TransactionJob::Commit::AtEnd);
+            ASSERT_TRUE(job.connected());
+            const int before = ++id;
+            const int after = ++id;
+            EXPECT_TRUE(job.exec(insert.arg(before)).ok);
+            // Twice, so that the unit of work after a failure holds as well;
+            // sent directly, then prepared first (the driver's Parse and Bind).
+            for (int i = 0; i < 2; ++i) {
+                const TransactionJob::Result r = i == 0 ? job.exec(sql) : job.execPrepared(sql);
+                EXPECT_FALSE(r.ok);
+                EXPECT_EQ(r.state, QLatin1String(c.state)) << r.message.toStdString();
+                EXPECT_TRUE(r.message.contains(QLatin1String(c.message))) << r.message.toStdString();
+            }
+            EXPECT_EQ(job.scalar(lib("SELECT ID FROM %1.T WHERE ID = %2").arg(before)), QString::number(before));
+            EXPECT_TRUE(job.execPrepared(lib("INSERT INTO %1.T VALUES (?)"), after).ok);
+            const TransactionJob::Result committed = job.commitWork();
+            EXPECT_TRUE(committed.ok) << committed.message.toStdString();
+            EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")
+                                       .arg(before)
+                                       .arg(after))
+                          .toString(),
+                QStringLiteral("%1,%2").arg(before).arg(after));
+            EXPECT_EQ(m_db->scalar(lib("select count(*) from %1.t where id < 0")).toInt(), 0);
+        }
+    }
+
+    // psql: one unit of work through every statement of the table, then the
+    // ones of autocommit each in a unit of work of its own.
+    QStringList commands { QStringLiteral("\\set VERBOSITY verbose"), QStringLiteral("BEGIN"),
+        lib("INSERT INTO %1.T VALUES (1001)") };
+    QStringList heard;
+    for (const FailingUnitStatement &c : failingUnitStatements()) {
+        if (!c.autocommit) {
+            commands << lib(c.sql);
+            heard << QStringLiteral("ERROR:  %1: %2").arg(QLatin1String(c.state), QLatin1String(c.message));
+        }
+    }
+    commands << lib("INSERT INTO %1.T VALUES (1002)") << QStringLiteral("COMMIT");
+    for (const FailingUnitStatement &c : failingUnitStatements()) {
+        if (c.autocommit) {
+            commands << lib(c.sql);
+            heard << QStringLiteral("ERROR:  %1: %2").arg(QLatin1String(c.state), QLatin1String(c.message));
+        }
+    }
+    commands << lib("SELECT string_agg(ID::text, ',' ORDER BY ID) FROM %1.T WHERE ID > 1000 OR ID < 0");
+    const PsqlSession s = PsqlSession::run(commands);
+    ASSERT_TRUE(s.ran) << s.err.toStdString();
+    const QStringList errors = s.err.split(u'\n').filter(QStringLiteral("ERROR:"));
+    ASSERT_EQ(errors.size(), heard.size()) << s.err.toStdString();
+    for (int i = 0; i < heard.size(); ++i)
+        EXPECT_TRUE(errors.at(i).startsWith(heard.at(i)))
+            << errors.at(i).toStdString() << " / " << heard.at(i).toStdString();
+    EXPECT_EQ(s.out.trimmed(), QStringLiteral("1001,1002"));
+}
+
+// The savepoint statements that succeed, each beside the front end's guard: a
+// savepoint the client set, directly or prepared (the driver's Parse, then
+// its Bind and Execute in a request of their own), is there to go back to and
+// to release. (ROLLBACK TO and RELEASE go directly: prepared, psqlODBC does not
+// take them for the statements that end its own savepoint, which then fails
+// its next statement, on any PostgreSQL server.)
+TEST_F(TransactionTest, SavepointsSetDirectlyOrPreparedHoldBesideTheGuard)
+{
+    ASSERT_TRUE(m_db->execAll(failingUnitStatementsSetup(m_lib))) << m_db->lastError().toStdString();
+    for (const bool prepared : { false, true }) {
+        SCOPED_TRACE(prepared ? "prepared" : "directly");
+        TransactionJob job(connectionString());
+        ASSERT_TRUE(job.connected());
+        const auto run = [&](const char *sql) { return prepared ? job.execPrepared(lib(sql)) : job.exec(lib(sql)); };
+        const int base = prepared ? 20 : 10;
+        const QString insert = lib("INSERT INTO %1.T VALUES (%2)");
+        EXPECT_TRUE(job.exec(insert.arg(base + 1)).ok);
+        EXPECT_TRUE(run("SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS").ok);
+        EXPECT_TRUE(job.exec(insert.arg(base + 2)).ok);
+        EXPECT_FALSE(run("SAVEPOINT 1S").ok);
+        EXPECT_TRUE(run("SAVEPOINT S2").ok);
+        EXPECT_TRUE(job.exec(insert.arg(base + 3)).ok);
+        const TransactionJob::Result back = job.exec(lib("ROLLBACK TO SAVEPOINT S1"));
+        EXPECT_TRUE(back.ok) << back.message.toStdString();
+        EXPECT_TRUE(job.exec(insert.arg(base + 4)).ok);
+        const TransactionJob::Result released = job.exec(lib("RELEASE SAVEPOINT S1"));
+        EXPECT_TRUE(released.ok) << released.message.toStdString();
+        EXPECT_TRUE(job.exec(insert.arg(base + 5)).ok);
+        EXPECT_TRUE(job.commit());
+        EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id > %2 and id < %3")
+                                   .arg(base)
+                                   .arg(base + 10))
+                      .toString(),
+            QStringLiteral("%1,%2,%3").arg(base + 1).arg(base + 4).arg(base + 5));
+    }
+}
+
+// A unit of work that a failure lost all the same (a text of several
+// statements, one of which ends or sets a savepoint, is sent as it is, and
+// the driver set no savepoint of its own before it): COMMIT says so with the
+// host's SQL0918 instead of success, and the job goes on in a new unit of
+// work.
+TEST_F(TransactionTest, ACommitOfALostUnitOfWorkIsAnError)
+{
+    ASSERT_TRUE(m_db->execAll(failingUnitStatementsSetup(m_lib))) << m_db->lastError().toStdString();
+    const QString lost = lib("INSERT INTO %1.T VALUES (%2); SAVEPOINT 1S");
+    {
+        TransactionJob job(connectionString() + QStringLiteral(";Protocol=7.4-0"));
+        ASSERT_TRUE(job.connected());
+        ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (1)")).ok);
+        EXPECT_FALSE(job.exec(lost.arg(2)).ok);
+        const TransactionJob::Result committed = job.commitWork();
+        EXPECT_FALSE(committed.ok);
+        EXPECT_TRUE(committed.message.contains(QLatin1String("SQL0918 Rollback required.")))
+            << committed.state.toStdString() << " " << committed.message.toStdString();
+        EXPECT_TRUE(job.rollback());
+        // The job goes on in a new unit of work.
+        ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (3)")).ok);
+        EXPECT_TRUE(job.commit());
+    }
+    const PsqlSession s = PsqlSession::run(
+        { QStringLiteral("\\set VERBOSITY verbose"), QStringLiteral("BEGIN"), lib("INSERT INTO %1.T VALUES (4)"),
+            lost.arg(5), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), lib("INSERT INTO %1.T VALUES (6)") });
+    ASSERT_TRUE(s.ran) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains(QLatin1String("ERROR:  51021: SQL0918 Rollback required."))) << s.err.toStdString();
+    EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t")).toString(), "3,6");
 }
 
 // Under autocommit (the program's default logon, commitment control *NONE on the
@@ -453,14 +594,27 @@ TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
                 "    sent = db2dialect._rewrite_text(f.format(m=one.mark, M=one.mark.upper()), one)\n"
                 "    print('refused' if 'SQL0104' in sent and 'omb_' not in sent.lower() else 'sent: ' + sent)\n"
                 "print('other' if 'SQL0104' not in db2dialect._rewrite_text('SAVEPOINT omb_guard_' + two.mark, one) "
-                "else 'refused another')\n") });
+                "else 'refused another')\n"
+                // Each statement of the front end's own that names the mark, as
+                // sent: the mark starts past what the server keeps of a
+                // statement for pg_stat_activity, the shortest statement too,
+                // which a second job could read while it runs.
+                "import dialect_units\n"
+                "g = dialect_units._Guard(one.mark)\n"
+                "for s in g.set + g.reset + g.release + g.undo:\n"
+                "    at = s.find(one.mark.encode())\n"
+                "    print('unseen' if at >= %1 - 1 else 'seen at %d: %s' % (at, s.strip().decode()))\n")
+                .arg(second.scalar(QStringLiteral("SELECT setting FROM pg_settings "
+                                                  "WHERE name = 'track_activity_query_size'"))) });
     ASSERT_TRUE(python.waitForFinished(30000));
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 11) << python.readAllStandardError().toStdString();
+    ASSERT_EQ(lines.size(), 16) << python.readAllStandardError().toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("apart"));
     for (int i = 1; i < 10; ++i)
         EXPECT_EQ(lines.at(i), QStringLiteral("refused"));
-    EXPECT_EQ(lines.last(), QStringLiteral("other"));
+    EXPECT_EQ(lines.at(10), QStringLiteral("other"));
+    for (int i = 11; i < 16; ++i)
+        EXPECT_EQ(lines.at(i), QStringLiteral("unseen"));
 }
 
 // No function changes its caller's path: another user's function that the

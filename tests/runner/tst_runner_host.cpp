@@ -401,8 +401,8 @@ TEST_F(RunnerHostTest, ParametersSelectWhatTheirValuesWrittenAsLiteralsSelect)
 }
 
 // A CALL typed in the SQL editor, in result-set mode, of a procedure that
-// returns result sets: the result window shows the procedure's first result
-// (the row of OUT values, else its first cursor) and the status window opens.
+// returns result sets: a result window for each of its cursors, in the order
+// opened, and the status window opens.
 TEST_F(RunnerHostTest, CallOfProcedureWithResultSetsShowsItsRows)
 {
     session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
@@ -412,35 +412,38 @@ TEST_F(RunnerHostTest, CallOfProcedureWithResultSetsShowsItsRows)
         const char *form;
         const char *create;
         const char *call;
-        QList<QStringList> rows;
+        QList<QList<QStringList>> windows; // the rows of each result window
     } cases[] = {
         { "a cursor WITH RETURN",
             "CREATE PROCEDURE runnertst.P1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN "
             "FOR SELECT cust_no, cust_name FROM DEMOLIB.CUSTOMER WHERE cust_no <= 2 ORDER BY cust_no; OPEN C1; END",
-            "CALL runnertst.P1()", { { "1", "Acme Tools" }, { "2", "Bergmann GmbH" } } },
+            "CALL runnertst.P1()", { { { "1", "Acme Tools" }, { "2", "Bergmann GmbH" } } } },
         { "WITH RETURN TO CLIENT beside an IN parameter",
             "CREATE PROCEDURE runnertst.P2 (IN P_NO INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 "
             "CURSOR WITH RETURN TO CLIENT FOR SELECT cust_name FROM DEMOLIB.CUSTOMER WHERE cust_no = P_NO; OPEN C1; "
             "END",
-            "CALL runnertst.P2(2)", { { "Bergmann GmbH" } } },
+            "CALL runnertst.P2(2)", { { { "Bergmann GmbH" } } } },
         { "two cursors WITH RETURN TO CALLER, the first opened first",
             "CREATE PROCEDURE runnertst.P3 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
             "DECLARE C1 CURSOR WITH RETURN TO CALLER FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
             "DECLARE C2 CURSOR WITH RETURN TO CALLER FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; OPEN C2; OPEN C1; END",
-            "CALL runnertst.P3()", { { "2" } } },
+            "CALL runnertst.P3()", { { { "2" } }, { { "1" } } } },
     };
     for (const auto &c : cases) {
         con->Execute(QString::fromUtf8(c.create));
         log.clear();
+        const size_t before = windows->windows.size();
         EventRecorder &rec = start();
         rec.runner()->RunStatement(QString::fromUtf8(c.call), con, true);
-        EXPECT_EQ(log,
-            QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
-                "DW.SetupDW", "DW.Show", "RunComplete" }))
-            << c.form << ": " << rec.description.toStdString();
+        QStringList expected { "ParametersRefresh", "StatementExecute", "FirstFetchComplete" };
+        for (int w = 0; w < c.windows.size(); ++w)
+            expected += QStringList { "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show" };
+        expected << "RunComplete";
+        EXPECT_EQ(log, expected) << c.form << ": " << rec.description.toStdString();
         EXPECT_EQ(rec.runner()->StmtType, 1) << c.form;
-        ASSERT_TRUE(windows->last()) << c.form;
-        EXPECT_EQ(windows->last()->rows, c.rows) << c.form;
+        ASSERT_EQ(windows->windows.size(), before + size_t(c.windows.size())) << c.form;
+        for (int w = 0; w < c.windows.size(); ++w)
+            EXPECT_EQ(windows->windows[before + size_t(w)]->rows, c.windows[w]) << c.form << ", window " << w + 1;
         EXPECT_TRUE(findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"))) << c.form;
     }
 }
@@ -624,8 +627,9 @@ TEST_F(RunnerHostTest, ForceNoCommandPreparationRunsTheCommandDirectly)
 
 // A CALL typed with markers, however it is written, learns from the catalog
 // which markers are OUT (their names in the status window), and the status
-// window shows what the driver returned in each: the value, or, where the
-// driver set none, no value and a warning that says so, never the value bound.
+// window shows what the server returned in each: the value of the call's row
+// that names it, or the driver's, or, where neither came, no value and a
+// warning that says so, never the value bound.
 TEST_F(RunnerHostTest, TypedCallsShowWhatTheDriverReturnedInEachParameter)
 {
     session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
@@ -644,13 +648,9 @@ TEST_F(RunnerHostTest, TypedCallsShowWhatTheDriverReturnedInEachParameter)
         { "CALL\n  RUNNERTST\n  .P5(?, ?)", { "P=3", "N=30" }, nullptr },
         { "CALL \"RUNNERTST\".\"P5\"(?, ?)", { "P=3", "N=30" }, nullptr },
         // The driver takes a CALL after a comment for another statement and
-        // sets no OUT parameter.
-        { "-- the test\nCALL RUNNERTST.P5(?, ?)", { "P=3", "N=" },
-            "Parameters : The driver returned no value in the OUT parameter N; a row of the call's result may hold "
-            "it." },
-        { "/* the test */ CALL RUNNERTST.P5(?, ?)", { "P=3", "N=" },
-            "Parameters : The driver returned no value in the OUT parameter N; a row of the call's result may hold "
-            "it." },
+        // sets no OUT parameter: the value is the server's row's, which names it.
+        { "-- the test\nCALL RUNNERTST.P5(?, ?)", { "P=3", "N=30" }, nullptr },
+        { "/* the test */ CALL RUNNERTST.P5(?, ?)", { "P=3", "N=30" }, nullptr },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.call);

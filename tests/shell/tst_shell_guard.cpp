@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include "TestExit.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -91,5 +93,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     OmbrixApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testExitCode(RUN_ALL_TESTS());
 }

@@ -1,4 +1,5 @@
 #include "OdbcTestEnv.h"
+#include "TestExit.h"
 #include "ScriptedUserPrompt.h"
 
 #include <QCoreApplication>
@@ -13,5 +14,5 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // A question no test scripted fails that test instead of waiting for a user.
     ScriptedUserPrompt unscripted;
-    return RUN_ALL_TESTS();
+    return testExitCode(RUN_ALL_TESTS());
 }

@@ -27,7 +27,7 @@ const QString kNoPreparation = QStringLiteral("Force no command preparation when
 // leads the markers. Comments and blanks may lead the text and stand around
 // the separators, as the server reads them: a call so written still learns
 // which of its markers are OUT and INOUT.
-bool parseCall(const QString &text, QStringList &nameParts, bool &hasReturn)
+bool parseCall(const QString &text, QStringList &nameParts, bool &hasReturn, qsizetype *nameEnd = nullptr)
 {
     static const QRegularExpression re(
         QStringLiteral(R"(^(?:\s|--[^\n]*(?:\n|$)|/\*.*?\*/)*\{?\s*(\?\s*=\s*)?call\s+)"
@@ -38,10 +38,103 @@ bool parseCall(const QString &text, QStringList &nameParts, bool &hasReturn)
     if (!m.hasMatch())
         return false;
     hasReturn = !m.captured(1).isEmpty();
+    if (nameEnd)
+        *nameEnd = m.capturedEnd(2);
     nameParts.clear();
     for (auto it = part.globalMatch(m.captured(2)); it.hasNext();)
         nameParts << it.next().captured(0);
     return !nameParts.isEmpty();
+}
+
+// For each parameter marker of a CALL's argument list (text from just after
+// the procedure's name), in order, the position of the argument it makes up
+// alone (0 the first), or -1 for a marker inside a longer argument (an
+// expression, an input whatever the parameter is). Literals, delimited
+// names and comments are passed over: a "?" in them is no marker. Empty when
+// no argument list follows.
+QList<int> markerArguments(const QString &text, qsizetype from)
+{
+    QList<int> out;
+    qsizetype i = from;
+    const qsizetype n = text.size();
+    auto skipBlank = [&] {
+        for (;;) {
+            while (i < n && text.at(i).isSpace())
+                ++i;
+            if (text.mid(i, 2) == QLatin1String("--")) {
+                while (i < n && text.at(i) != QLatin1Char('\n'))
+                    ++i;
+            } else if (text.mid(i, 2) == QLatin1String("/*")) {
+                const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+                i = end < 0 ? n : end + 2;
+            } else {
+                return;
+            }
+        }
+    };
+    skipBlank();
+    if (i >= n || text.at(i) != QLatin1Char('('))
+        return out;
+    ++i;
+    int argument = 0;
+    int depth = 0;
+    int tokens = 0; // in the current argument, outside nested parentheses too
+    QList<int> pending; // markers of the current argument
+    auto endArgument = [&] {
+        const bool alone = tokens == 1 && pending.size() == 1;
+        for (int k = 0; k < pending.size(); ++k)
+            out << (alone ? argument : -1);
+        pending.clear();
+        tokens = 0;
+        ++argument;
+    };
+    while (i < n) {
+        skipBlank();
+        if (i >= n)
+            break;
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == c) {
+                    if (i + 1 < n && text.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            ++tokens;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+            ++tokens;
+        } else if (c == QLatin1Char(')')) {
+            if (depth == 0) {
+                endArgument();
+                return out;
+            }
+            --depth;
+            ++tokens;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            endArgument();
+        } else if (c == QLatin1Char('?')) {
+            pending << argument;
+            ++tokens;
+        } else {
+            // A word or number is one token however long.
+            while (i + 1 < n && (text.at(i + 1).isLetterOrNumber() || text.at(i + 1) == QLatin1Char('_'))
+                && (c.isLetterOrNumber() || c == QLatin1Char('_')))
+                ++i;
+            ++tokens;
+        }
+        ++i;
+    }
+    // No closing parenthesis: the text is cut, and no marker is matched.
+    return {};
 }
 
 struct ProcColumn
@@ -217,7 +310,9 @@ void AdoParameters::Refresh()
 
     QStringList parts;
     bool hasReturn = false;
-    if (n > 0 && parseCall(m_owner->effectiveSql(), parts, hasReturn)) {
+    qsizetype nameEnd = 0;
+    const QString text = m_owner->effectiveSql();
+    if (n > 0 && parseCall(text, parts, hasReturn, &nameEnd)) {
         QList<ProcColumn> cols;
         for (const omb::NameFold fold : omb::catalogNameFolds) {
             cols = procedureColumns(conn, parts, fold);
@@ -228,11 +323,23 @@ void AdoParameters::Refresh()
             cols.erase(std::remove_if(
                            cols.begin(), cols.end(), [](const ProcColumn &c) { return c.type == SQL_RETURN_VALUE; }),
                 cols.end());
-        if (cols.size() == params.size()) {
-            for (int i = 0; i < cols.size(); ++i) {
-                params[i]->setDirection(directionFor(cols[i].type));
-                if (!cols[i].name.isEmpty())
-                    params[i]->setName(cols[i].name);
+        // Each marker is the parameter at its argument's place: literals may
+        // take some places, and a marker inside an expression is an input.
+        QList<int> places = markerArguments(text, nameEnd);
+        const int offset = hasReturn ? 1 : 0;
+        if (hasReturn)
+            places.prepend(-2);
+        const int arguments = int(cols.size()) - offset;
+        if (places.size() == params.size() && arguments >= 0) {
+            for (int i = 0; i < params.size(); ++i) {
+                const int column = places[i] == -2 ? 0 : places[i] >= 0 ? places[i] + offset : -1;
+                if (column < 0 || column >= cols.size()) {
+                    params[i]->setDirection(adParamInput);
+                    continue;
+                }
+                params[i]->setDirection(directionFor(cols[column].type));
+                if (!cols[column].name.isEmpty())
+                    params[i]->setName(cols[column].name);
             }
         }
         // PostgreSQL's driver describes a procedure's parameters by their type

@@ -247,6 +247,7 @@ void AdoRecordset::setActiveConnection(const AdoConnectionPtr &connection)
 void AdoRecordset::clearAll()
 {
     m_server.reset();
+    m_following.reset();
     m_store.reset();
     m_open = false;
     m_pos = -1;
@@ -341,7 +342,7 @@ void AdoRecordset::openResult(const QString &source, const AdoConnectionPtr &con
         m_lockType = lockType;
     const bool changeable = !table.isEmpty() && m_lockType != adLockReadOnly;
     const bool client = m_cursorLocation == adUseClient || m_cursorType != adOpenForwardOnly || changeable;
-    std::unique_ptr<AdoServerCursor> cursor = command->run(nullptr, m_cursorType, m_lockType);
+    std::unique_ptr<AdoServerCursor> cursor = command->run(&m_recordsAffected, m_cursorType, m_lockType);
     m_source = source;
     m_connection = connection;
     m_command = command;
@@ -384,6 +385,7 @@ void AdoRecordset::definitionFromCursor()
 void AdoRecordset::openFromStatement(std::unique_ptr<AdoServerCursor> cursor, bool clientSide)
 {
     m_server = std::move(cursor);
+    m_server->setKeepFollowing(m_keepNextResults);
     definitionFromCursor();
     m_open = true;
     m_pos = 0;
@@ -401,6 +403,8 @@ void AdoRecordset::readAllFromCursor()
 {
     m_store = std::make_shared<AdoRowStore>();
     m_server->readAll(m_store->rows, qMax<long>(m_cacheSize, 500));
+    if (m_server->hasFollowing())
+        m_following = std::move(m_server);
     m_server.reset();
     m_pos = 0;
 }

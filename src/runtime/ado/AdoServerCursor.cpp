@@ -489,7 +489,7 @@ long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
     if (rc == kStopped || (!AdoOdbc::succeeded(rc) && rc != SQL_NO_DATA && RunningStatements::readingStopped()))
         raiseStopped();
     if (rc == SQL_NO_DATA) {
-        close();
+        endOfRows();
         return 0;
     }
     AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
@@ -580,7 +580,7 @@ long AdoServerCursor::fetchByGetData(long n)
             raiseStopped();
         const SQLRETURN rc = firstFetchOr([this] { return SQLFetch(m_stmt); });
         if (rc == SQL_NO_DATA) {
-            close();
+            endOfRows();
             break;
         }
         if (!AdoOdbc::succeeded(rc) && RunningStatements::readingStopped())

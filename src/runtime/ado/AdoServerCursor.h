@@ -114,6 +114,20 @@ public:
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
     void close();
+    // At the end of its rows the statement is kept when a result with columns
+    // follows it (a procedure's further result sets, a text of several
+    // queries), for a cursor over that one; without this it is freed there.
+    void setKeepFollowing(bool on) { m_keepFollowing = on; }
+    // The statement stands at a further result with columns (this one's rows are done).
+    bool hasFollowing() const { return m_following; }
+    // Leaves the rest of this result and moves the statement to the next
+    // result with columns, past results of counts only (their warnings go to
+    // the connection's errors); false, the statement freed, when none follows.
+    bool moveToNextResult();
+    // Hands the statement, standing at a further result, to whoever makes the
+    // cursor over it: this cursor no longer frees it.
+    SQLHSTMT release();
+    const std::shared_ptr<AdoParameterBuffers> &parameters() const { return m_params; }
     // Closed by its connection: rows not yet read are lost (the recordset then
     // ends after the block already read; lost() tells that end from the real one).
     void abandon();
@@ -175,6 +189,8 @@ private:
     // What follows a fetch of a rowset, in this thread or ahead: the end
     // closes, an error is raised, rows start the next fetch ahead when on.
     long finishFetch(SQLRETURN rc, long n);
+    // The end of this result's rows: the statement freed, or kept at the result after it.
+    void endOfRows();
     // Reads whole the values a fetch of rows cut to their bound buffers, in
     // the set the statement writes into; on the thread that fetched, before
     // the rowset is handed over, since the statement moves on with the next.
@@ -251,6 +267,8 @@ private:
     bool m_exhausted = false;
     bool m_lost = false;
     bool m_fetchedOnce = false;
+    bool m_keepFollowing = false;
+    bool m_following = false;
     // The connection's, kept for a fetch on the fetch thread.
     std::shared_ptr<const RunningStatements::FetchCancel> m_fetchCancel;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode

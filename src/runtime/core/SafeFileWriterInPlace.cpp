@@ -51,12 +51,12 @@ bool replaceContent(int from, int to)
     return ::ftruncate(to, 0) == 0 && copyContent(from, to) && ::fsync(to) == 0;
 }
 
-// As long as the grid report store waits for its lock file, so that a program
-// that holds the lock for good gets a message, not a hang.
-bool lockForWriting(int fd)
+// Waits at most waitMs (by default as long as the grid report store waits for
+// its lock file), so that a program that holds the lock for good gets a
+// message, not a hang.
+bool lockForWriting(int fd, int waitMs)
 {
-    constexpr int WaitMs = 20000;
-    QDeadlineTimer deadline(WaitMs);
+    QDeadlineTimer deadline(waitMs);
     for (;;) {
         if (lockFile(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
@@ -125,7 +125,7 @@ bool SafeFileWriter::writeInPlace(int file, const struct stat &old)
         fail(errno);
         return false;
     }
-    if (!lockForWriting(out)) {
+    if (!lockForWriting(out, m_lockWaitMs)) {
         if (errno == EWOULDBLOCK) {
             // A reader's shared lock lets another shared one in; a writer's
             // exclusive lock does not.

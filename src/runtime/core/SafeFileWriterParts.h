@@ -160,6 +160,6 @@ int keepOldContent(
 bool replaceContent(int from, int to);
 // Takes the exclusive lock on a file written in place, waiting for another save
 // of it to end. False with errno set; EWOULDBLOCK when the wait ran out.
-bool lockForWriting(int fd);
+bool lockForWriting(int fd, int waitMs);
 
 } // namespace omb::safefile

@@ -684,6 +684,9 @@ TEST(SafeFileWriterTest, ALockedFileIsNamedInUseOrBeingWritten)
     for (size_t i = 0; i < std::size(cases); ++i)
         saves.emplace_back([&, i] {
             SafeFileWriter w(dir.filePath(QLatin1String(cases[i].name)));
+            // The lock is held for good here: how long the save waits is not
+            // what this case tests.
+            w.setLockWait(200);
             if (!w.open() || !w.write("new") || !w.commit())
                 reasons[i] = w.reason();
         });

@@ -57,6 +57,26 @@ public:
     void Close();
     int State() const;
 
+    // --- further results of one statement (a procedure's result sets, a text of several queries)
+    // Set before Open: at the end of its rows the statement is kept where a
+    // further result with columns follows, for NextRecordset. Off, as every
+    // reader that reads one result wants, the statement is freed there.
+    void setKeepNextResults(bool on) { m_keepNextResults = on; }
+    // A further result with columns is known to follow: this one's rows are
+    // all read (or held by a client cursor) and the statement stands at the next.
+    bool hasNextRecordset() const;
+    // ADO's NextRecordset: a new recordset, opened as this one was (cache
+    // size, cursor location, reading thread), over the statement's next result
+    // with columns; results of counts only are passed, their count in
+    // recordsAffected. Rows of this result not yet read are given up; the rows
+    // this recordset holds stay readable. nullptr where no further result with
+    // columns follows (the statement is then freed).
+    AdoRecordsetPtr NextRecordset(long *recordsAffected = nullptr);
+    // The driver's count of rows a statement opened here changed (-1 where it
+    // returned rows or the driver does not say): what Command.Execute's
+    // RecordsAffected gives for the same statement.
+    long RecordsAffected() const { return m_recordsAffected; }
+
     // --- settings (before Open, as in ADO; CacheSize may change between blocks)
     long CacheSize() const { return m_cacheSize; }
     void setCacheSize(long rows);
@@ -187,6 +207,10 @@ private:
     AdoFields m_fields;
     AdoProperties m_properties;
     std::unique_ptr<AdoServerCursor> m_server;
+    // A client cursor's statement, kept at the result after the rows it read.
+    std::unique_ptr<AdoServerCursor> m_following;
+    bool m_keepNextResults = false;
+    long m_recordsAffected = -1;
     std::shared_ptr<AdoRowStore> m_store;
     AdoConnectionPtr m_connection;
     AdoCommandPtr m_command;

@@ -130,6 +130,10 @@ public:
     // commit() will refuse. errnoValue 0 uses reasonText as it stands.
     void fail(int errnoValue, const QString &reasonText = {});
 
+    // How long a save into the file itself waits for another program's lock on
+    // it before it gives up with a message (20 s unless set).
+    void setLockWait(int milliseconds) { m_lockWaitMs = milliseconds; }
+
 private:
     class Device;
     bool createTemporary();
@@ -159,6 +163,7 @@ private:
     int m_fd = -1;
     bool m_committed = false;
     bool m_targetExisted = false;
+    int m_lockWaitMs = 20000;
     // The file commitNew() put in place, open (O_PATH) for withdraw().
     int m_placed = -1;
     QString m_error;

@@ -1,0 +1,130 @@
+// Two jobs making files at once on the AS/400 host stand-in: a file's system
+// name is chosen in its library without waiting for another job's unfinished
+// DDL, and no two files of a library get one system name.
+#include "DevhostLibraryTest.h"
+#include "TransactionJob.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DdlJobsTest : public DevhostLibraryTest
+{
+protected:
+    DdlJobsTest()
+        : DevhostLibraryTest("DHD")
+    {
+    }
+    void SetUp() override
+    {
+        DevhostLibraryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_other = m_lib + QStringLiteral("B");
+        m_extraLibs << m_other;
+        m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_other));
+        ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(m_other))) << m_db->lastError().toStdString();
+    }
+    // A job in a unit of work of its own whose statements wait a second at
+    // most for what another job holds, then end with SQL0913.
+    std::unique_ptr<TransactionJob> job()
+    {
+        auto j = std::make_unique<TransactionJob>(connectionString());
+        EXPECT_TRUE(j->connected());
+        EXPECT_TRUE(j->exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(1)"))).ok);
+        EXPECT_TRUE(j->commit());
+        return j;
+    }
+    // "library|name|system name" of the files of the two libraries, as the catalog gives them.
+    QStringList systemNames()
+    {
+        QStringList out;
+        const auto rows = m_db->query(QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME, SYSTEM_TABLE_NAME FROM "
+                                                     "QSYS2.SYSTABLES WHERE TABLE_SCHEMA IN ('%1', '%2') ORDER BY 1, 2")
+                                          .arg(m_lib.toUpper(), m_other.toUpper()));
+        for (const auto &row : rows)
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(row.value(0).toString().trimmed(), row.value(1).toString().trimmed(),
+                           row.value(2).toString().trimmed());
+        return out;
+    }
+
+    QString m_other;
+};
+
+} // namespace
+
+// While one job's CREATE in its library is not committed, another job's DDL
+// in another library goes on at once: each statement of the table, made with
+// a one-second wait, is taken, and both units of work commit.
+TEST_F(DdlJobsTest, DdlInAnotherLibraryNeverWaits)
+{
+    const std::unique_ptr<TransactionJob> holder = job();
+    const std::unique_ptr<TransactionJob> other = job();
+    ASSERT_TRUE(holder->exec(QStringLiteral("CREATE TABLE %1.\"mixed a\" (ID INTEGER)").arg(m_lib)).ok);
+    ASSERT_TRUE(holder->exec(QStringLiteral("CREATE TABLE %1.HELD (ID INTEGER)").arg(m_lib)).ok);
+    const char *statements[] = {
+        "CREATE TABLE %1.T1 (ID INTEGER)",
+        "CREATE TABLE %1.\"mixed a\" (ID INTEGER)",
+        "CREATE TABLE %1.CUSTOMER_STATISTICS (ID INTEGER)",
+        "CREATE INDEX %1.T1I ON %1.T1 (ID)",
+        "CREATE VIEW %1.V1 AS SELECT ID FROM %1.T1",
+        "ALTER TABLE %1.T1 ADD COLUMN C INTEGER",
+        "COMMENT ON TABLE %1.T1 IS 'Changed'",
+        "LABEL ON TABLE %1.T1 IS 'Labelled'",
+        "RENAME TABLE %1.T1 TO T2",
+        "CREATE TABLE %1.\"my table\" (ID INTEGER)",
+    };
+    for (const char *sql : statements) {
+        const QString text = QString::fromLatin1(sql).arg(m_other);
+        SCOPED_TRACE(text.toStdString());
+        const TransactionJob::Result r = other->exec(text);
+        EXPECT_TRUE(r.ok) << r.state.toStdString() << " " << r.message.toStdString();
+    }
+    EXPECT_TRUE(other->commit());
+    EXPECT_TRUE(holder->commit());
+    const QString a = m_lib.toUpper();
+    const QString b = m_other.toUpper();
+    EXPECT_EQ(systemNames(),
+        QStringList({ a + "|HELD|HELD", a + "|mixed a|MIXED00001", b + "|CUSTOMER_STATISTICS|CUSTO00001", b + "|T2|T2",
+            b + "|V1|V1", b + "|mixed a|MIXED00001", b + "|my table|MY_TA00001" }));
+}
+
+// In one library too, neither job waits for the other, and files whose names
+// need a number get distinct ones, whichever job made them and in whatever
+// order the two units of work end; a number freed by a rollback is taken again.
+TEST_F(DdlJobsTest, TwoJobsInOneLibraryGetDistinctSystemNames)
+{
+    const std::unique_ptr<TransactionJob> first = job();
+    const std::unique_ptr<TransactionJob> second = job();
+    const std::unique_ptr<TransactionJob> third = job();
+    const struct
+    {
+        TransactionJob *job;
+        const char *name;
+    } steps[] = {
+        { first.get(), "mixed a" },
+        { second.get(), "mixed b" },
+        { first.get(), "mixed c" },
+        { third.get(), "mixed e" },
+        { second.get(), "mixed d" },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        const TransactionJob::Result r = step.job->exec(
+            QStringLiteral("CREATE TABLE %1.\"%2\" (ID INTEGER)").arg(m_lib, QLatin1String(step.name)));
+        EXPECT_TRUE(r.ok) << r.state.toStdString() << " " << r.message.toStdString();
+    }
+    EXPECT_TRUE(second->commit());
+    EXPECT_TRUE(third->rollback());
+    EXPECT_TRUE(first->commit());
+    const std::unique_ptr<TransactionJob> fourth = job();
+    ASSERT_TRUE(fourth->exec(QStringLiteral("CREATE TABLE %1.\"mixed f\" (ID INTEGER)").arg(m_lib)).ok);
+    EXPECT_TRUE(fourth->commit());
+    const QString a = m_lib.toUpper();
+    EXPECT_EQ(systemNames(),
+        QStringList({ a + "|mixed a|MIXED00001", a + "|mixed b|MIXED00002", a + "|mixed c|MIXED00003",
+            a + "|mixed d|MIXED00005", a + "|mixed f|MIXED00004" }));
+}
