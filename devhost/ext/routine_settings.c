@@ -48,7 +48,8 @@ PG_MODULE_MAGIC;
 void _PG_init(void);
 
 /* What the front end's procedures hand their caller (dialect_sqlpl_statements, dialect_resultsets). */
-static const char *const handed_back[] = {"qsys.return_status", "omb.opened_result_sets", "omb.client_result_sets"};
+static const char *const handed_back[] = {"qsys.return_status", "omb.opened_result_sets", "omb.client_result_sets",
+                                          "omb.passed_result_sets"};
 #define HANDED_BACK (sizeof(handed_back) / sizeof(handed_back[0]))
 
 /* The hook's word on a routine, kept in fmgr_security_definer's cache. */

@@ -512,7 +512,10 @@ CREATE EVENT TRIGGER guard_drops ON sql_drop EXECUTE FUNCTION qsys.guard_drops()
 -- *USER (the front end gives it SET qsys.usrprf = '*USER'), and a procedure
 -- that ends its own transaction (COMMIT, ROLLBACK), which PostgreSQL runs
 -- only without SECURITY DEFINER and SET. Such a routine is its owner's alone
--- to run: EXECUTE is kept from everyone else, a GRANT included.
+-- to run: EXECUTE is kept from everyone else, a GRANT included, and no
+-- object (a trigger, an aggregate, an operator, a cast, an expression) uses
+-- one, as PostgreSQL runs those for whoever reaches the object without asking
+-- EXECUTE (qsys.guard_object_reach, sql/97-object-reach.sql).
 -- Whether a routine ends its own transaction (COMMIT or ROLLBACK in its
 -- text, which users may not read in pg_proc). It answers for every user's
 -- routine, whoever asks: the guard below may run for a job of another user
@@ -723,9 +726,21 @@ END $$;
 -- CREATE TRIGGER) get the caller's path from a qualified wrapper and run the
 -- statement in it here. The path is this call's alone: PostgreSQL puts back
 -- the function's own when it returns.
+-- It is the stand-in's own: its caller is one of the stand-in's commands
+-- (RUNSQLSTM, CALL, the front end's CREATE PROCEDURE, FUNCTION and TRIGGER),
+-- never a user's statement, routine or object, which would run its text with
+-- the rights of whoever reaches it (qsys.guard_object_reach keeps it out of
+-- objects as well). Read from the call stack, once a statement.
 CREATE FUNCTION qsys.run_in_path(p_path text, p_sql text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  stack text;
 BEGIN
+  GET DIAGNOSTICS stack = PG_CONTEXT;
+  IF coalesce((regexp_match(stack, '\n((?:PL/pgSQL|SQL) function [^\n]*)'))[1], '')
+     !~ '^PL/pgSQL function qsys\.[a-z_0-9]+\(' THEN
+    RAISE EXCEPTION 'SQL0551 Not authorized to object RUN_IN_PATH in QSYS type *SRVPGM.' USING ERRCODE = '42501';
+  END IF;
   PERFORM pg_catalog.set_config('search_path', p_path, true);
   EXECUTE p_sql;
 END $$;

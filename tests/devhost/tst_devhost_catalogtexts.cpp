@@ -128,6 +128,8 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
         { "qsys.cl_values", false },
         { "qsys.qaqqini", false },
         { "qsys.db2_builtin_names", false },
+        { "qsys.object_callable", false },
+        { "qsys.object_callable_named", false },
         { "qusrsys.qaugdbpmd2", false },
         { "sysibm.sysdummy1", false },
     };

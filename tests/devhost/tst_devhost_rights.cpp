@@ -658,6 +658,8 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             QStringLiteral("SQL0551 Not authorized to object ADD_MEMBER in QSYS type *SRVPGM.") },
         { "qsys.srcpf_dml()", QStringLiteral("select qsys.srcpf_dml()"),
             QStringLiteral("SQL0551 Not authorized to object SRCPF_DML in QSYS type *SRVPGM.") },
+        { "qsys.guard_object_reach()", QStringLiteral("select qsys.guard_object_reach()"),
+            QStringLiteral("SQL0551 Not authorized to object GUARD_OBJECT_REACH in QSYS type *SRVPGM.") },
         { "qsys.note_ddl()", QStringLiteral("select qsys.note_ddl()"),
             QStringLiteral("SQL0551 Not authorized to object NOTE_DDL in QSYS type *SRVPGM.") },
         { "qsys.assign_sysname(oid)", QStringLiteral("select qsys.assign_sysname(0)"),
