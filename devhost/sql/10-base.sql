@@ -260,6 +260,12 @@ DECLARE
   bad_name name;
   bad_lib name;
 BEGIN
+  -- Commands that make, rename and move nothing (a CREATE SCHEMA's GRANT is
+  -- the CREATE SCHEMA's), and CREATE INDEX, which makes an index alone (no
+  -- name an index takes is judged below): judged no further, at no cost.
+  IF tg_tag IN ('COMMENT', 'GRANT', 'REVOKE', 'SECURITY LABEL', 'ALTER DEFAULT PRIVILEGES', 'CREATE INDEX') THEN
+    RETURN;
+  END IF;
   IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
     RETURN;
   END IF;
@@ -516,21 +522,106 @@ CREATE EVENT TRIGGER guard_drops ON sql_drop EXECUTE FUNCTION qsys.guard_drops()
 -- (a GRANT inside one of the stand-in's own routines), and what it answers
 -- the catalog shows anyway once the guard has run (such a procedure alone is
 -- neither SECURITY DEFINER nor run by others).
+-- (PL/pgSQL, whose plan is kept, not SQL: a function with SET clauses is
+-- never inlined, and an SQL one is planned anew at every call.)
 CREATE FUNCTION qsys.ends_transaction(p_routine oid) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT coalesce((SELECT p.prokind = 'p' AND p.prosrc ~* '\m(commit|rollback)\M'
-                   FROM pg_proc p WHERE p.oid = p_routine), false) $$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN coalesce((SELECT p.prokind = 'p' AND p.prosrc ~* '\m(commit|rollback)\M'
+                   FROM pg_proc p WHERE p.oid = p_routine), false);
+END $$;
 REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
+
+-- The routines a GRANT or REVOKE names (devhost/ext/ddl_commands.c), which
+-- PostgreSQL's list of the command's objects leaves out: a GRANT on a table
+-- names none. Its argument comes only from pg_event_trigger_ddl_commands().
+CREATE FUNCTION qsys.ddl_command_routines(pg_ddl_command) RETURNS oid[]
+  LANGUAGE c STABLE STRICT AS :'ext_lib', 'ddl_command_routines';
+REVOKE ALL ON FUNCTION qsys.ddl_command_routines(pg_ddl_command) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.ddl_command_routines(pg_ddl_command) TO :"users";
+-- Each routine's SQL path as the catalog views give it (SYSROUTINES'
+-- SQL_PATH), kept when the guard below gives the routine its path, as the
+-- host keeps a routine's path with it: what CURRENT PATH gave when it was
+-- made, a library dropped since still named. Worked out per row from the
+-- setting (a regular expression, a look-up per library) it cost the views
+-- some 170 us a routine. Kept with the setting and the owner it stands for:
+-- a routine changed by what no guard saw is worked out afresh.
+CREATE TABLE qsys.routine_paths (
+  procoid oid PRIMARY KEY,
+  config text[],
+  owner oid NOT NULL,
+  sql_path varchar(3483));
+-- Keeps the SQL path of routines from their setting (20-catalog.sql gives it
+-- its body; the routines the scripts made before are noted there at once).
+CREATE FUNCTION qsys.note_routine_paths(p_routines oid[]) RETURNS void
+LANGUAGE sql AS $$ SELECT $$;
+REVOKE ALL ON FUNCTION qsys.note_routine_paths(oid[]) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.note_routine_paths(oid[]) TO :"users";
+-- Gives a routine the running command made or changed its owner's rights and
+-- the command's path, and keeps that path as the catalog gives it. Written
+-- into the routine's row, not by ALTER FUNCTION: an ALTER is a command of its
+-- own, which ran every DDL trigger again for each routine made and doubled
+-- the cost of a CREATE FUNCTION. So it changes only a routine the running
+-- command made or changed (which only its owner, or a member of the owner's
+-- role, may make or change), a user's SQL or PL/pgSQL routine outside the
+-- temporary schemas not made to run with its caller's rights, and only to
+-- what the ALTER would have made of it; the guard has judged the rest (a
+-- procedure that ends its own transaction), as the owner's own ALTER could.
+CREATE FUNCTION qsys.give_owner_rights(p_routine oid, p_path text, p_sql_path text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  config text[];
+  holder oid;
+  made boolean;
+BEGIN
+  -- Called outside a command (as a statement), PostgreSQL has no command's
+  -- list to give: refused as one not the caller's to run.
+  BEGIN
+    made := EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() d
+                    WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND d.objid = p_routine);
+  EXCEPTION WHEN event_trigger_protocol_violated THEN
+    made := false;
+  END;
+  IF NOT made THEN
+    RAISE EXCEPTION 'SQL0551 Not authorized to object GIVE_OWNER_RIGHTS in QSYS type *SRVPGM.' USING ERRCODE = '42501';
+  END IF;
+  UPDATE pg_proc p
+  SET prosecdef = true,
+      proconfig = ARRAY(SELECT c FROM unnest(p.proconfig) c WHERE c NOT LIKE 'search\_path=%')
+                  || ('search_path=' || p_path)
+  WHERE p.oid = p_routine
+    AND NOT (SELECT o.rolsuper FROM pg_authid o WHERE o.oid = p.proowner)
+    AND (SELECT l.lanname FROM pg_language l WHERE l.oid = p.prolang) IN ('sql', 'plpgsql')
+    AND (SELECT n.nspname FROM pg_namespace n WHERE n.oid = p.pronamespace) !~ '^pg_temp_'
+    AND NOT coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false)
+  RETURNING p.proconfig, p.proowner INTO config, holder;
+  IF FOUND THEN
+    INSERT INTO qsys.routine_paths AS t (procoid, config, owner, sql_path) VALUES (p_routine, config, holder, p_sql_path)
+    ON CONFLICT (procoid) DO UPDATE
+      SET config = EXCLUDED.config, owner = EXCLUDED.owner, sql_path = EXCLUDED.sql_path;
+  END IF;
+END $$;
+REVOKE ALL ON FUNCTION qsys.give_owner_rights(oid, text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.give_owner_rights(oid, text, text) TO :"users";
 
 -- It sets its own path itself, so that it reads the caller's first (its
 -- declarations, read in the caller's path, name their schema); it changes
 -- the routines of the roles whose rights the user has (all of them
--- for the superuser), as their owner may.
+-- for the superuser), as their owner may. It judges only the routines the
+-- command made or changed, and those a GRANT or REVOKE names: a command that
+-- names none costs a look at its own list, whatever the number of routines.
 CREATE FUNCTION qsys.guard_owner_rights() RETURNS event_trigger
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   caller_path pg_catalog.text := pg_catalog.current_setting('search_path');
+  -- The libraries of that path as CURRENT PATH gives them ("$user" is the
+  -- caller here, the routine's owner in the routine: worked out from the
+  -- routine's setting then).
+  caller_libs pg_catalog.name[] := pg_catalog.current_schemas(false);
+  path pg_catalog.text;
+  sql_path pg_catalog.text;
+  given pg_catalog.oid[] := '{}';
   r record;
   g record;
   made_here pg_catalog.oid[];
@@ -538,51 +629,82 @@ DECLARE
 BEGIN
   -- No path of the caller's reaches this function's own names.
   PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-  -- What the command made or changed; a GRANT or REVOKE may name many, and
-  -- names none in what it reports: every user's routine then. Each is found
-  -- by its key, as it runs after every DDL command.
+  -- What the command made or changed, each found by its key.
   SELECT array_agg(DISTINCT d.objid) INTO made_here FROM pg_event_trigger_ddl_commands() d
   WHERE d.classid = 'pg_catalog.pg_proc'::regclass;
-  IF tg_tag IN ('GRANT', 'REVOKE') THEN
-    SELECT array_agg(p.oid) INTO judged FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner WHERE NOT o.rolsuper;
-  ELSE
-    judged := made_here;
+  judged := made_here;
+  -- A GRANT or REVOKE (a CREATE SCHEMA's too) reports no object: the
+  -- routines it names, if any, from the command itself.
+  IF tg_tag IN ('GRANT', 'REVOKE', 'CREATE SCHEMA') THEN
+    SELECT array_agg(DISTINCT n.oid) INTO judged
+    FROM (SELECT unnest(made_here) UNION ALL
+          SELECT unnest(qsys.ddl_command_routines(d.command)) FROM pg_event_trigger_ddl_commands() d
+          WHERE d.command_tag IN ('GRANT', 'REVOKE')) n(oid);
   END IF;
-  FOR r IN SELECT p.oid, p.prokind, p.proowner, coalesce(p.oid = ANY (made_here), false) AS made,
-                  coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker
-           FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
-           JOIN pg_language l ON l.oid = p.prolang
-           JOIN pg_namespace n ON n.oid = p.pronamespace
-           WHERE p.oid = ANY (judged)
-             AND NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
-             AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
-             AND (pg_has_role(current_user, p.proowner, 'USAGE')
-                  OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
-    IF r.invoker THEN
-      FOR g IN SELECT a.grantee FROM pg_proc p, aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
-               WHERE p.oid = r.oid AND a.grantee <> p.proowner AND a.privilege_type = 'EXECUTE' LOOP
-        EXECUTE format('REVOKE ALL ON %s %s FROM %s', CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END,
-                       r.oid::regprocedure,
-                       CASE WHEN g.grantee = 0 THEN 'PUBLIC'
-                            ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
-      END LOOP;
-    ELSIF r.made THEN
-      -- The path is this command's, so only a routine this command made or
-      -- changed takes it: a GRANT names no routine in what it reports, and
-      -- one inside another user's job would give its path to every routine.
-      EXECUTE format('ALTER %s %s SECURITY DEFINER SET search_path = %s',
-                     CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, r.oid::regprocedure,
-                     CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
-                          WHEN btrim(caller_path) = '' THEN 'pg_temp'
-                          ELSE caller_path || ', pg_temp' END);
+  IF judged IS NOT NULL THEN
+    FOR r IN SELECT p.oid, p.prokind, p.proowner, p.prosecdef, coalesce(p.oid = ANY (made_here), false) AS made,
+                    coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker,
+                    (SELECT substr(c, 13) FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%' LIMIT 1) AS own_path
+             FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
+             JOIN pg_language l ON l.oid = p.prolang
+             JOIN pg_namespace n ON n.oid = p.pronamespace
+             WHERE p.oid = ANY (judged)
+               AND NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
+               AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c ~ '^search_path=.*pg_temp$'))
+               AND (pg_has_role(current_user, p.proowner, 'USAGE')
+                    OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
+      IF r.invoker THEN
+        FOR g IN SELECT a.grantee FROM pg_proc p, aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
+                 WHERE p.oid = r.oid AND a.grantee <> p.proowner AND a.privilege_type = 'EXECUTE' LOOP
+          EXECUTE format('REVOKE ALL ON %s %s FROM %s', CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END,
+                         r.oid::regprocedure,
+                         CASE WHEN g.grantee = 0 THEN 'PUBLIC'
+                              ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
+        END LOOP;
+      ELSIF r.made AND r.prosecdef AND r.own_path IS NOT NULL THEN
+        -- A routine already running as its owner keeps its own SET
+        -- search_path (its owner's ALTER), with the job's temporary schema
+        -- put last and nowhere before, so that no caller's temporary table
+        -- stands in for its owner's; its SQL path is read from that setting
+        -- below. (One that ran with its caller's rights takes this command's
+        -- path, as below: the stand-in's own routines that make one with a
+        -- path of their own, a global variable's, rely on it.)
+        PERFORM qsys.give_owner_rights(r.oid, coalesce(nullif(btrim(regexp_replace(r.own_path,
+                    '(^|,)\s*"?pg_temp"?\s*(?=,|$)', '', 'g'), ', '), '') || ', pg_temp', 'pg_temp'), NULL);
+      ELSIF r.made THEN
+        -- The path is this command's, so only a routine this command made or
+        -- changed takes it: a GRANT makes and changes none, and one inside
+        -- another user's job would give its path to the routines it names.
+        IF path IS NULL THEN
+          path := CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
+                       WHEN btrim(caller_path) = '' THEN 'pg_temp'
+                       ELSE caller_path || ', pg_temp' END;
+          sql_path := CASE WHEN caller_path !~ '\$user' THEN qsys.host_path(caller_libs::pg_catalog.text[]) END;
+        END IF;
+        PERFORM qsys.give_owner_rights(r.oid, path, sql_path);
+        IF sql_path IS NOT NULL THEN
+          given := given || r.oid;
+        END IF;
+      END IF;
+    END LOOP;
+    -- The SQL path of the rest the command made or changed (its own SET
+    -- search_path, a routine that runs with its caller's rights, a path that
+    -- names "$user"), from their setting.
+    IF made_here IS NOT NULL AND NOT made_here <@ given THEN
+      PERFORM qsys.note_routine_paths(ARRAY(SELECT unnest(made_here) EXCEPT SELECT unnest(given)));
     END IF;
-  END LOOP;
+  END IF;
   PERFORM pg_catalog.set_config('search_path', caller_path, true);
 END $$;
 REVOKE ALL ON FUNCTION qsys.guard_owner_rights() FROM PUBLIC;
 -- A routine's own SET of the setting PostgreSQL asks a right for.
 GRANT SET ON PARAMETER "qsys.usrprf" TO PUBLIC;
+-- Only the commands that make, change or grant routines (a GRANT's in a
+-- CREATE SCHEMA, the routines of an extension's script): any other command
+-- makes and changes none.
 CREATE EVENT TRIGGER guard_owner_rights ON ddl_command_end
+  WHEN TAG IN ('CREATE FUNCTION', 'CREATE PROCEDURE', 'ALTER FUNCTION', 'ALTER PROCEDURE', 'ALTER ROUTINE',
+               'GRANT', 'REVOKE', 'CREATE SCHEMA', 'CREATE EXTENSION', 'ALTER EXTENSION')
   EXECUTE FUNCTION qsys.guard_owner_rights();
 
 -- Each user's own library, as a host user profile's default collection: the

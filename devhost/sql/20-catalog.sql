@@ -399,6 +399,8 @@ BEGIN
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     DELETE FROM qsys.routine_src t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
+    DELETE FROM qsys.routine_paths t USING unnest(classes, objects) d(classid, objid)
+    WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     -- A library dropped takes its source files, their members, its query
     -- definitions and DDS registrations with it, and a source file's view
     -- dropped by SQL its members: a later library or file of the name, of
@@ -858,11 +860,17 @@ CREATE FUNCTION qsys.db2_parm_ccsid(t oid, declared text) RETURNS integer
 -- separated by commas. PostgreSQL's own schemas and the job's temporary one
 -- are none of the host's libraries. A library named twice (the default
 -- schema the job's path also names, 13-casts.sql) is given once, where first.
+-- (PL/pgSQL, whose plan is kept: as SQL, with an aggregate no caller could
+-- inline, it was planned anew at every call, some 0.15 ms of every CREATE
+-- FUNCTION, whose path the owner-rights guard keeps.)
 CREATE FUNCTION qsys.host_path(p_schemas text[]) RETURNS varchar(3483)
-LANGUAGE sql STABLE AS $$
-  SELECT string_agg('"' || replace(qsys.host_name(s), '"', '""') || '"', ',' ORDER BY n)
-  FROM (SELECT u.s, min(u.n) FROM unnest(p_schemas) WITH ORDINALITY AS u(s, n) GROUP BY u.s) AS c(s, n)
-  WHERE s NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema') AND s !~ '^pg_(toast_)?temp_' $$;
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN (SELECT string_agg('"' || replace(qsys.host_name(c.s), '"', '""') || '"', ',' ORDER BY c.n)
+          FROM (SELECT u.s, min(u.n) FROM unnest(p_schemas) WITH ORDINALITY AS u(s, n) GROUP BY u.s) AS c(s, n)
+          WHERE c.s NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema')
+            AND c.s !~ '^pg_(toast_)?temp_');
+END $$;
 
 CREATE FUNCTION sysibm.db2_current_path() RETURNS text
   LANGUAGE sql STABLE AS $$ SELECT qsys.host_path(current_schemas(false)::text[]) $$;
@@ -882,6 +890,21 @@ LANGUAGE sql STABLE AS $$
                                        ELSE lower(m.part[1]) END AS name) s
   WHERE EXISTS (SELECT 1 FROM pg_namespace x WHERE x.nspname = s.name) $$;
 
+-- The SQL path of routines worked out from their setting, kept for the
+-- catalog views (qsys.routine_paths, 10-base.sql): for what the owner-rights
+-- guard does not give a path itself (a routine's own SET search_path, a path
+-- that names "$user", a routine that runs with its caller's rights).
+CREATE OR REPLACE FUNCTION qsys.note_routine_paths(p_routines oid[]) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  INSERT INTO qsys.routine_paths AS t (procoid, config, owner, sql_path)
+  SELECT p.oid, p.proconfig, p.proowner, qsys.routine_path(p.proconfig, p.proowner)
+  FROM pg_proc p WHERE p.oid = ANY (p_routines)
+  ON CONFLICT (procoid) DO UPDATE
+    SET config = EXCLUDED.config, owner = EXCLUDED.owner, sql_path = EXCLUDED.sql_path $$;
+-- The routines the scripts made before it could keep them.
+SELECT qsys.note_routine_paths(ARRAY(SELECT p.oid FROM pg_proc p JOIN pg_language l ON l.oid = p.prolang
+                                     WHERE l.lanname IN ('sql', 'plpgsql')));
+
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 -- (An overload is found through pg_proc's index on the name, per row: a
 -- window over all routines would make every look-up read them all.)
@@ -896,7 +919,9 @@ SELECT p.oid, qsys.host_name(n.nspname)::varchar(128) AS lib, qsys.host_name(p.p
        p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
        -- The path an SQL routine runs with; none where PostgreSQL keeps none
        -- (a routine that runs with its caller's rights and path).
-       CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN qsys.routine_path(p.proconfig, p.proowner) END AS sql_path,
+       CASE WHEN l.lanname NOT IN ('sql', 'plpgsql') THEN NULL
+            WHEN rp.config IS NOT DISTINCT FROM p.proconfig AND rp.owner = p.proowner THEN rp.sql_path
+            ELSE qsys.routine_path(p.proconfig, p.proowner) END AS sql_path,
        -- The body as written where the front end made the routine.
        CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN coalesce(rs.definition, p.prosrc) END AS definition,
        ds.description AS text,
@@ -926,6 +951,7 @@ JOIN pg_language l ON l.oid = p.prolang
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
 LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
+LEFT JOIN qsys.routine_paths rp ON rp.procoid = p.oid
 LEFT JOIN pg_description ds ON ds.objoid = p.oid AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0
 LEFT JOIN qsys.labels lb ON lb.classid = 'pg_proc'::regclass AND lb.objid = p.oid AND lb.objsubid = 0 AND lb.kind = 'T'
 WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
@@ -1148,6 +1174,7 @@ SELECT r.name AS funcname, r.lib AS funcschema, r.specific AS specificname,
 FROM qsys.routines r WHERE r.prokind = 'f';
 
 GRANT SELECT ON ALL TABLES IN SCHEMA qsys, qsys2, syscat TO :"users";
--- Labels are read through the catalog views, which show only the libraries
--- a user may use.
+-- Labels and routines' paths are read through the catalog views, which show
+-- only the libraries a user may use.
 REVOKE ALL ON qsys.labels FROM :"users";
+REVOKE ALL ON qsys.routine_paths FROM :"users";

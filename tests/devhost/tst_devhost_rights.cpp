@@ -664,6 +664,17 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             QStringLiteral("SQL0551 Not authorized to object NOTE_DDL in QSYS type *SRVPGM.") },
         { "qsys.assign_sysname(oid)", QStringLiteral("select qsys.assign_sysname(0)"),
             QStringLiteral("SQL0551 Not authorized to object ASSIGN_SYSNAME in QSYS type *SRVPGM.") },
+        // Writes a routine's rights only within the command that made it.
+        { "qsys.give_owner_rights(oid,text,text)",
+            QStringLiteral("select qsys.give_owner_rights(p.oid, 'ombrixgst, pg_catalog, pg_temp', 'X') from "
+                           "pg_catalog.pg_proc p where p.pronamespace = 'demolib'::regnamespace and p.proname = "
+                           "'cust_summary'"),
+            QStringLiteral("SQL0551 Not authorized to object GIVE_OWNER_RIGHTS in QSYS type *SRVPGM.") },
+        // Keeps what the catalog says of a routine's path, whoever asks.
+        { "qsys.note_routine_paths(oid[])",
+            QStringLiteral("select qsys.note_routine_paths(array(select p.oid from pg_catalog.pg_proc p where "
+                           "p.pronamespace = 'demolib'::regnamespace))"),
+            QString() },
         // Gives back the text rewritten, touching no library.
         { "qsys.runsqlstm_statements(text)",
             QStringLiteral("select qsys.runsqlstm_statements('SELECT 1 FROM CATDEMO.SHIPMENT; VALUES 2')"), QString() },
