@@ -566,6 +566,9 @@ TEST_F(DevhostHostValuesTest, JsonAggregatesTakenHierarchiesAndNumberFormatsRefu
         { "SELECT JSON_ARRAYAGG(JSON_OBJECT('k' VALUE K) ORDER BY K) FROM %1.J WHERE G = 1",
             "[{\"k\":1},{\"k\":2},{\"k\":3}]" },
         { "SELECT G CONCAT ':' CONCAT JSON_ARRAYAGG(K ORDER BY K) FROM %1.J GROUP BY G ORDER BY G", "1:[1,2,3]" },
+        // Clauses one after another, each taken.
+        { "SELECT JSON_ARRAYAGG(N ORDER BY K DESC NULL ON NULL RETURNING CLOB(1K)) FROM %1.J WHERE G = 1",
+            "[\"c\",null,\"a\"]" },
         { "VALUES JSON_VALUE('{\"a\":12,\"b\":\"x\"}', '$.a' RETURNING INTEGER) + 1", "13" },
         { "VALUES JSON_VALUE('{\"a\":12.5}', '$.a' RETURNING DECIMAL(5, 2))", "12.50" },
         { "VALUES JSON_VALUE('{\"a\":\"2026-03-04\"}', '$.a' RETURNING DATE)", "2026-03-04" },
@@ -574,6 +577,8 @@ TEST_F(DevhostHostValuesTest, JsonAggregatesTakenHierarchiesAndNumberFormatsRefu
         { "VALUES JSON_VALUE('{\"b\":\"x\"}', '$.c' DEFAULT 'none' ON EMPTY)", "none" },
         { "VALUES JSON_VALUE('{\"b\":{\"c\":1}}', '$.b')", nullptr },
         { "VALUES JSON_VALUE('{\"b\":[1,2]}', '$.b[1]' RETURNING INTEGER)", "2" },
+        { "VALUES JSON_VALUE('{\"b\":\"x\"}', '$.c' RETURNING INTEGER DEFAULT 7 ON EMPTY)", "7" },
+        { "VALUES JSON_VALUE('{\"a\":12}', '$.a' RETURNING INTEGER NULL ON EMPTY NULL ON ERROR) + 1", "13" },
         { "VALUES JSON_VALUE('{\"b\":1}', '$.c' ERROR ON EMPTY)", nullptr, "NULL or DEFAULT ON EMPTY" },
         { "SELECT K FROM %1.J START WITH K = 1 CONNECT BY PRIOR K = K - 1", nullptr,
             "recursive common table expression" },
@@ -590,8 +595,10 @@ TEST_F(DevhostHostValuesTest, JsonAggregatesTakenHierarchiesAndNumberFormatsRefu
             EXPECT_TRUE(a.error.contains(QLatin1String(r.error))) << sql.toStdString() << ": " << a.error.toStdString();
             continue;
         }
-        ASSERT_TRUE(a.ok) << sql.toStdString() << ": " << a.error.toStdString();
-        EXPECT_EQ(a.value, r.value ? std::optional<QString>(QString::fromUtf8(r.value)) : std::nullopt)
-            << sql.toStdString();
+        EXPECT_TRUE(a.ok) << sql.toStdString() << ": " << a.error.toStdString();
+        if (a.ok) {
+            EXPECT_EQ(a.value, r.value ? std::optional<QString>(QString::fromUtf8(r.value)) : std::nullopt)
+                << sql.toStdString();
+        }
     }
 }
