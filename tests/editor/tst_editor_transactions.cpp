@@ -58,22 +58,7 @@ TEST_F(EditorTransactionTest, AFailedStatementUndoesOnlyItselfAndCommitKeepsTheR
         SCOPED_TRACE(sql.toStdString());
         const int before = ++id;
         const int after = ++id;
-        EXPECT_EQ(run(lib("insert into %1.t values (%2)").arg(before)).value(0), "Complete");
-        const QStringList failed = run(sql);
-        EXPECT_EQ(failed.value(0), "Error") << failed.join(' ').toStdString();
-        EXPECT_TRUE(failed.value(1).contains(lib(c.message))) << failed.value(1).toStdString();
-        // The next statement of the unit of work still sees the row written before.
-        EXPECT_EQ(countInUnitOfWork(before, after), 1);
-        EXPECT_EQ(run(lib("insert into %1.t values (%2)").arg(after)).value(0), "Complete");
-        EXPECT_EQ(db->scalar(lib("select count(*) from %1.t where id in (%2, %3)").arg(before).arg(after)).toInt(), 0)
-            << "held until Commit";
-        Commands::run(CommandId::CommitWork);
-        EXPECT_FALSE(ErrDisplay::exists()) << errOperation().toStdString() << ": " << errDescription().toStdString();
-        EXPECT_EQ(db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")
-                                 .arg(before)
-                                 .arg(after))
-                      .toString(),
-            QStringLiteral("%1,%2").arg(before).arg(after));
+        expectOnlyTheFailureUndone(sql, lib(c.message), before, after, false);
     }
 }
 
@@ -146,15 +131,7 @@ protected:
         ErrDisplay::unload();
         HostOdbcTest::TearDown();
     }
-    QStringList run(const QString &text)
-    {
-        doc->editor()->setText(text);
-        doc->editor()->setCaret(0, 0);
-        doc->ExecuteCurrentStatement();
-        QApplication::processEvents();
-        const int last = doc->history().rowCount() - 1;
-        return { doc->history().cellText(last, 1), doc->history().cellText(last, 2) };
-    }
+    QStringList run(const QString &text) { return runAtCursor(*doc, text); }
     int rows() { return db->scalar(QStringLiteral("select count(*) from %1").arg(m_table)).toInt(); }
     QString ids()
     {

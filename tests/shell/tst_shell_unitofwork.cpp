@@ -35,14 +35,6 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-QString errorWindowText()
-{
-    if (!ErrDisplay::exists())
-        return {};
-    return ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() + QStringLiteral(": ")
-        + ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
-}
-
 class ShellUnitOfWorkTest : public HostEditorLogonTest
 {
 protected:
@@ -67,22 +59,6 @@ TEST_F(ShellUnitOfWorkTest, AFailingUnitStatementUndoesOnlyItselfAndCommitKeepsT
         SCOPED_TRACE(sql.toStdString());
         const int before = ++id;
         const int after = ++id;
-        EXPECT_EQ(run(lib("insert into %1.t values (%2)").arg(before)).value(0), "Complete");
-        const QStringList failed = run(sql);
-        EXPECT_EQ(failed.value(0), "Error") << failed.join(' ').toStdString();
-        EXPECT_TRUE(failed.value(1).contains(QLatin1String(c.message))) << failed.value(1).toStdString();
-        // The unit of work goes on with the row written before.
-        EXPECT_EQ(countInUnitOfWork(before, after), 1);
-        EXPECT_EQ(run(lib("insert into %1.t values (%2)").arg(after)).value(0), "Complete");
-        EXPECT_EQ(db->scalar(lib("select count(*) from %1.t where id in (%2, %3)").arg(before).arg(after)).toInt(), 0)
-            << "held until Commit";
-        ErrDisplay::unload();
-        Commands::run(CommandId::CommitWork);
-        EXPECT_FALSE(ErrDisplay::exists()) << errorWindowText().toStdString();
-        EXPECT_EQ(db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")
-                                 .arg(before)
-                                 .arg(after))
-                      .toString(),
-            QStringLiteral("%1,%2").arg(before).arg(after));
+        expectOnlyTheFailureUndone(sql, QLatin1String(c.message), before, after, true);
     }
 }

@@ -20,16 +20,40 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Commands.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <memory>
+
+// Runs the text as the statement at the cursor (F5); the last row of the
+// history: its action and data.
+inline QStringList runAtCursor(frmDocument &doc, const QString &text)
+{
+    doc.editor()->setText(text);
+    doc.editor()->setCaret(0, 0);
+    doc.ExecuteCurrentStatement();
+    QApplication::processEvents();
+    const int last = doc.history().rowCount() - 1;
+    return { doc.history().cellText(last, 1), doc.history().cellText(last, 2) };
+}
+
+// "operation: description" of the error window; empty without one.
+inline QString errorWindowText()
+{
+    if (!ErrDisplay::exists())
+        return {};
+    return ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() + QStringLiteral(": ")
+        + ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
+}
 
 class HostEditorLogonTest : public HostOdbcTest
 {
@@ -99,17 +123,7 @@ protected:
         const QString text = QString::fromUtf8(sql);
         return text.contains(QLatin1String("%1")) ? text.arg(m_lib) : text;
     }
-    // Runs the text as the statement at the cursor (F5); the last row of the
-    // history: its action and data.
-    QStringList run(const QString &text)
-    {
-        doc->editor()->setText(text);
-        doc->editor()->setCaret(0, 0);
-        doc->ExecuteCurrentStatement();
-        QApplication::processEvents();
-        const int last = doc->history().rowCount() - 1;
-        return { doc->history().cellText(last, 1), doc->history().cellText(last, 2) };
-    }
+    QStringList run(const QString &text) { return runAtCursor(*doc, text); }
     // What the program's own connection sees of the two rows of the library's
     // table t, in its unit of work; -1 when the connection refuses to read them
     // (a lost unit of work).
@@ -123,6 +137,34 @@ protected:
             ADD_FAILURE() << e.what();
             return -1;
         }
+    }
+
+    // The statement fails between two rows the unit of work writes to the
+    // library's table t (ids before and after): the history shows the failure
+    // and its message, the unit of work goes on with the row written before and
+    // holds both until Commit, which keeps both without an error window.
+    // closeErrorWindow: a window the failure opened goes before the Commit.
+    void expectOnlyTheFailureUndone(
+        const QString &sql, const QString &message, int before, int after, bool closeErrorWindow)
+    {
+        EXPECT_EQ(run(lib("insert into %1.t values (%2)").arg(before)).value(0), "Complete");
+        const QStringList failed = run(sql);
+        EXPECT_EQ(failed.value(0), "Error") << failed.join(' ').toStdString();
+        EXPECT_TRUE(failed.value(1).contains(message)) << failed.value(1).toStdString();
+        // The unit of work goes on with the row written before.
+        EXPECT_EQ(countInUnitOfWork(before, after), 1);
+        EXPECT_EQ(run(lib("insert into %1.t values (%2)").arg(after)).value(0), "Complete");
+        EXPECT_EQ(db->scalar(lib("select count(*) from %1.t where id in (%2, %3)").arg(before).arg(after)).toInt(), 0)
+            << "held until Commit";
+        if (closeErrorWindow)
+            ErrDisplay::unload();
+        Commands::run(CommandId::CommitWork);
+        EXPECT_FALSE(ErrDisplay::exists()) << errorWindowText().toStdString();
+        EXPECT_EQ(db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")
+                                 .arg(before)
+                                 .arg(after))
+                      .toString(),
+            QStringLiteral("%1,%2").arg(before).arg(after));
     }
 
     QString m_prefix;
