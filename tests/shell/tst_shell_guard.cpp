@@ -2,6 +2,7 @@
 // this test brings its own main, because the guard is the application.
 #include "ErrDisplay.h"
 #include "OmbrixApplication.h"
+#include "TestExit.h"
 #include <ombRuntime/OmbError.h>
 
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include "TestExit.h"
 
 #include <gtest/gtest.h>
 

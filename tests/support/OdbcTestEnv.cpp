@@ -90,7 +90,8 @@ void OdbcTestEnv::init()
     // The tests' database is thrown away with the run: no commit needs to wait
     // for the disk (with the driver's default, FULL, a test that commits row by
     // row spends its time in fsync, the longer the busier the machine).
-    ini += QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nStepAPI=1\nSyncPragma=OFF\n\n").arg(sqliteDsn(), sqliteDatabasePath());
+    ini += QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nStepAPI=1\nSyncPragma=OFF\n\n")
+               .arg(sqliteDsn(), sqliteDatabasePath());
     const QString hostIni = hostVar("OMBRIX_HOST_ODBCINI");
     if (!hostIni.isEmpty()) {
         QFile f(hostIni);

@@ -1,6 +1,6 @@
 #include "OdbcTestEnv.h"
-#include "TestExit.h"
 #include "ScriptedUserPrompt.h"
+#include "TestExit.h"
 
 #include <QCoreApplication>
 #include <clocale>

@@ -20,6 +20,14 @@
 
 namespace {
 
+// A number the file holds as a whole number; 0 for one no qint64 holds (a
+// damaged file), whose conversion would be undefined.
+qint64 wholeNumberOf(const QJsonValue &v)
+{
+    const double d = v.toDouble();
+    return std::isfinite(d) && d >= -0x1p63 && d < 0x1p63 ? qint64(d) : 0;
+}
+
 const QString Format = QStringLiteral("Ombrix Flowchart");
 constexpr int Version = 1;
 
@@ -74,8 +82,10 @@ void applySettings(QObject &item, const QJsonValue &settings)
         if (name.isEmpty() || name.startsWith("_q_"))
             continue;
         const QJsonValue v = it.value();
-        // Whole numbers come back as integers, as the dialog stored them.
-        if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && std::abs(v.toDouble()) < 2147483648.0)
+        // Whole numbers come back as integers, as the dialog stored them (the
+        // range is checked before the conversion, which a larger number would
+        // leave undefined).
+        if (v.isDouble() && std::abs(v.toDouble()) < 2147483648.0 && v.toDouble() == std::trunc(v.toDouble()))
             item.setProperty(name.constData(), int(v.toDouble()));
         else if (v.isBool() || v.isDouble() || v.isString())
             item.setProperty(name.constData(), v.toVariant());
@@ -221,7 +231,7 @@ bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
         n->setText(o.value(QStringLiteral("text")).toString());
         n->setTag(o.value(QStringLiteral("tag")).toString());
         n->setTooltip(o.value(QStringLiteral("tooltip")).toString());
-        n->setUserData(qint64(o.value(QStringLiteral("userData")).toDouble()));
+        n->setUserData(wholeNumberOf(o.value(QStringLiteral("userData"))));
         n->setShape(FlowNode::Shape(qBound(0, o.value(QStringLiteral("shape")).toInt(), int(FlowNode::LastShape))));
         n->setFillColor(colorOf(o.value(QStringLiteral("fill")), Qt::white));
         n->setTextColor(colorOf(o.value(QStringLiteral("textColor")), Qt::black));

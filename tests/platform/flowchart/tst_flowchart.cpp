@@ -522,6 +522,32 @@ TEST_F(FlowChartTest, TheFileKeepsItemSettingsFlagsAndLinkAnchors)
     EXPECT_EQ(l2->points(), points);
 }
 
+// Numbers no integer holds, as a damaged file may carry them: read without an
+// undefined conversion (the sanitizers' build stops on one), a node's user data
+// as 0, a setting as the number it is.
+TEST_F(FlowChartTest, NumbersPastEveryIntegersRangeLoadAsNumbers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.omd"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format": "Ombrix Flowchart", "version": 1, "links": [], "nodes": [
+        {"key": "A", "left": 0, "top": 0, "width": 100, "height": 100, "userData": 2.88889e75,
+         "settings": {"ombShape": 1e300, "ombDrawStyle": -3e19, "ombDrawWidth": 12}},
+        {"key": "B", "left": 0, "top": 0, "width": 100, "height": 100, "userData": -1e300}]})");
+    f.close();
+    FlowChart chart;
+    ASSERT_TRUE(chart.load(path)) << chart.errorString().toStdString();
+    FlowNode *a = chart.node(QStringLiteral("A"));
+    FlowNode *b = chart.node(QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->userData(), 0);
+    EXPECT_EQ(b->userData(), 0);
+    EXPECT_EQ(a->property("ombShape"), QVariant(1e300));
+    EXPECT_EQ(a->property("ombDrawStyle"), QVariant(-3e19));
+    EXPECT_EQ(a->property("ombDrawWidth"), QVariant(12));
+}
+
 TEST(FlowChartEndTest, TheControlEndsWithEveryNodeLinkAndLinkTextAndReportsNothing)
 {
     FCClass1 wrapper;
