@@ -631,10 +631,12 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
     for (const char *lib : { "DEMOLIB", "QSYS", "QSYS2", "QTEMP", "KESTLIB", "SYSIBM" })
         EXPECT_TRUE(libs.values.contains(QLatin1String(lib))) << lib << " in " << libs.values.join(',').toStdString();
     EXPECT_TRUE(libs.values.contains(m_lib)) << "a schema created unquoted here is listed as the host names it";
-    for (const QString &name : libs.values) {
-        EXPECT_EQ(name, name.toUpper());
-        EXPECT_FALSE(name.startsWith(QLatin1String("PG_"))) << name.toStdString() << " is no library";
-    }
+    // Only the names this test knows are judged for their case: a test beside it
+    // may have made a delimited library in lower case, which the host lists as written.
+    for (const QString &known : QStringList { "DEMOLIB", "QSYS2", m_lib, m_lib + QStringLiteral("_X") })
+        EXPECT_FALSE(libs.values.contains(known.toLower())) << known.toStdString() << " listed in lower case";
+    for (const QString &name : libs.values)
+        EXPECT_FALSE(name.toUpper().startsWith(QLatin1String("PG_"))) << name.toStdString() << " is no library";
     EXPECT_TRUE(std::is_sorted(libs.values.begin(), libs.values.end()));
     EXPECT_LT(libs.values.indexOf(m_lib + QStringLiteral("X")), libs.values.indexOf(m_lib + QStringLiteral("_X")));
 
