@@ -509,7 +509,7 @@ BEGIN
   END LOOP;
 END $$;
 REVOKE ALL ON FUNCTION qsys.note_ddl() FROM PUBLIC;
-CREATE EVENT TRIGGER note_ddl ON ddl_command_end EXECUTE FUNCTION qsys.note_ddl();
+-- Run at the end of every command by qsys.ddl_command_end_guards (10-base.sql).
 CREATE EVENT TRIGGER note_drop ON sql_drop EXECUTE FUNCTION qsys.note_ddl();
 
 
