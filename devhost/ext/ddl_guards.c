@@ -61,6 +61,8 @@
 #include "utils/syscache.h"
 #include "utils/tuplestore.h"
 
+#include "ddl_guards.h"
+
 PG_FUNCTION_INFO_V1(ddl_command_end_guards);
 
 typedef struct DdlObject
@@ -519,6 +521,24 @@ static const char *const reach_tags[]
         "ALTER ROUTINE", "CREATE STATISTICS", "ALTER STATISTICS", "CREATE FOREIGN TABLE", "ALTER FOREIGN TABLE",
         NULL };
 
+/*
+ * A CREATE FUNCTION or PROCEDURE whose routines are the owner-rights guard's
+ * everyday case: given their owner's rights here (owner_rights.c).
+ */
+static bool routines_made_plainly(const char *tag, const DdlObjects *made)
+{
+    Oid *routines;
+    int n = 0;
+
+    if (strcmp(tag, "CREATE FUNCTION") != 0 && strcmp(tag, "CREATE PROCEDURE") != 0)
+        return false;
+    routines = palloc(sizeof(Oid) * (made->count + 1));
+    for (int i = 0; i < made->count; i++)
+        if (made->items[i].classid == ProcedureRelationId)
+            routines[n++] = made->items[i].objid;
+    return owner_rights_everyday(routines, n);
+}
+
 Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
 {
     EventTriggerData *trigger;
@@ -533,7 +553,7 @@ Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
     made = command_objects();
     if (!tag_in(tag, names_unjudged) && !superuser() && !names_plainly_free(&made))
         run_guard("guard_object_names", fcinfo);
-    if (tag_in(tag, owner_rights_tags))
+    if (tag_in(tag, owner_rights_tags) && !routines_made_plainly(tag, &made))
         run_guard("guard_owner_rights", fcinfo);
     if (tag_in(tag, reach_tags) && !reach_plainly_nothing(tag, &made))
         run_guard("guard_object_reach", fcinfo);
