@@ -270,19 +270,29 @@ DECLARE
   n integer;
   passed text[] := '{}';
 BEGIN
-  SELECT r.relname, r.relnamespace, r.relkind INTO c FROM pg_class r WHERE r.oid = p_rel;
+  -- The file, whether it is a primary key's index, and the name it has, read at once.
+  SELECT r.relname, r.relnamespace, r.relkind,
+         EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = r.oid AND i.indisprimary) AS key,
+         t.sysname, t.lib
+    INTO c
+  FROM pg_class r LEFT JOIN qsys.obj_times t ON t.reloid = r.oid
+  WHERE r.oid = p_rel;
   IF NOT FOUND OR c.relkind NOT IN ('r', 'p', 'v', 'm', 'i') THEN
     RETURN;
   END IF;
   -- A primary key's index is no file of its own (one made a key by ALTER
   -- TABLE ... USING INDEX gives its name back).
-  IF EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = p_rel AND i.indisprimary) THEN
+  IF c.key THEN
     UPDATE qsys.obj_times SET sysname = NULL, lib = NULL WHERE reloid = p_rel AND sysname IS NOT NULL;
     RETURN;
   END IF;
-  SELECT t.sysname, t.lib INTO have, have_lib FROM qsys.obj_times t WHERE t.reloid = p_rel;
+  have := c.sysname;
+  have_lib := c.lib;
   own := qsys.natural_sysname(c.relname);
-  prefix := qsys.sysname_prefix(c.relname);
+  -- The prefix of a numbered name, needed only when the file's own name is no system name or is taken.
+  IF own IS NULL THEN
+    prefix := qsys.sysname_prefix(c.relname);
+  END IF;
   LOOP
     IF have IS NOT NULL AND NOT have = ANY (passed)
        AND (have = own OR (own IS NULL AND qsys.numbered_sysname(have, prefix)))
@@ -294,6 +304,9 @@ BEGIN
                           WHERE t.lib = c.relnamespace AND t.sysname = own AND t.reloid <> p_rel) THEN
       want := own;
     ELSE
+      IF prefix IS NULL THEN
+        prefix := qsys.sysname_prefix(c.relname);
+      END IF;
       -- The first number free: 1, or one past a number taken or passed over, that is neither.
       WITH used AS MATERIALIZED (
         SELECT substr(t.sysname, length(prefix) + 1)::integer AS k
@@ -319,6 +332,14 @@ BEGIN
     IF pg_try_advisory_xact_lock(hashtext('qsys.sysname ' || c.relnamespace::text), hashtext(want)) THEN
       IF NOT EXISTS (SELECT 1 FROM qsys.obj_times t
                      WHERE t.lib = c.relnamespace AND t.sysname = want AND t.reloid <> p_rel) THEN
+        -- Read committed, that statement's snapshot was taken under the lock,
+        -- after every other job that gave the name has ended: the name is
+        -- free, and no subtransaction is needed to take it.
+        IF current_setting('transaction_isolation') = 'read committed' THEN
+          UPDATE qsys.obj_times SET sysname = want, lib = c.relnamespace
+          WHERE reloid = p_rel AND (sysname, lib) IS DISTINCT FROM (want, c.relnamespace);
+          RETURN;
+        END IF;
         BEGIN
           UPDATE qsys.obj_times SET sysname = want, lib = c.relnamespace
           WHERE reloid = p_rel AND (sysname, lib) IS DISTINCT FROM (want, c.relnamespace);
@@ -432,9 +453,11 @@ BEGIN
   END IF;
   -- A routine made or replaced has the body this statement gave it; the front
   -- end's CREATE records the text as written afterwards.
-  made_routines := ARRAY(SELECT c.objid FROM unnest(classes, objects, tags) c(classid, objid, tag)
-                         WHERE c.classid = 'pg_catalog.pg_proc'::regclass
-                           AND c.tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE'));
+  IF 'pg_catalog.pg_proc'::regclass::oid = ANY (classes) THEN
+    made_routines := ARRAY(SELECT c.objid FROM unnest(classes, objects, tags) c(classid, objid, tag)
+                           WHERE c.classid = 'pg_catalog.pg_proc'::regclass
+                             AND c.tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE'));
+  END IF;
   IF made_routines <> '{}' THEN
     DELETE FROM qsys.routine_src t WHERE t.procoid = ANY (made_routines);
     -- The routine a CREATE FUNCTION/PROCEDURE made or replaced, for
