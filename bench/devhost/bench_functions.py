@@ -19,6 +19,39 @@ ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). A case marked
 front end, as the program user: the floor a DB2 form is measured against. A
 case an instance cannot run (a form its stand-in does not know) is shown as
 such and the others go on.
+
+Measured on the shared 8-core machine (load 6.5-7.5: other builds and tests
+running), this stand-in (1d9e124) against 4552253's, alternated in one run,
+median of 7 runs of 5 statements (15 with --serial, no parallel workers), ms
+per statement, wall / the job's own CPU:
+
+                                   4552253        this          ratio
+    MAX(NAME), no function         30.6 / 22.2    29.5 / 21.0   0.96 / 0.95
+    MAX(IFNULL(NAME, CODE))        27.2 / 25.3    23.0 / 21.6   0.85 / 0.86
+    MAX(VALUE(NAME, CODE))         25.4 / 23.7    23.1 / 21.8   0.91 / 0.92
+    MAX(SUBSTR(NAME, 2, 3))        30.8 / 22.5    34.6 / 25.2   1.13 / 1.12
+      the same, --serial           26.1 / 24.0    36.2 / 35.0   1.39 / 1.46
+    MAX(LEFT(NAME, 3))             36.3 / 24.1    38.8 / 25.4   1.07 / 1.06
+      the same, --serial           34.7 / 31.4    38.5 / 36.3   1.11 / 1.16
+    MAX(DECIMAL(X, 9, 2))          131.3 / 123.8  47.9 / 37.3   0.36 / 0.30
+    MAX(CHAR(D, USA))              330.9 / 322.5  338.4 / 329.3 1.02 / 1.02
+    MAX(DAYS(D) - DAYS(E))         22.9 / 15.7    22.5 / 16.2   0.98 / 1.03
+    AVG(ID), an INTEGER            19.4 / 17.6    18.5 / 17.2   0.96 / 0.98
+    AVG(X), a DECIMAL(11, 3)       31.2 / 29.9    33.9 / 31.7   1.09 / 1.06
+    MAX(CAST(X AS DECIMAL(9, 2)))  35.1 / 26.8    36.4 / 29.4   1.04 / 1.10
+    COUNT(*) WHERE NAME < CODE     19.3 / 12.1    16.9 / 11.1   0.88 / 0.92
+    COUNT(*) WHERE NAME = 'NAME5  ' 19.9 / 15.3   18.4 / 15.1   0.92 / 0.99
+
+SUBSTR misses 1.1x: the host's SUBSTR of a VARCHAR pads a value shorter than
+the start and length ask (and checks them against the column's length
+attribute, folded into constants), which costs each row a length() that
+4552253's, a plain substr, did not. 4552253's D - E and S - U are
+PostgreSQL's own subtractions (a count of days, an interval), not the host's
+durations, so they are measured against PostgreSQL's own sent directly
+instead (4552253's rows of them are those): with --serial D - E 31.4 against
+17.9 ms (1.75x), S - U 39.9 against 30.7 (1.30x). 4552253 runs neither
+TIMESTAMPDIFF(16, CHAR(S - U)) nor D + 1 DAY. The functions are still
+inlined (tests/devhost/tst_devhost_inlined.cpp passes).
 """
 import argparse
 import os
@@ -81,6 +114,7 @@ class Instance:
         self.child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
         self.command = ["psql", "-X", "-q", "-A", "-t", "-h", "127.0.0.1", "-p", env["OMBRIX_HOST_PORT"], "-U",
                         env["OMBRIX_HOST_UID"], "-d", env.get("OMBRIX_HOST_DB", "ombrixhost")]
+        self.server_port = env["OMBRIX_HOST_PGPORT"]
         self.psql = self.session(self.command)
         # The same user's job on the server itself, past the front end.
         self.direct = self.session(self.command[:self.command.index("-p") + 1] + [env["OMBRIX_HOST_PGPORT"]]
@@ -114,27 +148,39 @@ class Instance:
         return out
 
     def setup(self):
-        """The table, filled by a job of its own: a session that has just made
-        200,000 labeled durations (composite values) waits longer for its
-        parallel workers afterwards, whatever it runs, and the timed job is to
-        show the functions' cost alone."""
-        statements = [
+        """The table, made through the front end as a client makes it and
+        filled by a job of its own straight to the server: a session that has
+        just made 200,000 labeled durations (composite values) waits longer
+        for its parallel workers afterwards, whatever it runs, and the timed
+        job is to show the functions' cost alone. The rows are computed by
+        PostgreSQL's own operators, named, so that every stand-in compared
+        loads the same rows, whatever DB2 forms it knows (4552253's refused
+        chained labeled durations)."""
+        made = [
             "DROP SCHEMA IF EXISTS %s CASCADE" % self.lib,
             "CREATE SCHEMA %s" % self.lib,
             "CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), D DATE, "
             "E DATE, S TIMESTAMP, U TIMESTAMP)"
             % self.lib,
-            "INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, I / 7.0, "
-            "DATE('2020-01-01') + MOD(I, 2000) DAYS, DATE('2021-06-15') - MOD(I * 7, 3000) DAYS, "
-            "TIMESTAMP('2020-01-01-10.00.00') + MOD(I, 2000) DAYS + MOD(I * 7919, 86400) SECONDS, "
-            "TIMESTAMP('2021-06-15-03.00.00') - MOD(I * 7, 3000) DAYS - MOD(I * 9973, 86400) SECONDS "
-            "FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G"
-            % (self.lib, ROWS),
-            # Every row's hint bits and the visibility map set now, not in a timed run.
-            "VACUUM ANALYZE %s.T" % self.lib,
         ]
-        subprocess.run(self.command + ["-v", "ON_ERROR_STOP=1"] + [a for s in statements for a in ("-c", s)],
-                       env=self.child_env, check=True, stdout=subprocess.DEVNULL)
+        filled = [
+            "INSERT INTO %s.t SELECT i, CASE WHEN pg_catalog.mod(i, 7) = 0 THEN NULL ELSE 'NAME' || i END, 'C' || i, "
+            "i / 7.0, date '2020-01-01' OPERATOR(pg_catalog.+) pg_catalog.mod(i, 2000), "
+            "date '2021-06-15' OPERATOR(pg_catalog.-) pg_catalog.mod(i * 7, 3000), "
+            "timestamp '2020-01-01 10:00:00' OPERATOR(pg_catalog.+) pg_catalog.make_interval("
+            "days => pg_catalog.mod(i, 2000), secs => pg_catalog.mod(i * 7919, 86400)), "
+            "timestamp '2021-06-15 03:00:00' OPERATOR(pg_catalog.-) pg_catalog.make_interval("
+            "days => pg_catalog.mod(i * 7, 3000), secs => pg_catalog.mod(i * 9973, 86400)) "
+            "FROM pg_catalog.generate_series(1, %d) AS g(i)"
+            % (self.lib.lower(), ROWS),
+            # Every row's hint bits and the visibility map set now, not in a timed run.
+            "VACUUM ANALYZE %s.t" % self.lib.lower(),
+        ]
+        direct = self.command[:self.command.index("-p") + 1] + [self.server_port] \
+            + self.command[self.command.index("-p") + 2:]
+        for command, statements in ((self.command, made), (direct, filled)):
+            subprocess.run(command + ["-v", "ON_ERROR_STOP=1"] + [a for s in statements for a in ("-c", s)],
+                           env=self.child_env, check=True, stdout=subprocess.DEVNULL)
 
     def timed(self, sql, repeat, direct=False):
         """Wall, server, front-end and the job's own processor time of a
