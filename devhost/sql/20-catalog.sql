@@ -460,6 +460,10 @@ BEGIN
   END IF;
   IF made_routines <> '{}' THEN
     DELETE FROM qsys.routine_src t WHERE t.procoid = ANY (made_routines);
+    -- Its parameters' declared sizes are those the front end's CREATE records
+    -- afterwards, if any: none of an earlier routine that had its oid (a
+    -- temporary one that ended with its job, whose drop no trigger noted).
+    DELETE FROM qsys.parm_decl t WHERE t.procoid = ANY (made_routines);
     -- The routine a CREATE FUNCTION/PROCEDURE made or replaced, for
     -- qsys.create_sql_routine to record its parameters' declared sizes.
     PERFORM set_config('qsys.created_routine', (SELECT max(m) FROM unnest(made_routines) m)::text, true);
