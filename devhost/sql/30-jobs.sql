@@ -261,8 +261,8 @@ DECLARE
   -- A QTEMP source file is a temporary view of the job (see qsys.qtemp_file).
   nsp text := CASE WHEN j = 0 THEN lower(p_lib) ELSE 'pg_temp' END;
 BEGIN
-  -- Runs with the rights of its owner, so it checks those of the job's user itself.
-  IF NOT qsys.may_create_in(session_user, p_lib) THEN
+  -- Runs with the rights of its owner, so it checks those of the user it acts for itself.
+  IF NOT qsys.may_create_in(qsys.rights_user(), p_lib) THEN
     RAISE EXCEPTION 'CPF2189 %', qsys.not_authorized_text(p_lib, p_file) USING ERRCODE = '38501';
   END IF;
   IF j <> 0 THEN
@@ -279,7 +279,7 @@ BEGIN
   EXECUTE format('CREATE TRIGGER srcpf_dml INSTEAD OF INSERT OR UPDATE OR DELETE ON %I.%I'
                  ' FOR EACH ROW EXECUTE FUNCTION qsys.srcpf_dml()', nsp, lower(p_file));
   IF j = 0 THEN
-    EXECUTE format('ALTER VIEW %I.%I OWNER TO %I', nsp, lower(p_file), session_user);
+    EXECUTE format('ALTER VIEW %I.%I OWNER TO %I', nsp, lower(p_file), qsys.rights_user());
   ELSE
     EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', nsp, lower(p_file));
   END IF;
