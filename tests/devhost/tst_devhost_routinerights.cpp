@@ -49,7 +49,7 @@ protected:
                 "from qsysjob.srcdata x where x.job = 0 and x.lib in ('%1', 'DEMOLIB')) || '/' || "
                 "(select string_agg(c.relname || ' ' || c.relowner::regrole::text, ',' order by c.relname) "
                 "from pg_catalog.pg_class c where c.relnamespace = lower('%1')::regnamespace)")
-                    .arg(m_lib))
+                         .arg(m_lib))
             .toString();
     }
 };
@@ -140,7 +140,8 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
                 .arg(m_glib)
                 .arg(n),
             QStringLiteral("grant select on %1.v%2 to public").arg(m_glib).arg(n),
-        })) << c.body.toStdString() << ": " << m_guest->lastError().toStdString();
+        })) << c.body.toStdString()
+            << ": " << m_guest->lastError().toStdString();
         const QString ways[] = {
             QStringLiteral("select k from %1.v%2").arg(m_glib).arg(n),
             QStringLiteral("insert into %1.box values (%2)").arg(m_glib).arg(n),
@@ -154,8 +155,8 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         }
     }
     EXPECT_EQ(m_db->scalar(lib("select count(*) from %1.item")).toInt(), 1);
-    EXPECT_EQ(m_db->scalar(lib("select string_agg(rtrim(srcdta), ',') from %1.src")).toString(),
-        "the program user's secret");
+    EXPECT_EQ(
+        m_db->scalar(lib("select string_agg(rtrim(srcdta), ',') from %1.src")).toString(), "the program user's secret");
 
     // What the guest's routine makes, reached by the program user, is the guest's.
     const QString made = QStringLiteral("CRTSRCPF FILE(%1/MADE)").arg(m_glib);
@@ -167,8 +168,9 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
     })) << m_guest->lastError().toStdString();
     ASSERT_TRUE(m_db->exec(QStringLiteral("select k from %1.vmake").arg(m_glib))) << m_db->lastError().toStdString();
     EXPECT_EQ(m_guest
-                  ->scalar(QStringLiteral("select upper(pg_catalog.pg_get_userbyid(c.relowner)) from pg_catalog.pg_class c where "
-                                          "c.relnamespace = lower('%1')::regnamespace and c.relname = 'made'")
+                  ->scalar(QStringLiteral(
+                      "select upper(pg_catalog.pg_get_userbyid(c.relowner)) from pg_catalog.pg_class c where "
+                      "c.relnamespace = lower('%1')::regnamespace and c.relname = 'made'")
                                .arg(m_glib))
                   .toString(),
         m_guestName.toUpper());
@@ -181,8 +183,8 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         lib("create view %1.ownv as select %1.ownf() as k"),
     })) << m_db->lastError().toStdString();
     EXPECT_TRUE(m_db->exec(lib("select k from %1.ownv"))) << m_db->lastError().toStdString();
-    EXPECT_EQ(m_db->scalar(lib("select count(*) from qsysjob.members where job = 0 and lib = '%1' and mbr = 'OWN'"))
-                  .toInt(),
+    EXPECT_EQ(
+        m_db->scalar(lib("select count(*) from qsysjob.members where job = 0 and lib = '%1' and mbr = 'OWN'")).toInt(),
         1);
 }
 
