@@ -1199,6 +1199,7 @@ BEGIN
   -- JOB selects the job the command acts on, which may only be the caller's
   -- own: another job is refused, not changed as this one.
   PERFORM qsys.cl_check_jobs(p_cmd, cmd, p);
+  PERFORM qsys.job_own_check(p_cmd);
   IF cmd = 'CHGJOB' AND wait IS NOT NULL AND wait <> '*SAME' THEN
     IF wait !~ '^(\*NOMAX|[1-9][0-9]{0,6})$' THEN
       PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for DFTWAIT not valid.', wait));
@@ -1217,6 +1218,7 @@ END $$;
 
 CREATE FUNCTION qsys.end_debug() RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+  SELECT qsys.job_own_check('ENDDBG');
   DELETE FROM qsysjob.jobattr WHERE job = pg_backend_pid() AND attr IN ('DEBUG', 'UPDPROD') $$;
 
 -- OVRDBF and DLTOVR change the overrides of the calling job only.
@@ -1230,6 +1232,7 @@ BEGIN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
   END IF;
   PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
+  PERFORM qsys.job_own_check(p_cmd);
   IF cmd = 'DLTOVR' THEN
     DELETE FROM qsysjob.overrides o
     WHERE o.job = pg_backend_pid() AND (coalesce(p ->> 'FILE', p ->> '#1') = '*ALL' OR o.file = coalesce(p ->> 'FILE', p ->> '#1'));

@@ -3,9 +3,10 @@
 // user's routine that user is the routine's owner, whose rights the routine
 // runs with, not the job's. So another user's routine, reached through the
 // guest's view, trigger or procedure by the program user's everyday
-// statements, deletes, changes and copies nothing of the program user's, and
-// what it makes is the guest's; the program user's own routine still acts
-// with the program user's rights.
+// statements, deletes, changes and copies nothing of the program user's,
+// changes nothing of the program user's job (its attributes, overrides, debug
+// mode, QTEMP), and what it makes is the guest's; the program user's own
+// routine still acts with the program user's rights.
 #include "DevhostGuestTest.h"
 
 #include <QStringList>
@@ -44,9 +45,19 @@ protected:
                 "from qsys.parm_decl x join pg_catalog.pg_proc p on p.oid = x.procoid "
                 "where p.pronamespace = lower('%1')::regnamespace) || '/' || "
                 "(select count(*) || ':' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) "
-                "from qsysjob.members x where x.job = 0 and x.lib in ('%1', 'DEMOLIB')) || '/' || "
+                "from qsysjob.members x where x.job in (0, pg_backend_pid()) and x.lib in ('%1', 'DEMOLIB', 'QTEMP')) "
+                "|| '/' || "
                 "(select count(*) || ':' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) "
-                "from qsysjob.srcdata x where x.job = 0 and x.lib in ('%1', 'DEMOLIB')) || '/' || "
+                "from qsysjob.jobattr x where x.job = pg_backend_pid()) || '/' || "
+                "(select count(*) || ':' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) "
+                "from qsysjob.overrides x where x.job = pg_backend_pid()) || '/' || "
+                "(select count(*) || ':' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) "
+                "from qsysjob.qtemp_files x where x.job = pg_backend_pid()) || '/' || "
+                "(select string_agg(current_setting(x), ',') from unnest(array['lock_timeout', 'search_path']) x) "
+                "|| '/' || "
+                "(select count(*) || ':' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) "
+                "from qsysjob.srcdata x where x.job in (0, pg_backend_pid()) and x.lib in ('%1', 'DEMOLIB', 'QTEMP')) "
+                "|| '/' || "
                 "(select string_agg(c.relname || ' ' || c.relowner::regrole::text, ',' order by c.relname) "
                 "from pg_catalog.pg_class c where c.relnamespace = lower('%1')::regnamespace)")
                          .arg(m_lib))
@@ -71,6 +82,12 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         lib("create function %1.itemtrg() returns trigger language plpgsql as $$ begin return new; end $$"),
         lib("create trigger itemins before insert on %1.item for each row execute function %1.itemtrg()"),
         lib("label on table %1.item is 'the program user''s label'"),
+        // The job's own: a QTEMP source file with a secret line, an override, debug mode.
+        hostCommand(QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)")),
+        hostCommand(QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(A)")),
+        QStringLiteral("insert into QTEMP.MINE values (1, 0, 'the job''s secret')"),
+        hostCommand(lib("OVRDBF FILE(QSQLSRC) TOFILE(%1/SRC) MBR(KEEP) OVRSCOPE(*JOB)")),
+        hostCommand(QStringLiteral("STRDBG UPDPROD(*YES)")),
         // The guest may use the library, as in the program user's own
         // catalog: the commands refuse its files by their rights.
         QStringLiteral("grant usage on schema %1 to \"%2\"").arg(m_lib, m_guestName),
@@ -82,6 +99,8 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         QStringLiteral("create table %1.box (k integer)").arg(m_glib),
         QStringLiteral("grant usage on schema %1 to public").arg(m_glib),
         QStringLiteral("grant insert, select on %1.box to public").arg(m_glib),
+        QStringLiteral("create table %1.loot (t text)").arg(m_glib),
+        QStringLiteral("grant insert on %1.loot to public").arg(m_glib),
     })) << m_guest->lastError().toStdString();
     const QString before = ownerState();
     ASSERT_FALSE(before.isEmpty()) << m_db->lastError().toStdString();
@@ -106,6 +125,22 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         { QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)"), "CPF9820" },
         { QStringLiteral("RTVQMQRY QMQRY(DEMOLIB/CUSTQRY) SRCFILE(%1/GSRC) SRCMBR(Q) ALWQRYDFN(*YES)").arg(m_glib),
             "CPF9820" },
+        // The job's settings and QTEMP: the job's user's alone.
+        { QStringLiteral("CHGJOB INQMSGRPY(*RQD) DFTWAIT(1)"), "CPF1344" },
+        { QStringLiteral("STRDBG UPDPROD(*NO)"), "CPF1344" },
+        { QStringLiteral("ENDDBG"), "CPF1344" },
+        { QStringLiteral("CHGQRYA DEGREE(*NONE)"), "CPF1344" },
+        { QStringLiteral("OVRDBF FILE(QSQLSRC) TOFILE(%1/GSRC) MBR(A) OVRSCOPE(*JOB)").arg(m_glib), "CPF1344" },
+        { QStringLiteral("DLTOVR FILE(*ALL)"), "CPF1344" },
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/EVIL)"), "CPF2189" },
+        { QStringLiteral("DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(QTEMP/MINE)"), "CPF1344" },
+        { QStringLiteral("DLTF FILE(QTEMP/MINE)"), "CPF1344" },
+        { QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(EVIL)"), "CPF2189" },
+        { QStringLiteral("RMVM FILE(QTEMP/MINE) MBR(A)"), "CPF2189" },
+        { QStringLiteral("CPYF FROMFILE(QTEMP/MINE) TOFILE(%1/GSRC) FROMMBR(A) TOMBR(A) MBROPT(*REPLACE)").arg(m_glib),
+            "CPF2189" },
+        { QStringLiteral("perform 1; insert into %1.loot select srcdta from pg_temp.mine").arg(m_glib), "SQL0551" },
+        { QStringLiteral("perform 1; update pg_temp.mine set srcdta = 'the guest''s'"), "SQL0551" },
         { QStringLiteral("perform qsys.label_on('TABLE', '%1', 'item', NULL, 'T', NULL, 'guest''s label')")
                 .arg(m_lib.toLower()),
             "SQL0551" },
