@@ -35,9 +35,9 @@ Datum db2_substr_padded(PG_FUNCTION_ARGS)
     if (start < 1 || n < 0)
         elog(ERROR, "db2_substr_padded: start %d, length %d", start, n);
     if (max == 1) {
-        p = (end - p) > (int64) start - 1 ? p + (start - 1) : end;
+        p = (end - p) > (int64)start - 1 ? p + (start - 1) : end;
         from = p;
-        taken = (end - p) < (int64) n ? (int32) (end - p) : n;
+        taken = (end - p) < (int64)n ? (int32)(end - p) : n;
         p += taken;
     } else {
         for (int32 i = 1; i < start && p < end; i++)
@@ -50,14 +50,14 @@ Datum db2_substr_padded(PG_FUNCTION_ARGS)
     }
     /* Padded, it is rpad's result, refused where rpad refuses it: the
      * encoding's widest character n times past what a value may hold. */
-    if (taken < n && (int64) max * n + VARHDRSZ > (int64) MaxAllocSize)
+    if (taken < n && (int64)max * n + VARHDRSZ > (int64)MaxAllocSize)
         ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED), errmsg("requested length too large")));
-    out = (text *) palloc(VARHDRSZ + (p - from) + (n - taken));
+    out = (text *)palloc(VARHDRSZ + (p - from) + (n - taken));
     q = VARDATA(out);
     memcpy(q, from, p - from);
     q += p - from;
     memset(q, ' ', n - taken);
     q += n - taken;
-    SET_VARSIZE(out, q - (char *) out);
+    SET_VARSIZE(out, q - (char *)out);
     PG_RETURN_TEXT_P(out);
 }

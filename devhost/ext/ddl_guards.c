@@ -92,8 +92,8 @@ static void objects_add(DdlObjects *set, Oid classid, Oid objid)
         return;
     if (set->count == set->size) {
         set->size = set->size ? set->size * 2 : 16;
-        set->items = set->items ? repalloc(set->items, sizeof(DdlObject) * set->size)
-                                : palloc(sizeof(DdlObject) * set->size);
+        set->items
+            = set->items ? repalloc(set->items, sizeof(DdlObject) * set->size) : palloc(sizeof(DdlObject) * set->size);
     }
     set->items[set->count].classid = classid;
     set->items[set->count].objid = objid;
@@ -116,10 +116,10 @@ static DdlObjects command_objects(void)
     memset(&rsinfo, 0, sizeof(rsinfo));
     rsinfo.type = T_ReturnSetInfo;
     rsinfo.econtext = CreateStandaloneExprContext();
-    rsinfo.allowedModes = (int) SFRM_Materialize;
+    rsinfo.allowedModes = (int)SFRM_Materialize;
     rsinfo.returnMode = SFRM_Materialize;
-    InitFunctionCallInfoData(*call, &flinfo, 0, InvalidOid, NULL, (Node *) &rsinfo);
-    (void) FunctionCallInvoke(call);
+    InitFunctionCallInfoData(*call, &flinfo, 0, InvalidOid, NULL, (Node *)&rsinfo);
+    (void)FunctionCallInvoke(call);
     if (rsinfo.setResult != NULL) {
         slot = MakeSingleTupleTableSlot(rsinfo.setDesc, &TTSOpsMinimalTuple);
         while (tuplestore_gettupleslot(rsinfo.setResult, true, false, slot)) {
@@ -161,8 +161,8 @@ static bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowT
 /* The objects that depend on the set's implicitly or automatically, as qsys.ddl_objects() adds them. */
 static bool implied_dependency(HeapTuple tuple, TupleDesc desc, void *arg)
 {
-    Form_pg_depend dep = (Form_pg_depend) GETSTRUCT(tuple);
-    DdlObjects *set = (DdlObjects *) arg;
+    Form_pg_depend dep = (Form_pg_depend)GETSTRUCT(tuple);
+    DdlObjects *set = (DdlObjects *)arg;
 
     if (dep->deptype == DEPENDENCY_INTERNAL || dep->deptype == DEPENDENCY_AUTO)
         objects_add(set, dep->classid, dep->objid);
@@ -178,12 +178,12 @@ static void add_implied(DdlObjects *set)
         HeapTuple tuple;
 
         ScanKeyInit(&skey[0], Anum_pg_depend_refclassid, BTEqualStrategyNumber, F_OIDEQ,
-                    ObjectIdGetDatum(set->items[i].classid));
-        ScanKeyInit(&skey[1], Anum_pg_depend_refobjid, BTEqualStrategyNumber, F_OIDEQ,
-                    ObjectIdGetDatum(set->items[i].objid));
+            ObjectIdGetDatum(set->items[i].classid));
+        ScanKeyInit(
+            &skey[1], Anum_pg_depend_refobjid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(set->items[i].objid));
         scan = systable_beginscan(rel, DependReferenceIndexId, true, NULL, 2, skey);
         while (HeapTupleIsValid(tuple = systable_getnext(scan)))
-            (void) implied_dependency(tuple, RelationGetDescr(rel), set);
+            (void)implied_dependency(tuple, RelationGetDescr(rel), set);
         systable_endscan(scan);
         table_close(rel, AccessShareLock);
     }
@@ -202,7 +202,7 @@ static bool schema_unjudged(Oid nsp)
     if (!HeapTupleIsValid(tuple))
         return false;
     {
-        Form_pg_namespace n = (Form_pg_namespace) GETSTRUCT(tuple);
+        Form_pg_namespace n = (Form_pg_namespace)GETSTRUCT(tuple);
         const char *name = NameStr(n->nspname);
         bool toast_or_temp = strncmp(name, "pg_toast", 8) == 0 || strncmp(name, "pg_temp", 7) == 0;
 
@@ -220,7 +220,7 @@ static bool schema_is_system(Oid nsp)
     if (!HeapTupleIsValid(tuple))
         return false;
     {
-        Form_pg_namespace n = (Form_pg_namespace) GETSTRUCT(tuple);
+        Form_pg_namespace n = (Form_pg_namespace)GETSTRUCT(tuple);
         const char *name = NameStr(n->nspname);
 
         system = superuser_arg(n->nspowner) && strncmp(name, "pg_toast", 8) != 0 && strncmp(name, "pg_temp", 7) != 0;
@@ -236,7 +236,7 @@ static bool system_routine_named(const char *name, Oid self)
     bool found = false;
 
     for (int i = 0; !found && i < list->n_members; i++) {
-        Form_pg_proc p = (Form_pg_proc) GETSTRUCT(&list->members[i]->tuple);
+        Form_pg_proc p = (Form_pg_proc)GETSTRUCT(&list->members[i]->tuple);
 
         found = p->oid != self && schema_is_system(p->pronamespace);
     }
@@ -281,20 +281,20 @@ static bool routine_name_free(Oid routine)
     if (!HeapTupleIsValid(tuple))
         return true;
     {
-        Form_pg_proc p = (Form_pg_proc) GETSTRUCT(tuple);
+        Form_pg_proc p = (Form_pg_proc)GETSTRUCT(tuple);
         const char *name = NameStr(p->proname);
         char lower[NAMEDATALEN];
         int i;
 
         if (!schema_unjudged(p->pronamespace)) {
             for (i = 0; name[i] != '\0'; i++) {
-                if ((unsigned char) name[i] >= 0x80)
+                if ((unsigned char)name[i] >= 0x80)
                     break;
-                lower[i] = pg_ascii_tolower((unsigned char) name[i]);
+                lower[i] = pg_ascii_tolower((unsigned char)name[i]);
             }
             lower[i] = '\0';
-            free_name = name[i] == '\0' && !system_routine_named(name, p->oid)
-                && !system_routine_named(lower, p->oid) && !db2_builtin_named(lower);
+            free_name = name[i] == '\0' && !system_routine_named(name, p->oid) && !system_routine_named(lower, p->oid)
+                && !db2_builtin_named(lower);
         }
     }
     ReleaseSysCache(tuple);
@@ -327,7 +327,7 @@ static bool names_plainly_free(const DdlObjects *made)
             bool plain = true;
 
             if (HeapTupleIsValid(tuple)) {
-                Form_pg_type t = (Form_pg_type) GETSTRUCT(tuple);
+                Form_pg_type t = (Form_pg_type)GETSTRUCT(tuple);
 
                 plain = t->typcategory == TYPCATEGORY_ARRAY
                     || (OidIsValid(t->typrelid) && get_rel_relkind(t->typrelid) != RELKIND_COMPOSITE_TYPE)
@@ -341,7 +341,7 @@ static bool names_plainly_free(const DdlObjects *made)
             bool plain = true;
 
             if (HeapTupleIsValid(tuple)) {
-                Form_pg_class c = (Form_pg_class) GETSTRUCT(tuple);
+                Form_pg_class c = (Form_pg_class)GETSTRUCT(tuple);
 
                 plain = c->relkind == RELKIND_INDEX || c->relkind == RELKIND_PARTITIONED_INDEX
                     || c->relkind == RELKIND_TOASTVALUE || c->relkind == RELKIND_COMPOSITE_TYPE
@@ -351,9 +351,8 @@ static bool names_plainly_free(const DdlObjects *made)
             }
             if (!plain)
                 return false;
-        } else if (classid == OperatorRelationId || classid == CollationRelationId
-                   || classid == ConversionRelationId || classid == TSConfigRelationId
-                   || classid == TSDictionaryRelationId) {
+        } else if (classid == OperatorRelationId || classid == CollationRelationId || classid == ConversionRelationId
+            || classid == TSConfigRelationId || classid == TSDictionaryRelationId) {
             return false;
         }
     }
@@ -362,12 +361,12 @@ static bool names_plainly_free(const DdlObjects *made)
 
 static bool column_set(HeapTuple tuple, TupleDesc desc, void *arg)
 {
-    return !heap_attisnull(tuple, *(AttrNumber *) arg, desc);
+    return !heap_attisnull(tuple, *(AttrNumber *)arg, desc);
 }
 
 static bool user_trigger(HeapTuple tuple, TupleDesc desc, void *arg)
 {
-    return !((Form_pg_trigger) GETSTRUCT(tuple))->tgisinternal;
+    return !((Form_pg_trigger)GETSTRUCT(tuple))->tgisinternal;
 }
 
 static bool index_expressions(HeapTuple tuple, TupleDesc desc, void *arg)
@@ -387,18 +386,18 @@ static bool relation_plain(Oid rel)
 
     return !catalog_has(AttrDefaultRelationId, AttrDefaultIndexId, Anum_pg_attrdef_adrelid, rel, NULL, NULL)
         && !catalog_has(ConstraintRelationId, ConstraintRelidTypidNameIndexId, Anum_pg_constraint_conrelid, rel,
-                        column_set, &conbin)
+            column_set, &conbin)
         && !catalog_has(RewriteRelationId, RewriteRelRulenameIndexId, Anum_pg_rewrite_ev_class, rel, NULL, NULL)
         && !catalog_has(TriggerRelationId, TriggerRelidNameIndexId, Anum_pg_trigger_tgrelid, rel, user_trigger, NULL)
         && !catalog_has(PolicyRelationId, PolicyPolrelidPolnameIndexId, Anum_pg_policy_polrelid, rel, NULL, NULL)
         && !catalog_has(IndexRelationId, IndexIndrelidIndexId, Anum_pg_index_indrelid, rel, index_expressions, NULL)
         && !catalog_has(StatisticExtRelationId, StatisticExtRelidIndexId, Anum_pg_statistic_ext_stxrelid, rel,
-                        column_set, &stxexprs);
+            column_set, &stxexprs);
 }
 
 static bool normal_dependency(HeapTuple tuple, TupleDesc desc, void *arg)
 {
-    return ((Form_pg_depend) GETSTRUCT(tuple))->deptype == DEPENDENCY_NORMAL;
+    return ((Form_pg_depend)GETSTRUCT(tuple))->deptype == DEPENDENCY_NORMAL;
 }
 
 /*
@@ -423,7 +422,7 @@ static bool reach_plainly_nothing(const char *tag, const DdlObjects *made)
             HeapTuple tuple = SearchSysCache1(INDEXRELID, ObjectIdGetDatum(objid));
 
             if (HeapTupleIsValid(tuple)) {
-                rel = ((Form_pg_index) GETSTRUCT(tuple))->indrelid;
+                rel = ((Form_pg_index)GETSTRUCT(tuple))->indrelid;
                 ReleaseSysCache(tuple);
             }
             if (!relation_plain(rel))
@@ -433,7 +432,7 @@ static bool reach_plainly_nothing(const char *tag, const DdlObjects *made)
             Oid rel = InvalidOid;
 
             if (HeapTupleIsValid(tuple)) {
-                rel = ((Form_pg_constraint) GETSTRUCT(tuple))->conrelid;
+                rel = ((Form_pg_constraint)GETSTRUCT(tuple))->conrelid;
                 ReleaseSysCache(tuple);
                 if (!OidIsValid(rel) || !relation_plain(rel))
                     return false;
@@ -445,9 +444,9 @@ static bool reach_plainly_nothing(const char *tag, const DdlObjects *made)
             HeapTuple tuple = SearchSysCache1(PROCOID, ObjectIdGetDatum(objid));
 
             if (HeapTupleIsValid(tuple)) {
-                Form_pg_proc p = (Form_pg_proc) GETSTRUCT(tuple);
-                bool plain = p->prokind != PROKIND_AGGREGATE
-                    && heap_attisnull(tuple, Anum_pg_proc_proargdefaults, NULL);
+                Form_pg_proc p = (Form_pg_proc)GETSTRUCT(tuple);
+                bool plain
+                    = p->prokind != PROKIND_AGGREGATE && heap_attisnull(tuple, Anum_pg_proc_proargdefaults, NULL);
                 bool definer = p->prosecdef;
 
                 ReleaseSysCache(tuple);
@@ -461,9 +460,9 @@ static bool reach_plainly_nothing(const char *tag, const DdlObjects *made)
                     bool called = false;
 
                     ScanKeyInit(&skey[0], Anum_pg_depend_refclassid, BTEqualStrategyNumber, F_OIDEQ,
-                                ObjectIdGetDatum(ProcedureRelationId));
-                    ScanKeyInit(&skey[1], Anum_pg_depend_refobjid, BTEqualStrategyNumber, F_OIDEQ,
-                                ObjectIdGetDatum(objid));
+                        ObjectIdGetDatum(ProcedureRelationId));
+                    ScanKeyInit(
+                        &skey[1], Anum_pg_depend_refobjid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(objid));
                     scan = systable_beginscan(rel, DependReferenceIndexId, true, NULL, 2, skey);
                     while (!called && HeapTupleIsValid(dep = systable_getnext(scan)))
                         called = normal_dependency(dep, RelationGetDescr(rel), NULL);
@@ -474,8 +473,8 @@ static bool reach_plainly_nothing(const char *tag, const DdlObjects *made)
                 }
             }
         } else if (classid == PolicyRelationId || classid == RewriteRelationId || classid == TriggerRelationId
-                   || classid == AttrDefaultRelationId || classid == StatisticExtRelationId
-                   || classid == OperatorRelationId || classid == CastRelationId) {
+            || classid == AttrDefaultRelationId || classid == StatisticExtRelationId || classid == OperatorRelationId
+            || classid == CastRelationId) {
             return false;
         }
     }
@@ -501,25 +500,23 @@ static void run_guard(const char *name, FunctionCallInfo outer)
         return;
     fmgr_info(fn, &flinfo);
     InitFunctionCallInfoData(*call, &flinfo, 0, InvalidOid, outer->context, NULL);
-    (void) FunctionCallInvoke(call);
+    (void)FunctionCallInvoke(call);
 }
 
 /* The commands the name guard never judges: they make, rename and move nothing it judges. */
-static const char *const names_unjudged[] = { "COMMENT", "GRANT", "REVOKE", "SECURITY LABEL", "ALTER DEFAULT PRIVILEGES",
-                                              "CREATE INDEX", NULL };
+static const char *const names_unjudged[]
+    = { "COMMENT", "GRANT", "REVOKE", "SECURITY LABEL", "ALTER DEFAULT PRIVILEGES", "CREATE INDEX", NULL };
 /* The commands that make, change or grant routines. */
-static const char *const owner_rights_tags[] = { "CREATE FUNCTION", "CREATE PROCEDURE", "ALTER FUNCTION",
-                                                 "ALTER PROCEDURE", "ALTER ROUTINE", "GRANT", "REVOKE",
-                                                 "CREATE SCHEMA", "CREATE EXTENSION", "ALTER EXTENSION", NULL };
+static const char *const owner_rights_tags[]
+    = { "CREATE FUNCTION", "CREATE PROCEDURE", "ALTER FUNCTION", "ALTER PROCEDURE", "ALTER ROUTINE", "GRANT", "REVOKE",
+          "CREATE SCHEMA", "CREATE EXTENSION", "ALTER EXTENSION", NULL };
 /* The commands that make or change an expression, an object's routine or owner, or a routine objects call. */
-static const char *const reach_tags[]
-    = { "CREATE TABLE", "CREATE TABLE AS", "SELECT INTO", "ALTER TABLE", "CREATE VIEW", "ALTER VIEW",
-        "CREATE MATERIALIZED VIEW", "ALTER MATERIALIZED VIEW", "CREATE INDEX", "ALTER INDEX", "CREATE RULE",
-        "CREATE TRIGGER", "CREATE POLICY", "ALTER POLICY", "CREATE DOMAIN", "ALTER DOMAIN", "ALTER TYPE",
-        "CREATE OPERATOR", "ALTER OPERATOR", "CREATE CAST", "CREATE AGGREGATE", "ALTER AGGREGATE",
-        "CREATE FUNCTION", "ALTER FUNCTION", "CREATE PROCEDURE", "ALTER PROCEDURE", "CREATE ROUTINE",
-        "ALTER ROUTINE", "CREATE STATISTICS", "ALTER STATISTICS", "CREATE FOREIGN TABLE", "ALTER FOREIGN TABLE",
-        NULL };
+static const char *const reach_tags[] = { "CREATE TABLE", "CREATE TABLE AS", "SELECT INTO", "ALTER TABLE",
+    "CREATE VIEW", "ALTER VIEW", "CREATE MATERIALIZED VIEW", "ALTER MATERIALIZED VIEW", "CREATE INDEX", "ALTER INDEX",
+    "CREATE RULE", "CREATE TRIGGER", "CREATE POLICY", "ALTER POLICY", "CREATE DOMAIN", "ALTER DOMAIN", "ALTER TYPE",
+    "CREATE OPERATOR", "ALTER OPERATOR", "CREATE CAST", "CREATE AGGREGATE", "ALTER AGGREGATE", "CREATE FUNCTION",
+    "ALTER FUNCTION", "CREATE PROCEDURE", "ALTER PROCEDURE", "CREATE ROUTINE", "ALTER ROUTINE", "CREATE STATISTICS",
+    "ALTER STATISTICS", "CREATE FOREIGN TABLE", "ALTER FOREIGN TABLE", NULL };
 
 /*
  * A CREATE FUNCTION or PROCEDURE whose routines are the owner-rights guard's
@@ -546,9 +543,10 @@ Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
     DdlObjects made;
 
     if (!CALLED_AS_EVENT_TRIGGER(fcinfo))
-        ereport(ERROR, (errcode(ERRCODE_INSUFFICIENT_PRIVILEGE),
-                        errmsg("SQL0551 Not authorized to object DDL_COMMAND_END_GUARDS in QSYS type *SRVPGM.")));
-    trigger = (EventTriggerData *) fcinfo->context;
+        ereport(ERROR,
+            (errcode(ERRCODE_INSUFFICIENT_PRIVILEGE),
+                errmsg("SQL0551 Not authorized to object DDL_COMMAND_END_GUARDS in QSYS type *SRVPGM.")));
+    trigger = (EventTriggerData *)fcinfo->context;
     tag = GetCommandTagName(trigger->tag);
     made = command_objects();
     if (!tag_in(tag, names_unjudged) && !superuser() && !names_plainly_free(&made))

@@ -51,9 +51,9 @@ static bool path_names_pg_temp(const char *path)
         const char *end = strchr(p, ',');
         const char *stop = end ? end : p + strlen(p);
 
-        while (p < stop && isspace((unsigned char) *p))
+        while (p < stop && isspace((unsigned char)*p))
             p++;
-        while (stop > p && isspace((unsigned char) stop[-1]))
+        while (stop > p && isspace((unsigned char)stop[-1]))
             stop--;
         if (stop - p == 7 && strncmp(p, "pg_temp", 7) == 0)
             return true;
@@ -116,10 +116,10 @@ static char *host_path(void)
         if (!(host[0] == '\0' || (host[0] >= '0' && host[0] <= '9'))) {
             if (all_of(host, "abcdefghijklmnopqrstuvwxyz0123456789_$#@"))
                 for (char *h = host; *h; h++)
-                    *h = pg_ascii_toupper((unsigned char) *h);
+                    *h = pg_ascii_toupper((unsigned char)*h);
             else if (all_of(host, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@"))
                 for (char *h = host; *h; h++)
-                    *h = pg_ascii_tolower((unsigned char) *h);
+                    *h = pg_ascii_tolower((unsigned char)*h);
         }
         if (out.len > 0)
             appendStringInfoChar(&out, ',');
@@ -141,7 +141,7 @@ static Oid relation_owner(Oid rel)
 
     if (!HeapTupleIsValid(tuple))
         elog(ERROR, "qsys.routine_paths is missing");
-    owner = ((Form_pg_class) GETSTRUCT(tuple))->relowner;
+    owner = ((Form_pg_class)GETSTRUCT(tuple))->relowner;
     ReleaseSysCache(tuple);
     return owner;
 }
@@ -178,7 +178,7 @@ static bool everyday_routine(Oid routine)
     if (!HeapTupleIsValid(tuple))
         return false;
     {
-        Form_pg_proc p = (Form_pg_proc) GETSTRUCT(tuple);
+        Form_pg_proc p = (Form_pg_proc)GETSTRUCT(tuple);
         char *lang = get_language_name(p->prolang, true);
         char *nsp = get_namespace_name(p->pronamespace);
 
@@ -191,8 +191,8 @@ static bool everyday_routine(Oid routine)
             Datum src = SysCacheGetAttr(PROCOID, tuple, Anum_pg_proc_prosrc, &isnull);
 
             everyday = isnull
-                || !DatumGetBool(DirectFunctionCall2Coll(texticregexeq, C_COLLATION_OID, src,
-                                                         CStringGetTextDatum("\\m(commit|rollback)\\M")));
+                || !DatumGetBool(DirectFunctionCall2Coll(
+                    texticregexeq, C_COLLATION_OID, src, CStringGetTextDatum("\\m(commit|rollback)\\M")));
         }
     }
     ReleaseSysCache(tuple);
@@ -209,7 +209,7 @@ static void give_owner_rights(Oid routine, const char *path, const char *sql_pat
     static SPIPlanPtr keep = NULL;
     Relation rel = table_open(ProcedureRelationId, RowExclusiveLock);
     HeapTuple old = SearchSysCacheCopy1(PROCOID, ObjectIdGetDatum(routine));
-    Form_pg_proc p = (Form_pg_proc) GETSTRUCT(old);
+    Form_pg_proc p = (Form_pg_proc)GETSTRUCT(old);
     Datum values[Natts_pg_proc];
     bool nulls[Natts_pg_proc];
     bool replace[Natts_pg_proc];
