@@ -43,9 +43,6 @@ ratios (in brackets the ratios of a run of 1d9e124 beside it):
     psql SELECT by key, unit of work       800 / 417    416 / 207   0.52 / 0.50  (0.71 / 0.58)
     psql INSERT, unit of work              537 / 303    502 / 273   0.93 / 0.90  (0.74 / 0.66)
     psql UPDATE one row, unit of work      591 / 320    467 / 223   0.79 / 0.70  (0.65 / 0.56)
-
-The front end no longer sends the job's path before each statement, and the
-{call} look-up no longer runs before a plain query, which 8634f6b's did.
 """
 import argparse
 import os
