@@ -20,38 +20,49 @@ front end, as the program user: the floor a DB2 form is measured against. A
 case an instance cannot run (a form its stand-in does not know) is shown as
 such and the others go on.
 
-Measured on the shared 8-core machine (load 6.5-7.5: other builds and tests
-running), this stand-in (1d9e124) against 4552253's, alternated in one run,
-median of 7 runs of 5 statements (15 with --serial, no parallel workers), ms
-per statement, wall / the job's own CPU:
+Measured on the shared 8-core machine (load 7-8: other builds and tests
+running), this stand-in (c89638c) against 4552253's, alternated in one run,
+median of 7 runs of 5 statements, ms per statement, wall / the job's own
+CPU; the rows PostgreSQL runs alike on both (sent directly) show how far the
+machine's load moves a ratio in this mode (0.99-1.21):
 
                                    4552253        this          ratio
-    MAX(NAME), no function         30.6 / 22.2    29.5 / 21.0   0.96 / 0.95
-    MAX(IFNULL(NAME, CODE))        27.2 / 25.3    23.0 / 21.6   0.85 / 0.86
-    MAX(VALUE(NAME, CODE))         25.4 / 23.7    23.1 / 21.8   0.91 / 0.92
-    MAX(SUBSTR(NAME, 2, 3))        30.8 / 22.5    34.6 / 25.2   1.13 / 1.12
-      the same, --serial           26.1 / 24.0    36.2 / 35.0   1.39 / 1.46
-    MAX(LEFT(NAME, 3))             36.3 / 24.1    38.8 / 25.4   1.07 / 1.06
-      the same, --serial           34.7 / 31.4    38.5 / 36.3   1.11 / 1.16
-    MAX(DECIMAL(X, 9, 2))          131.3 / 123.8  47.9 / 37.3   0.36 / 0.30
-    MAX(CHAR(D, USA))              330.9 / 322.5  338.4 / 329.3 1.02 / 1.02
-    MAX(DAYS(D) - DAYS(E))         22.9 / 15.7    22.5 / 16.2   0.98 / 1.03
-    AVG(ID), an INTEGER            19.4 / 17.6    18.5 / 17.2   0.96 / 0.98
-    AVG(X), a DECIMAL(11, 3)       31.2 / 29.9    33.9 / 31.7   1.09 / 1.06
-    MAX(CAST(X AS DECIMAL(9, 2)))  35.1 / 26.8    36.4 / 29.4   1.04 / 1.10
-    COUNT(*) WHERE NAME < CODE     19.3 / 12.1    16.9 / 11.1   0.88 / 0.92
-    COUNT(*) WHERE NAME = 'NAME5  ' 19.9 / 15.3   18.4 / 15.1   0.92 / 0.99
+    MAX(NAME), no function         19.5 / 18.2    21.0 / 19.8   1.07 / 1.09
+    MAX(IFNULL(NAME, CODE))        26.1 / 23.7    25.2 / 24.2   0.97 / 1.02
+    MAX(VALUE(NAME, CODE))         29.9 / 25.6    30.9 / 27.8   1.03 / 1.09
+    MAX(SUBSTR(NAME, 2, 3))        26.3 / 18.7    32.6 / 21.5   1.24 / 1.15
+    MAX(LEFT(NAME, 3))             32.4 / 23.9    38.3 / 23.4   1.18 / 0.98
+    MAX(DECIMAL(X, 9, 2))          143.3 / 126.8  48.9 / 37.7   0.34 / 0.30
+    MAX(CHAR(D, USA))              336.3 / 321.2  355.1 / 345.0 1.06 / 1.07
+    MAX(DAYS(D) - DAYS(E))         32.5 / 19.8    36.0 / 19.8   1.11 / 1.00
+    AVG(ID), an INTEGER            17.3 / 16.3    16.1 / 15.2   0.93 / 0.93
+    AVG(X), a DECIMAL(11, 3)       32.2 / 30.2    31.1 / 29.9   0.97 / 0.99
+    MAX(CAST(X AS DECIMAL(9, 2)))  33.5 / 27.8    44.6 / 35.6   1.33 / 1.28
+    COUNT(*) WHERE NAME < CODE     23.6 / 13.8    25.5 / 15.2   1.08 / 1.10
+    COUNT(*) WHERE NAME = 'NAME5  ' 17.5 / 16.1   21.6 / 19.8   1.23 / 1.23
+    avg(x), PostgreSQL's, direct   23.9 / 23.4    28.9 / 28.4   1.21 / 1.21
+    count(*) ..., PostgreSQL's     18.2 / 13.6    22.1 / 15.5   1.21 / 1.14
 
-SUBSTR misses 1.1x: the host's SUBSTR of a VARCHAR pads a value shorter than
-the start and length ask (and checks them against the column's length
-attribute, folded into constants), which costs each row a length() that
-4552253's, a plain substr, did not. 4552253's D - E and S - U are
-PostgreSQL's own subtractions (a count of days, an interval), not the host's
-durations, so they are measured against PostgreSQL's own sent directly
-instead (4552253's rows of them are those): with --serial D - E 31.4 against
-17.9 ms (1.75x), S - U 39.9 against 30.7 (1.30x). 4552253 runs neither
-TIMESTAMPDIFF(16, CHAR(S - U)) nor D + 1 DAY. The functions are still
-inlined (tests/devhost/tst_devhost_inlined.cpp passes).
+and with --serial (no parallel workers, 11 runs), where the load moves the
+rows PostgreSQL runs alike 0.98-1.15:
+
+    MAX(SUBSTR(NAME, 2, 3))        34.9 / 32.4    33.7 / 31.8   0.96 / 0.98
+    MAX(LEFT(NAME, 3))             34.3 / 32.7    32.6 / 30.8   0.95 / 0.94
+
+An earlier run of 1d9e124 (same load) gave SUBSTR 1.13 / 1.12 (--serial 1.39
+/ 1.46) and LEFT 1.07 / 1.06 (1.11 / 1.16): the host's SUBSTR of a VARCHAR
+pads a value shorter than the start and length ask, which in SQL cost each
+row a length() or an rpad() beside the substr; SUBSTR and LEFT are now one C
+walk over no more of the value than the result reaches
+(devhost/ext/db2_substr.c). That run gave MAX(CAST(X AS DECIMAL(9, 2))) 1.04
+/ 1.10 and COUNT(*) WHERE NAME = 'NAME5  ' 0.92 / 0.99, the code they run
+unchanged since. 4552253's D - E and S - U are PostgreSQL's own
+subtractions (a count of days, an interval), not the host's durations, so
+they are measured against PostgreSQL's own sent directly instead (4552253's
+rows of them are those): with --serial D - E 38.3 against 22.3 ms (1.71x),
+S - U 37.8 against 28.0 (1.35x). 4552253 runs neither TIMESTAMPDIFF(16,
+CHAR(S - U)) nor D + 1 DAY. The functions are still inlined
+(tests/devhost/tst_devhost_inlined.cpp passes).
 """
 import argparse
 import os
