@@ -52,6 +52,8 @@
 #include "nodes/pg_list.h"
 #include "nodes/value.h"
 #include "parser/parse_func.h"
+#include "tcop/deparse_utility.h"
+#include "utils/aclchk_internal.h"
 #include "utils/builtins.h"
 #include "utils/catcache.h"
 #include "utils/fmgroids.h"
@@ -101,10 +103,29 @@ static void objects_add(DdlObjects *set, Oid classid, Oid objid)
 }
 
 /*
+ * The routines a GRANT or REVOKE names (ddl_commands.c reads them alike for
+ * the owner-rights guard): none for any other command or kind of object.
+ */
+static List *granted_routines(CollectedCommand *cmd)
+{
+    List *out = NIL;
+
+    if (cmd->type == SCT_Grant && cmd->d.grant.istmt != NULL
+        && (cmd->d.grant.istmt->objtype == OBJECT_FUNCTION || cmd->d.grant.istmt->objtype == OBJECT_PROCEDURE
+            || cmd->d.grant.istmt->objtype == OBJECT_ROUTINE)) {
+        ListCell *cell;
+
+        foreach (cell, cmd->d.grant.istmt->objects)
+            out = lappend_oid(out, lfirst_oid(cell));
+    }
+    return out;
+}
+
+/*
  * The objects of the command's list (those that have an address), as
  * pg_event_trigger_ddl_commands() gives them to the guards.
  */
-static DdlObjects command_objects(void)
+static DdlObjects command_objects(List **granted)
 {
     DdlObjects set = { NULL, 0, 0 };
     FmgrInfo flinfo;
@@ -128,8 +149,13 @@ static DdlObjects command_objects(void)
             Datum classid = slot_getattr(slot, 1, &classnull);
             Datum objid = slot_getattr(slot, 2, &objnull);
 
+            bool commandnull;
+            Datum command = slot_getattr(slot, 9, &commandnull);
+
             if (!classnull && !objnull)
                 objects_add(&set, DatumGetObjectId(classid), DatumGetObjectId(objid));
+            if (!commandnull)
+                *granted = list_concat(*granted, granted_routines((CollectedCommand *)DatumGetPointer(command)));
         }
         ExecDropSingleTupleTableSlot(slot);
         tuplestore_end(rsinfo.setResult);
@@ -536,11 +562,33 @@ static bool routines_made_plainly(const char *tag, const DdlObjects *made)
     return owner_rights_everyday(routines, n);
 }
 
+/*
+ * A GRANT or REVOKE that the owner-rights guard would leave as it is: it
+ * names no routine that keeps its caller's rights (whose EXECUTE the guard
+ * takes back from everyone else), and makes none. A GRANT on a table names
+ * no routine at all.
+ */
+static bool grant_changes_nothing(const char *tag, const DdlObjects *made, List *granted)
+{
+    ListCell *cell;
+
+    if (strcmp(tag, "GRANT") != 0 && strcmp(tag, "REVOKE") != 0)
+        return false;
+    for (int i = 0; i < made->count; i++)
+        if (made->items[i].classid == ProcedureRelationId)
+            return false;
+    foreach (cell, granted)
+        if (routine_keeps_callers_rights(lfirst_oid(cell)))
+            return false;
+    return true;
+}
+
 Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
 {
     EventTriggerData *trigger;
     const char *tag;
     DdlObjects made;
+    List *granted = NIL;
 
     if (!CALLED_AS_EVENT_TRIGGER(fcinfo))
         ereport(ERROR,
@@ -548,10 +596,11 @@ Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
                 errmsg("SQL0551 Not authorized to object DDL_COMMAND_END_GUARDS in QSYS type *SRVPGM.")));
     trigger = (EventTriggerData *)fcinfo->context;
     tag = GetCommandTagName(trigger->tag);
-    made = command_objects();
+    made = command_objects(&granted);
     if (!tag_in(tag, names_unjudged) && !superuser() && !names_plainly_free(&made))
         run_guard("guard_object_names", fcinfo);
-    if (tag_in(tag, owner_rights_tags) && !routines_made_plainly(tag, &made))
+    if (tag_in(tag, owner_rights_tags) && !routines_made_plainly(tag, &made)
+        && !grant_changes_nothing(tag, &made, granted))
         run_guard("guard_owner_rights", fcinfo);
     if (tag_in(tag, reach_tags) && !reach_plainly_nothing(tag, &made))
         run_guard("guard_object_reach", fcinfo);

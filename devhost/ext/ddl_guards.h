@@ -11,4 +11,11 @@
  */
 extern bool owner_rights_everyday(const Oid *routines, int count);
 
+/*
+ * Whether a routine keeps its caller's rights, which makes it its owner's
+ * alone to run: made with SET OPTION USRPRF = *USER, or a procedure that
+ * ends its own unit of work (qsys.ends_transaction).
+ */
+extern bool routine_keeps_callers_rights(Oid routine);
+
 #endif

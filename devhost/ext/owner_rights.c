@@ -170,6 +170,34 @@ static bool config_has(HeapTuple proc, const char *entry)
  * has, that runs with its caller's rights, is not made to keep them (SET
  * OPTION USRPRF = *USER) and is no procedure that ends its own transaction.
  */
+static bool keeps_callers_rights(HeapTuple tuple)
+{
+    Form_pg_proc p = (Form_pg_proc)GETSTRUCT(tuple);
+    bool isnull;
+    Datum src;
+
+    if (config_has(tuple, "qsys.usrprf=*USER"))
+        return true;
+    if (p->prokind != PROKIND_PROCEDURE)
+        return false;
+    src = SysCacheGetAttr(PROCOID, tuple, Anum_pg_proc_prosrc, &isnull);
+    return !isnull
+        && DatumGetBool(DirectFunctionCall2Coll(
+            texticregexeq, C_COLLATION_OID, src, CStringGetTextDatum("\\m(commit|rollback)\\M")));
+}
+
+bool routine_keeps_callers_rights(Oid routine)
+{
+    HeapTuple tuple = SearchSysCache1(PROCOID, ObjectIdGetDatum(routine));
+    bool keeps;
+
+    if (!HeapTupleIsValid(tuple))
+        return false;
+    keeps = keeps_callers_rights(tuple);
+    ReleaseSysCache(tuple);
+    return keeps;
+}
+
 static bool everyday_routine(Oid routine)
 {
     HeapTuple tuple = SearchSysCache1(PROCOID, ObjectIdGetDatum(routine));
@@ -185,15 +213,7 @@ static bool everyday_routine(Oid routine)
         everyday = !p->prosecdef && !superuser_arg(p->proowner) && lang != NULL
             && (strcmp(lang, "sql") == 0 || strcmp(lang, "plpgsql") == 0) && nsp != NULL
             && strncmp(nsp, "pg_temp_", 8) != 0 && (has_privs_of_role(GetUserId(), p->proowner) || superuser())
-            && !config_has(tuple, "qsys.usrprf=*USER");
-        if (everyday && p->prokind == PROKIND_PROCEDURE) {
-            bool isnull;
-            Datum src = SysCacheGetAttr(PROCOID, tuple, Anum_pg_proc_prosrc, &isnull);
-
-            everyday = isnull
-                || !DatumGetBool(DirectFunctionCall2Coll(
-                    texticregexeq, C_COLLATION_OID, src, CStringGetTextDatum("\\m(commit|rollback)\\M")));
-        }
+            && !keeps_callers_rights(tuple);
     }
     ReleaseSysCache(tuple);
     return everyday;
