@@ -24,29 +24,31 @@ server cluster's CPU ms and the front end's (ODBC rows); and the ratio of each
 instance's wall and CPU to the first's.
 
 Measured on the shared 8-core machine (load 6-8: other builds and tests
-running), --runs 10 --ddl 30, this stand-in (c89638c) against 8634f6b's, two
+running), --runs 10 --ddl 30, this stand-in (313a386) against 8634f6b's, two
 instances alternated in one run; medians per statement, wall ms / server CPU
 ms, and the ratios of wall / CPU (server and front end together); in
-brackets the ratios of a run of 1d9e124, which differs only in the routine
-CREATE's sweep below:
+brackets the ratios of two earlier runs, of c89638c (before a GRANT skipped
+the owner-rights guard where it would change nothing) and of 1d9e124 (before
+the routine CREATE's sweep below), as far apart as the machine's load moves
+them:
 
     at 8,000 routines         8634f6b          this           ratio
-    SYSROUTINES whole         295 / 230        210 / 170      0.71 / 0.72   (0.69 / 0.65)
-    SYSPROCS whole            159 / 120        112 / 80       0.70 / 0.67   (0.94 / 0.85)
+    SYSROUTINES whole         270 / 215        193 / 155      0.71 / 0.70   (0.71 / 0.72, 0.69 / 0.65)
+    SYSPROCS whole            147 / 110        133 / 105      0.90 / 0.92   (0.70 / 0.67, 0.94 / 0.85)
     at 12,000 routines
-    GRANT on a table          1.54 / 0.92      1.12 / 0.68    0.73 / 0.36   (0.75 / 0.45)
-    GRANT on a routine        1.01 / 0.32      1.19 / 0.69    1.18 / 2.14   (1.63 / 2.36)
-    logon                     213 / 160        138 / 100      0.65 / 0.65   (0.50 / 0.47)
-    CREATE TABLE (ODBC)       1.89 / 1.19      2.10 / 1.25    1.11 / 1.15   (1.10 / 1.16)
-    CREATE INDEX (ODBC)       1.80 / 0.97      1.79 / 1.03    0.99 / 1.04   (1.19 / 1.24)
-    CREATE FUNCTION (ODBC)    8.88 / 7.20      2.68 / 1.61    0.30 / 0.28   (1.57 / 1.78)
-    CREATE PROCEDURE (ODBC)   8.88 / 7.28      2.78 / 1.47    0.31 / 0.28   (1.71 / 1.97)
-    COMMENT ON TABLE (ODBC)   1.21 / 0.55      1.34 / 0.61    1.11 / 1.07   (1.22 / 1.19)
-    CREATE TABLE (psql)       1.28 / 1.14      1.57 / 1.27    1.22 / 1.12   (0.99 / 1.00)
-    CREATE INDEX (psql)       1.46 / 1.27      1.57 / 1.38    1.08 / 1.09   (0.92 / 1.00)
-    CREATE FUNCTION (psql)    1.31 / 1.13      1.05 / 0.91    0.80 / 0.80   (0.83 / 0.79)
-    CREATE PROCEDURE (psql)   1.44 / 1.21      1.11 / 1.04    0.77 / 0.86   (0.80 / 0.81)
-    COMMENT ON TABLE (psql)   1.03 / 0.85      1.10 / 0.88    1.07 / 1.04   (1.06 / 0.99)
+    GRANT on a table          2.02 / 1.14      0.86 / 0.43    0.42 / 0.20   (0.73 / 0.36, 0.75 / 0.45)
+    GRANT on a routine        0.98 / 0.43      0.65 / 0.23    0.66 / 0.55   (1.18 / 2.14, 1.63 / 2.36)
+    logon                     220 / 185        108 / 70       0.49 / 0.44   (0.65 / 0.65, 0.50 / 0.47)
+    CREATE TABLE (ODBC)       1.95 / 1.19      2.03 / 1.24    1.04 / 1.14   (1.11 / 1.15, 1.10 / 1.16)
+    CREATE INDEX (ODBC)       1.50 / 0.91      1.86 / 1.16    1.24 / 1.20   (0.99 / 1.04, 1.19 / 1.24)
+    CREATE FUNCTION (ODBC)    10.36 / 8.90     2.90 / 1.58    0.28 / 0.23   (0.30 / 0.28, 1.57 / 1.78)
+    CREATE PROCEDURE (ODBC)   8.31 / 6.89      2.44 / 1.38    0.29 / 0.26   (0.31 / 0.28, 1.71 / 1.97)
+    COMMENT ON TABLE (ODBC)   1.38 / 0.60      1.34 / 0.71    0.98 / 1.13   (1.11 / 1.07, 1.22 / 1.19)
+    CREATE TABLE (psql)       1.60 / 1.30      1.30 / 1.15    0.81 / 0.89   (1.22 / 1.12, 0.99 / 1.00)
+    CREATE INDEX (psql)       1.58 / 1.24      1.46 / 1.23    0.93 / 0.99   (1.08 / 1.09, 0.92 / 1.00)
+    CREATE FUNCTION (psql)    1.26 / 1.15      1.00 / 0.87    0.79 / 0.75   (0.80 / 0.80, 0.83 / 0.79)
+    CREATE PROCEDURE (psql)   1.19 / 1.08      0.97 / 0.89    0.81 / 0.82   (0.77 / 0.86, 0.80 / 0.81)
+    COMMENT ON TABLE (psql)   0.96 / 0.77      1.11 / 0.94    1.15 / 1.23   (1.07 / 1.04, 1.06 / 0.99)
 
 The catalog reads' CPU is the whole cluster's in clock ticks (10 ms), so
 their ratios move most. Before this work (e2fc784's guard), a GRANT or
@@ -69,8 +71,9 @@ CREATE also swept the declared sizes and texts of routines gone with an
 anti-join that hashed every routine of the database (5 ms at 12,000
 routines: the bracketed 1.57 and 1.71); it now looks each text up by its key
 and leaves the sizes to the routine that takes an oid again. A GRANT on a
-routine still runs the PL/pgSQL owner-rights guard for the routine it names
-(some 0.35 ms).
+routine ran the PL/pgSQL owner-rights guard for the routine it names (some
+0.35 ms); it now runs it only where it names a routine that keeps its
+caller's rights, whose EXECUTE the guard takes back.
 
     python3 bench/devhost/bench_guardcost.py [--runs N] [--catalog N] [--routines N] [--ddl N] ENV [ENV ...]
 
