@@ -1,0 +1,53 @@
+-- DB2 scalar functions PostgreSQL lacks that compute from their arguments alone
+-- (casts: 13-casts.sql; dates: 14-datetime.sql).
+-- Loaded as superuser right after 10-base.sql.
+
+CREATE FUNCTION sysibm.ifnull(a anycompatible, b anycompatible) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce(a, b) $$;
+CREATE FUNCTION sysibm.value(a anycompatible, b anycompatible) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce(a, b) $$;
+
+-- CHAR, VARCHAR, DECIMAL, INTEGER and the other casting functions: 13-casts.sql.
+
+CREATE FUNCTION sysibm.clob(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.clob(x text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT left(x, n) $$;
+
+-- DIGITS: the absolute value as digits only, zero-filled to the precision of the type.
+CREATE FUNCTION sysibm.digits(x smallint) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lpad(abs(x)::text, 5, '0') $$;
+CREATE FUNCTION sysibm.digits(x integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lpad(abs(x)::text, 10, '0') $$;
+CREATE FUNCTION sysibm.digits(x bigint) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lpad(abs(x)::text, 19, '0') $$;
+CREATE FUNCTION sysibm.digits(x numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT replace(abs(x)::text, '.', '') $$;
+
+CREATE FUNCTION sysibm.strip(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trim(x) $$;
+CREATE FUNCTION sysibm.locate(needle text, haystack text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT strpos(haystack, needle) $$;
+CREATE FUNCTION sysibm.locate(needle text, haystack text, start integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN strpos(substr(haystack, start), needle) = 0 THEN 0
+                ELSE strpos(substr(haystack, start), needle) + start - 1 END $$;
+CREATE FUNCTION sysibm.posstr(haystack text, needle text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT strpos(haystack, needle) $$;
+CREATE FUNCTION sysibm.ucase(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT upper(x) $$;
+CREATE FUNCTION sysibm.lcase(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lower(x) $$;
+CREATE FUNCTION sysibm.days(x date) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x - date '0001-01-01') + 1 $$;
+CREATE FUNCTION sysibm.days(x timestamp) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x::date - date '0001-01-01') + 1 $$;
+CREATE FUNCTION sysibm.hex(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT upper(encode(convert_to(x, 'UTF8'), 'hex')) $$;
+CREATE FUNCTION sysibm.zoned(x numeric, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, s) $$;
+
+CREATE VIEW sysibm.sysdummy1 AS SELECT 'Y'::char(1) AS ibmreqd;
+GRANT SELECT ON sysibm.sysdummy1 TO PUBLIC;
+
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
