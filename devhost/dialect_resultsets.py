@@ -38,6 +38,7 @@ import re
 import struct
 import threading
 
+from dialect_cursors import HandedCursors
 from dialect_names import column_named, select_list_naming
 from dialect_own import own_name
 from dialect_sqlpl_read import SqlPlError
@@ -222,6 +223,13 @@ def called_procedure(sql, odbc=False):
     if m:
         return sql[:start], m.group(1), "%s%sCALL %s()" % (sql[:start], sql[start:at], m.group(1)), True
     return None
+
+
+def _starts_bare(sql):
+    """Whether a text's statement, past the driver's own statements in
+    front, starts with its first word (blanks before it at most)."""
+    start = _SAVEPOINTS.match(sql).end()
+    return not sql[start:_statement_start(sql, start)].strip()
 
 
 def _literal(text):
@@ -527,6 +535,8 @@ class ResultSets:
         self.bare = set()
         # The last look-up's answer: the client reads refcursors itself.
         self.refcursors = False
+        # The cursors handed to such a client (dialect_cursors).
+        self.handed = HandedCursors()
         self.batch = None
 
     def send(self, server, data, own=False, rows=None):
@@ -608,11 +618,14 @@ class ResultSets:
                                          "markers returns them all."
                                          % (procedure, library, len(cursors), "the values of its OUT and INOUT "
                                             "parameters" if values else "its first result set")))
-            if refcursors and sent and status == b"T":
-                # The client's unit of work holds the cursors: it reads them itself.
+            if refcursors and sent and status == b"T" and not warnings:
+                # The client's unit of work holds the cursors: it reads them
+                # itself. (A warning the driver would not pass on, as it reads
+                # only its FETCHes' answers: the front end reads them then.)
                 client.sendall(call.client_part(without_call=True) + _cursor_row([c for c, _ in sent]))
                 close = "\n".join(line for line in (close or "").split("\n")
                                   if line and line not in {"CLOSE " + _ident(c) for c, _ in sent})
+                self.handed.hand(sent)
                 sent = []
             else:
                 client.sendall(call.client_part(without_call=bool(sent)))
@@ -664,7 +677,9 @@ class ResultSets:
         count = max(count, 0)
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
         began = not re.search(r"\bBEGIN\b", prefix, re.I) and self.begin(server)
-        refcursors = self.refcursors and not began
+        # The driver reads the cursors only of a text that starts with the
+        # CALL (or its escape): not after a comment.
+        refcursors = self.refcursors and not began and _starts_bare(sql)
         held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
         if passing and began and _ended_own_unit(held):
             self.ask(server, "ROLLBACK")
