@@ -108,3 +108,62 @@ class HandedCursors:
         # Any other request: the CALL's execution is over, its first blocks read.
         self.unread.clear()
         return None
+
+
+# What a CALL's procedure left of its result sets (dialect_resultsets): the
+# transaction's lists and the job's open cursors, read in one query that
+# empties the lists, and chosen here (a query that chose them itself cost the
+# server some 4 ms to plan on a job's first CALL).
+def lists_query(opened, to_client, passed, limit, refcursors):
+    """The query of the lists named (the settings), the open cursors, the
+    procedure's limit and whether the client reads refcursors itself (the
+    values in that order), which empties the lists."""
+    return ("SELECT pg_catalog.current_setting('%s', true), pg_catalog.current_setting('%s', true), "
+            "(SELECT pg_catalog.string_agg(c.name OPERATOR(pg_catalog.||) chr(1) OPERATOR(pg_catalog.||) c.statement, "
+            "chr(2)) FROM pg_catalog.pg_cursors c), pg_catalog.current_setting('%s', true), "
+            "pg_catalog.current_setting('%s', true), pg_catalog.set_config('%s', '', true), "
+            "pg_catalog.set_config('%s', '', true), pg_catalog.set_config('%s', '', true), "
+            "pg_catalog.set_config('%s', '', true)"
+            % (opened, passed, limit, refcursors, opened, to_client, passed, limit))
+
+
+def limit_of(values):
+    """The procedure's limit from the values of lists_query: its RESULT SETS
+    as noted at its OPENs; 0 where it returns only cursors passed on from
+    procedures it called (not counted against it); None where nothing tells
+    (a procedure made before the front end noted it: the catalog tells)."""
+    listed, passed, _, limit = (list(values) + [None] * 4)[:4]
+    if limit:
+        return int(limit)
+    passed = {name for name in (passed or "").split(",") if name}
+    if all(name in passed for name in (listed or "").split("|")[-1].split(",") if name):
+        return 0
+    return None
+
+
+def _positions(text, cursors):
+    """The names of a list that are open cursors, each at its last place in
+    the list (counted from 1)."""
+    out = {}
+    for place, name in enumerate(text.split(","), 1):
+        if name and name in cursors:
+            out[name] = place
+    return out
+
+
+def chosen_cursors(values, count):
+    """From the values of lists_query: (the cursors returned, still open, in
+    the order opened, or as SET RESULT SETS names them, after the last "|";
+    those passed on from procedures it called, and at most `count` of its
+    own, each as (name, query); the names of every cursor of the list still
+    open, which the host closes once it has returned them; how many of its
+    own were open: more than `count` is the host's warning)."""
+    listed, passed, open_ = (list(values) + [None, None, None])[:3]
+    cursors = dict(item.split("\x01", 1) for item in (open_ or "").split("\x02") if "\x01" in item)
+    listed = listed or ""
+    passed = {name for name in (passed or "").split(",") if name}
+    returned = _positions(listed.split("|")[-1], cursors)
+    own = sorted((place, name) for name, place in returned.items() if name not in passed)
+    chosen = sorted([(place, name) for name, place in returned.items() if name in passed] + own[:count])
+    every = list(_positions(listed.replace("|", ","), cursors))
+    return [(name, cursors[name]) for _, name in chosen], every, len(own)

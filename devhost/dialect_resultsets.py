@@ -38,18 +38,25 @@ import re
 import struct
 import threading
 
-from dialect_cursors import HandedCursors
+from dialect_cursors import HandedCursors, chosen_cursors, limit_of, lists_query
 from dialect_names import column_named, select_list_naming
 from dialect_own import own_name
 from dialect_sqlpl_read import SqlPlError
 from dialect_text import _SAVEPOINTS, other_case, scan, tokens
 
 MARK = "omb.result_sets"
-OPENED = "omb.opened_result_sets"
-TO_CLIENT = "omb.client_result_sets"
+# The settings a procedure hands back to its caller: devhost/ext/
+# routine_settings.c keeps every setting of this prefix past a procedure's
+# return (any other a routine changes ends with it).
+HANDED = "omb.handed."
+OPENED = HANDED + "opened_result_sets"
+TO_CLIENT = HANDED + "client_result_sets"
 # The cursors returned TO CLIENT by a procedure a procedure called: counted
 # by that one's RESULT SETS, not by the one the client called.
-PASSED = "omb.passed_result_sets"
+PASSED = HANDED + "passed_result_sets"
+# The RESULT SETS of the procedure whose cursors OPENED lists (its mark's
+# value, noted at each OPEN): the front end need not ask the catalog for it.
+LIMIT = HANDED + "result_set_limit"
 
 
 # --- compiling ----------------------------------------------------------------
@@ -86,7 +93,8 @@ def record_open(cursor, client=False):
     """After OPEN of a returned cursor: its portal name added to the list (and,
     WITH RETURN TO CLIENT, to the client's: see nested_call)."""
     out = (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
-           % (OPENED, OPENED, cursor))
+           " PERFORM set_config('%s', coalesce(current_setting('%s', true), ''), true);"
+           % (OPENED, OPENED, cursor, LIMIT, MARK))
     if client:
         out += (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
                 % (TO_CLIENT, TO_CLIENT, cursor))
@@ -94,7 +102,7 @@ def record_open(cursor, client=False):
 
 
 # The variables of a routine that a CALL in it keeps the lists in.
-_SAVED = ('"omb returned before call"', '"omb client before call"')
+_SAVED = ('"omb returned before call"', '"omb client before call"', '"omb limit before call"')
 
 
 def nested_call(call, declarations):
@@ -109,10 +117,13 @@ def nested_call(call, declarations):
     passed = ("pg_catalog.substr(coalesce(pg_catalog.current_setting('%s', true), ''), pg_catalog.length(%s) + 1)"
               % (TO_CLIENT, _SAVED[1]))
     return (" %s := coalesce(pg_catalog.current_setting('%s', true), '');"
+            " %s := coalesce(pg_catalog.current_setting('%s', true), '');"
             " %s := coalesce(pg_catalog.current_setting('%s', true), '');%s"
             " PERFORM pg_catalog.set_config('%s', %s || %s, true);"
+            " PERFORM pg_catalog.set_config('%s', %s, true);"
             " PERFORM pg_catalog.set_config('%s', coalesce(pg_catalog.current_setting('%s', true), '') || %s, true);"
-            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, call, OPENED, _SAVED[0], passed, PASSED, PASSED, passed))
+            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, _SAVED[2], LIMIT, call, OPENED, _SAVED[0], passed,
+               LIMIT, _SAVED[2], PASSED, PASSED, passed))
 
 
 def set_result_sets(reader):
@@ -289,27 +300,8 @@ def _lookup(name, escape=False, bare=False):
 _MOVES_NAMES = re.compile(rb"\b(?:SET|CREATE|DROP|ALTER|RENAME|ROLLBACK|ABORT|DISCARD|RESET|QCMDEXC)\b", re.I)
 
 
-def _opened(count):
-    """The query for the cursors returned, still open, in the order opened (or
-    as SET RESULT SETS names them, after the last "|"), at most `count`, each
-    as its name and its query (chr(1) between, chr(2) after each); the CLOSE
-    statements of every cursor of the list still open (the host closes those
-    it does not return); and how many of those returned were open (more than
-    `count`: the host's warning). It empties the list."""
-    names = ("SELECT n, max(o) AS o FROM unnest(string_to_array(%s, ',')) WITH ORDINALITY AS s(n, o) "
-             "WHERE n <> '' AND n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
-    listed = "coalesce(current_setting('%s', true), '')" % OPENED
-    passed = "string_to_array(coalesce(current_setting('%s', true), ''), ',')" % PASSED
-    returned = names % ("split_part(%s, '|', -1)" % listed)
-    own = "SELECT * FROM (%s) x WHERE NOT n = ANY (%s)" % (returned, passed)
-    chosen = ("(SELECT * FROM (%s) p WHERE n = ANY (%s)) UNION ALL (%s ORDER BY o LIMIT %d)"
-              % (returned, passed, own, count))
-    return ("SELECT (SELECT string_agg(r.n || chr(1) || c.statement || chr(2), '' ORDER BY r.o) "
-            "FROM (%s) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
-            "(SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), "
-            "(SELECT count(*) FROM (%s) t)::pg_catalog.text, set_config('%s', '', true), set_config('%s', '', true), "
-            "set_config('%s', '', true)"
-            % (chosen, names % ("replace(%s, '|', ',')" % listed), own, OPENED, TO_CLIENT, PASSED))
+# The lists read after a CALL (dialect_cursors).
+_LISTS = lists_query(OPENED, TO_CLIENT, PASSED, LIMIT, REFCURSORS)
 
 
 class Held:
@@ -586,7 +578,7 @@ class ResultSets:
             return False
         return not self.ask(server, "BEGIN").failed
 
-    def finish(self, server, client, call, count, began, name, extended=False, refcursors=False):
+    def finish(self, server, client, call, count, began, name, extended=False, refcursors=False, lists=None):
         """After the CALL's answer (`call`, a Held): its result sets, the
         cursors closed, the front end's transaction ended, one ReadyForQuery.
 
@@ -603,9 +595,8 @@ class ResultSets:
         if call.failed:
             client.sendall(call.client_part())
         else:
-            found = (self.ask(server, _opened(count)).fields() + [None, None, None])[:3]
-            cursors = [c.split("\x01", 1) for c in (found[0] or "").split("\x02") if c]
-            close, opened = found[1], int(found[2] or 0)
+            cursors, close, opened = chosen_cursors(self.ask(server, _LISTS).fields() if lists is None else lists,
+                                                    count)
             procedure, library = _procedure_words(name)
             if opened > count:
                 warnings.append(_warning("0100E", "SQL0464 Procedure %s in %s returned %d query result sets, which "
@@ -623,8 +614,7 @@ class ResultSets:
                 # itself. (A warning the driver would not pass on, as it reads
                 # only its FETCHes' answers: the front end reads them then.)
                 client.sendall(call.client_part(without_call=True) + _cursor_row([c for c, _ in sent]))
-                close = "\n".join(line for line in (close or "").split("\n")
-                                  if line and line not in {"CLOSE " + _ident(c) for c, _ in sent})
+                close = [c for c in close if c not in {c for c, _ in sent}]
                 self.handed.hand(sent)
                 sent = []
             else:
@@ -638,7 +628,7 @@ class ResultSets:
                 client.sendall(b"".join(warnings))
                 warnings = []
             if close and status == b"T":
-                status = self.ask(server, *close.split("\n")).status()
+                status = self.ask(server, *("CLOSE " + _ident(c) for c in close)).status()
         if began:
             status = self.ask(server, "COMMIT" if status == b"T" else "ROLLBACK").status()
         client.sendall(b"".join(warnings) + b"Z" + struct.pack("!I", 5) + status)
@@ -663,6 +653,10 @@ class ResultSets:
         """A Query message that CALLs a procedure returning result sets: run
         and answered here (True); any other: False."""
         sql = body[:-1].decode("utf-8", "surrogateescape")
+        called = called_procedure(sql, self.channel.odbc)
+        if called is not None and called[2] is None and (self.channel.status == b"T" or re.search(
+                r"\bBEGIN\b", called[0], re.I)):
+            return self.in_unit(server, client, body, sql, called[1])
         count = self.result_sets(server, sql)
         if count < 0 and count not in (PLAIN, PASS):
             return False
@@ -687,6 +681,33 @@ class ResultSets:
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
             return True
         self.finish(server, client, held, count, began, name, refcursors=refcursors)
+        return True
+
+    def in_unit(self, server, client, body, sql, name):
+        """A CALL as written (no escape) in an open unit of work (or one the
+        driver's BEGIN in front of it opens): it needs no
+        transaction of the front end's own, so it goes out at once, the query
+        of the lists behind it in the same write, and no look-up of the
+        catalog before it: whether it returns result sets the lists tell, and
+        how many it may return the procedure noted (the catalog tells where
+        it did not). The answer as for any CALL (finish)."""
+        with self.channel.sending:
+            held = self.channel.hold()
+            lists = self.channel.hold(own=True)
+            server.sendall(b"Q" + struct.pack("!I", len(body) + 4) + body + _request([_LISTS], self.channel.mark))
+        held.done.wait()
+        lists.done.wait()
+        values = lists.fields()
+        if held.failed or lists.failed or not values or not values[0]:
+            # Nothing handed back: the CALL's own answer.
+            client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + lists.status())
+            return True
+        count = limit_of(values)
+        if count is None:
+            count = max(self.result_sets(server, sql), 0)
+        self.refcursors = len(values) > 4 and values[4] == "on"
+        self.finish(server, client, held, count, False, name, refcursors=self.refcursors and _starts_bare(sql),
+                    lists=values)
         return True
 
     # --- the extended protocol

@@ -47,9 +47,14 @@ PG_MODULE_MAGIC;
 
 void _PG_init(void);
 
-/* What the front end's procedures hand their caller (dialect_sqlpl_statements, dialect_resultsets). */
-static const char *const handed_back[] = {"qsys.return_status", "omb.opened_result_sets", "omb.client_result_sets",
-                                          "omb.passed_result_sets"};
+/*
+ * What the front end's procedures hand their caller: every setting named with
+ * this prefix (dialect_resultsets.HANDED: the cursors a procedure returns and
+ * the bookkeeping of them), so that a new one needs no word here; and a
+ * procedure's return status (dialect_sqlpl_statements.RETURN_STATUS).
+ */
+#define HANDED_PREFIX "omb.handed."
+static const char *const handed_back[] = {"qsys.return_status"};
 #define HANDED_BACK (sizeof(handed_back) / sizeof(handed_back[0]))
 
 /* The hook's word on a routine, kept in fmgr_security_definer's cache. */
@@ -115,10 +120,13 @@ static bool hands_back(const char *name, bool procedure)
 {
     if (strncmp(name, "qsys.gv_", 8) == 0)
         return true;
-    if (procedure)
-        for (size_t i = 0; i < HANDED_BACK; i++)
-            if (strcmp(name, handed_back[i]) == 0)
-                return true;
+    if (!procedure)
+        return false;
+    if (strncmp(name, HANDED_PREFIX, strlen(HANDED_PREFIX)) == 0)
+        return true;
+    for (size_t i = 0; i < HANDED_BACK; i++)
+        if (strcmp(name, handed_back[i]) == 0)
+            return true;
     return false;
 }
 
