@@ -3,26 +3,31 @@
 A DB2 procedure returns the cursors it declared WITH RETURN and left open, in
 the order it opened them, as result sets of the CALL (at most its DYNAMIC
 RESULT SETS). PostgreSQL's procedure leaves them as open portals, which end
-with the transaction: under autocommit, with the CALL's own. The ODBC driver
-here reads refcursors as result sets only while it believes itself in a
-transaction, so the front end returns them itself:
+with the transaction: under autocommit, with the CALL's own. So the front end
+returns them:
 
   compiled:  a procedure with DYNAMIC RESULT SETS n and a cursor WITH RETURN
              is made with SET omb.result_sets = 'n' (the mark the front end
              looks for); each OPEN of a returned cursor adds the cursor's
-             portal name to the transaction's omb.opened_result_sets;
-             SET RESULT SETS CURSOR c, ... | NONE sets that list.
-  at CALL:   the front end asks whether the procedure called bears the mark;
-             if so it runs the CALL in a transaction (its own under
-             autocommit), reads the list (the cursors still open, in the
-             order opened, at most n) and answers the client with one result
-             per cursor, the first one first, before one ReadyForQuery: the
-             driver reads that as several results (SQLMoreResults). A cursor's
-             rows go on to the client a FETCH of BATCH rows at a time, so the
-             front end never holds a result whole. The CALL's own row of OUT
-             and INOUT values is no result of the host's: it is left out when
-             result sets follow. The cursors are closed, and its own
-             transaction committed, before the client hears the end.
+             portal name to the transaction's list (OPENED) and notes n
+             (LIMIT); SET RESULT SETS CURSOR c, ... | NONE sets that list.
+  at CALL:   under autocommit the front end asks whether the procedure called
+             bears the mark, and if so runs the CALL in a transaction of its
+             own; in the client's unit of work the CALL goes at once, the
+             read of the list behind it. It answers the client with one
+             result per cursor (still open, in the order opened, at most n),
+             the first one first, before one ReadyForQuery: the driver reads
+             that as several results (SQLMoreResults). A cursor's rows go on
+             to the client a FETCH of BATCH rows at a time, so the front end
+             never holds a result whole. The CALL's own row of OUT and INOUT
+             values is no result of the host's: it is left out when result
+             sets follow. The cursors are closed, and its own transaction
+             committed, before the client hears the end.
+  refcursors: a client that reads refcursors itself (REFCURSORS: psqlODBC
+             with FetchRefcursors=1, the data source devhost/start writes)
+             gets, in its unit of work, a row of the cursors' names instead,
+             and FETCHes them a block at a time (dialect_cursors.HandedCursors
+             follows them to their close).
   markers:   a CALL with parameter markers comes through the extended
              protocol, of which the driver (libpq) reads a single result, and
              it fills the OUT and INOUT parameters from that result's first
@@ -654,15 +659,18 @@ class ResultSets:
         and answered here (True); any other: False."""
         sql = body[:-1].decode("utf-8", "surrogateescape")
         called = called_procedure(sql, self.channel.odbc)
-        if called is not None and called[2] is None and (self.channel.status == b"T" or re.search(
-                r"\bBEGIN\b", called[0], re.I)):
+        in_unit = called is not None and (self.channel.status == b"T" or re.search(r"\bBEGIN\b", called[0], re.I))
+        if in_unit and called[2] is None:
             return self.in_unit(server, client, body, sql, called[1])
         count = self.result_sets(server, sql)
         if count < 0 and count not in (PLAIN, PASS):
             return False
-        prefix, name, call, _ = called_procedure(sql, self.channel.odbc)
+        prefix, name, call, _ = called
         if call is not None:
             body = call.encode("utf-8", "surrogateescape") + b"\x00"
+        if in_unit and count != PLAIN:
+            # The call escape of a procedure that returns result sets.
+            return self.in_unit(server, client, body, sql, name, max(count, 0))
         if count == PLAIN:
             held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
@@ -683,14 +691,16 @@ class ResultSets:
         self.finish(server, client, held, count, began, name, refcursors=refcursors)
         return True
 
-    def in_unit(self, server, client, body, sql, name):
+    def in_unit(self, server, client, body, sql, name, count=None):
         """A CALL as written (no escape) in an open unit of work (or one the
         driver's BEGIN in front of it opens): it needs no
         transaction of the front end's own, so it goes out at once, the query
         of the lists behind it in the same write, and no look-up of the
         catalog before it: whether it returns result sets the lists tell, and
         how many it may return the procedure noted (the catalog tells where
-        it did not). The answer as for any CALL (finish)."""
+        it did not; `count`: it told already, for the call escape, which
+        needs the look-up to know a procedure's from a function's). The
+        answer as for any CALL (finish)."""
         with self.channel.sending:
             held = self.channel.hold()
             lists = self.channel.hold(own=True)
@@ -702,7 +712,8 @@ class ResultSets:
             # Nothing handed back: the CALL's own answer.
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + lists.status())
             return True
-        count = limit_of(values)
+        if count is None:
+            count = limit_of(values)
         if count is None:
             count = max(self.result_sets(server, sql), 0)
         self.refcursors = len(values) > 4 and values[4] == "on"

@@ -247,9 +247,13 @@ def main():
     parser.add_argument("--rows", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--rev", action="append", default=[], help="also a commit's front end")
+    parser.add_argument("--devhost", default=DEVHOST,
+                        help="the front end's folder (the working tree's devhost/ by default): another tree's, "
+                             "run against its own host instance ($OMBRIX_HOST_DIR)")
+    parser.add_argument("--odbc", action="store_true", help="only the figures through the ODBC driver")
     args = parser.parse_args()
     env = host_env()
-    folders = [("working tree", DEVHOST)]
+    folders = [("working tree" if args.devhost == DEVHOST else args.devhost, args.devhost)]
     temp = tempfile.TemporaryDirectory()
     for rev in args.rev:
         target = os.path.join(temp.name, rev)
@@ -266,7 +270,7 @@ def main():
     print("%d rows; medians of %d runs, each front end started afresh" % (args.rows, args.runs))
     print("%-14s %-9s %10s %10s %10s %12s %12s" % ("front end", "statement", "first row", "all rows",
                                                    "peak MB", "its CPU s", "client CPU s"))
-    for label, folder in folders:
+    for label, folder in folders if not args.odbc else []:
         # The call escape as the ODBC driver sends it.
         for kind, sql in (("CALL", "CALL %s.BIGRS()" % LIB), ("{call}", "SELECT * FROM %s.BIGRS()" % LIB),
                           ("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB)):
