@@ -275,28 +275,18 @@ REFCURSORS = "omb.client_refcursors"
 RELATION = -4
 
 
-def _lookup(name, escape=False, bare=False):
-    """The query for the most result sets the procedure returns (-1: it
-    bears no mark; for the call escape, PLAIN where the name is a procedure
-    without it, -1 where it is none; for its bare form, RELATION where the
-    name finds a table or view, whose query the text is to PostgreSQL), and
-    whether the client reads refcursors itself."""
-    unmarked = "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1"
-    query = ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), "
-             "CASE WHEN bool_or(s.calls) THEN %d ELSE %s END) AS n, "
-             "pg_catalog.current_setting('%s', true) AS refcursors "
-             "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-             "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
-             "LEFT JOIN LATERAL (SELECT r.definition OPERATOR(pg_catalog.~*) '\\mCALL\\M' AS calls "
-             "FROM qsys.routine_src r WHERE r.procoid = p.oid) s ON true "
-             "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
-             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
-             "ELSE n.nspname = i[1] END"
-             % (len(MARK) + 2, MARK, PASS, unmarked, REFCURSORS, _literal(name)))
+def _lookup(name, bare=False):
+    """The query for what the procedure's mark says (qsys.procedure_result_sets,
+    from the system caches: the most result sets it returns; -1 for none
+    bears it; PASS; NULL for no procedure of the name; for the bare call
+    escape, RELATION where the name finds a table or view, whose query the
+    text is to PostgreSQL), and whether the client reads refcursors itself."""
+    query = "SELECT qsys.procedure_result_sets(%s, '%s'), pg_catalog.current_setting('%s', true)" % (
+        _literal(name), MARK, REFCURSORS)
     if not bare:
         return query
-    return "SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d ELSE q.n END, q.refcursors FROM (%s) q" % (
-        _literal(name), RELATION, query)
+    return ("SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d ELSE qsys.procedure_result_sets(%s, '%s') "
+            "END, pg_catalog.current_setting('%s', true)" % (_literal(name), RELATION, _literal(name), MARK, REFCURSORS))
 
 
 # What may change the table or view a bare name finds for a job: its own DDL,
@@ -560,9 +550,15 @@ class ResultSets:
         if called[3] and called[1] in self.bare:
             self.refcursors = False
             return -1
-        held = self.ask(server, _lookup(called[1], called[2] is not None, called[3]))
+        held = self.ask(server, _lookup(called[1], called[3]))
         values = held.fields()
-        count = -1 if held.failed or not values or values[0] is None else int(values[0])
+        if held.failed or not values or values[0] is None:
+            count = -1
+        else:
+            count = int(values[0])
+            # The call escape of a procedure that bears no mark: its CALL runs in its place.
+            if count == -1 and called[2] is not None:
+                count = PLAIN
         self.refcursors = not held.failed and len(values) > 1 and values[1] == "on"
         if count == RELATION:
             if len(self.bare) >= 1000:

@@ -49,13 +49,11 @@ void _PG_init(void);
 
 /*
  * What the front end's procedures hand their caller: every setting named with
- * this prefix (dialect_resultsets.HANDED: the cursors a procedure returns and
- * the bookkeeping of them), so that a new one needs no word here; and a
- * procedure's return status (dialect_sqlpl_statements.RETURN_STATUS).
+ * this prefix (dialect_resultsets.HANDED: the cursors a procedure returns,
+ * the bookkeeping of them, its return status), so that a new one needs no
+ * word here.
  */
 #define HANDED_PREFIX "omb.handed."
-static const char *const handed_back[] = {"qsys.return_status"};
-#define HANDED_BACK (sizeof(handed_back) / sizeof(handed_back[0]))
 
 /* The hook's word on a routine, kept in fmgr_security_definer's cache. */
 typedef struct RoutineCall
@@ -120,14 +118,7 @@ static bool hands_back(const char *name, bool procedure)
 {
     if (strncmp(name, "qsys.gv_", 8) == 0)
         return true;
-    if (!procedure)
-        return false;
-    if (strncmp(name, HANDED_PREFIX, strlen(HANDED_PREFIX)) == 0)
-        return true;
-    for (size_t i = 0; i < HANDED_BACK; i++)
-        if (strcmp(name, handed_back[i]) == 0)
-            return true;
-    return false;
+    return procedure && strncmp(name, HANDED_PREFIX, strlen(HANDED_PREFIX)) == 0;
 }
 
 /* The stand-in's IDENTITY_VAL_LOCAL of the job now, noted (sql/13-casts.sql). */
