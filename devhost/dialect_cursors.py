@@ -120,7 +120,7 @@ def lists_query(opened, to_client, passed, limit, refcursors):
     values in that order), which empties the lists."""
     return ("SELECT pg_catalog.current_setting('%s', true), pg_catalog.current_setting('%s', true), "
             "(SELECT pg_catalog.string_agg(c.name OPERATOR(pg_catalog.||) chr(1) OPERATOR(pg_catalog.||) c.statement, "
-            "chr(2)) FROM pg_catalog.pg_cursors c), pg_catalog.current_setting('%s', true), "
+            "chr(2)) FROM pg_catalog.pg_cursor() c), pg_catalog.current_setting('%s', true), "
             "pg_catalog.current_setting('%s', true), pg_catalog.set_config('%s', '', true), "
             "pg_catalog.set_config('%s', '', true), pg_catalog.set_config('%s', '', true), "
             "pg_catalog.set_config('%s', '', true)"
