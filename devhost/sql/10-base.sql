@@ -533,6 +533,18 @@ END $$;
 REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
 
+-- The user whose rights the calling code has, which the stand-in's own
+-- functions that run with the superuser's rights judge before they act for
+-- it: in a user's routine, the routine's (its owner's, as every user routine
+-- runs), so that another user's routine, reached through a view or a trigger,
+-- acts on nothing the job's user may and its owner may not; outside any, the
+-- job's user (session_user). Kept by the preloaded module
+-- (devhost/ext/routine_settings.c), beside the library this file's other C
+-- functions are in.
+SELECT pg_catalog.replace(:'ext_lib', '/db2_durations.so', '/routine_settings.so') AS settings_lib \gset
+CREATE FUNCTION qsys.rights_user() RETURNS name
+  LANGUAGE c VOLATILE AS :'settings_lib', 'db2_rights_user';
+
 -- The routines a GRANT or REVOKE names (devhost/ext/ddl_commands.c), which
 -- PostgreSQL's list of the command's objects leaves out: a GRANT on a table
 -- names none. Its argument comes only from pg_event_trigger_ddl_commands().

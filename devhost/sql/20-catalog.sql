@@ -89,7 +89,7 @@ DECLARE
   found_ integer;
   what text := CASE p_kind WHEN 'ROUTINE' THEN '*N' WHEN 'SEQUENCE' THEN '*DTAARA' ELSE '*FILE' END;
 BEGIN
-  IF NOT coalesce(has_schema_privilege(session_user, (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_), 'USAGE'),
+  IF NOT coalesce(has_schema_privilege(qsys.rights_user(), (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_), 'USAGE'),
                   true) THEN
     PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in QSYS type *LIB.', shown));
   END IF;
@@ -115,7 +115,7 @@ BEGIN
   IF obj IS NULL THEN
     PERFORM qsys.host_error('42704', format('SQL0204 %s in %s type %s not found.', qsys.host_name(p_name), shown, what));
   END IF;
-  IF NOT pg_has_role(session_user, owner, 'USAGE') THEN
+  IF NOT pg_has_role(qsys.rights_user(), owner, 'USAGE') THEN
     PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in %s type %s.',
                                             qsys.host_name(p_name), shown,
                                             CASE p_kind WHEN 'ROUTINE' THEN '*N' ELSE what END));
@@ -145,11 +145,11 @@ GRANT EXECUTE ON FUNCTION qsys.label_on(text, text, text, text, text, integer, t
 CREATE FUNCTION qsys.view_text(p_view oid) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT pg_get_viewdef(c.oid) FROM pg_class c
-  WHERE c.oid = p_view AND c.relkind IN ('v', 'm') AND has_schema_privilege(session_user, c.relnamespace, 'USAGE') $$;
+  WHERE c.oid = p_view AND c.relkind IN ('v', 'm') AND has_schema_privilege(qsys.rights_user(), c.relnamespace, 'USAGE') $$;
 CREATE FUNCTION qsys.trigger_text(p_trigger oid) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
-  WHERE t.oid = p_trigger AND has_schema_privilege(session_user, c.relnamespace, 'USAGE') $$;
+  WHERE t.oid = p_trigger AND has_schema_privilege(qsys.rights_user(), c.relnamespace, 'USAGE') $$;
 
 CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
   LANGUAGE sql IMMUTABLE AS $$

@@ -81,7 +81,7 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'SQL0204 Routine % not found.', p_routine USING ERRCODE = '42704';
   END IF;
-  IF NOT pg_has_role(session_user, r.proowner, 'USAGE') THEN
+  IF NOT pg_has_role(qsys.rights_user(), r.proowner, 'USAGE') THEN
     RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', qsys.host_name(r.proname), qsys.host_name(r.nspname),
       CASE WHEN r.prokind = 'p' THEN 'PGM' ELSE 'SRVPGM' END USING ERRCODE = '42501';
   END IF;
