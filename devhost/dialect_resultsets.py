@@ -285,8 +285,9 @@ def _lookup(name, bare=False):
         _literal(name), MARK, REFCURSORS)
     if not bare:
         return query
-    return ("SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d ELSE qsys.procedure_result_sets(%s, '%s') "
-            "END, pg_catalog.current_setting('%s', true)" % (_literal(name), RELATION, _literal(name), MARK, REFCURSORS))
+    return ("SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d "
+            "ELSE qsys.procedure_result_sets(%s, '%s') END, pg_catalog.current_setting('%s', true)"
+            % (_literal(name), RELATION, _literal(name), MARK, REFCURSORS))
 
 
 # What may change the table or view a bare name finds for a job: its own DDL,
