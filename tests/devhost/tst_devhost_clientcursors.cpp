@@ -288,3 +288,43 @@ TEST_F(DevhostClientCursorsTest, ColumnsAreNamedByTheCursorsQuery)
     });
     ASSERT_TRUE(connected);
 }
+
+// A procedure's RESULT SETS bound its own cursors, whatever a procedure it
+// CALLs after opening them declares: with autocommit on and off (where no look-up
+// of the catalog tells the front end the caller's, only what the caller noted).
+TEST_F(DevhostClientCursorsTest, ACalledProcedureLeavesTheCallersResultSetsItsOwn)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE PROCEDURE %1.INNER1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C9 CURSOR WITH RETURN TO CALLER FOR SELECT 9 AS Z FROM SYSIBM.SYSDUMMY1; OPEN C9; END"),
+        lib("CREATE PROCEDURE %1.OUTER2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; "
+            "OPEN C1; OPEN C2; CALL %1.INNER1(); END"),
+    })) << m_db->lastError().toStdString();
+    for (const bool autocommit : { false, true }) {
+        const bool connected = onFreshConnection(connectionString(), autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            const char *how = autocommit ? "autocommit" : "unit of work";
+            const QByteArray call = lib("CALL %1.OUTER2()").toUtf8();
+            const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR *)call.constData(), SQL_NTS);
+            ASSERT_TRUE(SQL_SUCCEEDED(rc)) << how << ": " << diagnostics(stmt).toStdString();
+            // No warning: two cursors of its own, as its RESULT SETS allow.
+            EXPECT_EQ(rc, SQL_SUCCESS) << how << ": " << diagnostics(stmt).toStdString();
+            QStringList results;
+            SQLRETURN more = SQL_SUCCESS;
+            while (SQL_SUCCEEDED(more)) {
+                SQLCHAR name[64] = {};
+                SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+                SQLULEN size = 0;
+                SQLDescribeCol(stmt, 1, name, sizeof name, &length, &type, &size, &digits, &nullable);
+                results << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper()
+                        + QStringLiteral(":%1").arg(fetchRows(stmt, -1));
+                more = SQLMoreResults(stmt);
+            }
+            EXPECT_EQ(results.join(QLatin1Char(',')), QStringLiteral("A:1,B:1")) << how;
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        });
+        ASSERT_TRUE(connected);
+    }
+}
