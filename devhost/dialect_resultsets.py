@@ -3,26 +3,31 @@
 A DB2 procedure returns the cursors it declared WITH RETURN and left open, in
 the order it opened them, as result sets of the CALL (at most its DYNAMIC
 RESULT SETS). PostgreSQL's procedure leaves them as open portals, which end
-with the transaction: under autocommit, with the CALL's own. The ODBC driver
-here reads refcursors as result sets only while it believes itself in a
-transaction, so the front end returns them itself:
+with the transaction: under autocommit, with the CALL's own. So the front end
+returns them:
 
   compiled:  a procedure with DYNAMIC RESULT SETS n and a cursor WITH RETURN
              is made with SET omb.result_sets = 'n' (the mark the front end
              looks for); each OPEN of a returned cursor adds the cursor's
-             portal name to the transaction's omb.opened_result_sets;
-             SET RESULT SETS CURSOR c, ... | NONE sets that list.
-  at CALL:   the front end asks whether the procedure called bears the mark;
-             if so it runs the CALL in a transaction (its own under
-             autocommit), reads the list (the cursors still open, in the
-             order opened, at most n) and answers the client with one result
-             per cursor, the first one first, before one ReadyForQuery: the
-             driver reads that as several results (SQLMoreResults). A cursor's
-             rows go on to the client a FETCH of BATCH rows at a time, so the
-             front end never holds a result whole. The CALL's own row of OUT
-             and INOUT values is no result of the host's: it is left out when
-             result sets follow. The cursors are closed, and its own
-             transaction committed, before the client hears the end.
+             portal name to the transaction's list (OPENED) and notes n
+             (LIMIT); SET RESULT SETS CURSOR c, ... | NONE sets that list.
+  at CALL:   under autocommit the front end asks whether the procedure called
+             bears the mark, and if so runs the CALL in a transaction of its
+             own; in the client's unit of work the CALL goes at once, the
+             read of the list behind it. It answers the client with one
+             result per cursor (still open, in the order opened, at most n),
+             the first one first, before one ReadyForQuery: the driver reads
+             that as several results (SQLMoreResults). A cursor's rows go on
+             to the client a FETCH of BATCH rows at a time, so the front end
+             never holds a result whole. The CALL's own row of OUT and INOUT
+             values is no result of the host's: it is left out when result
+             sets follow. The cursors are closed, and its own transaction
+             committed, before the client hears the end.
+  refcursors: a client that reads refcursors itself (REFCURSORS: psqlODBC
+             with FetchRefcursors=1, the data source devhost/start writes)
+             gets, in its unit of work, a row of the cursors' names instead,
+             and FETCHes them a block at a time (dialect_cursors.HandedCursors
+             follows them to their close).
   markers:   a CALL with parameter markers comes through the extended
              protocol, of which the driver (libpq) reads a single result, and
              it fills the OUT and INOUT parameters from that result's first
@@ -38,17 +43,25 @@ import re
 import struct
 import threading
 
+from dialect_cursors import HandedCursors, chosen_cursors, limit_of, lists_query
 from dialect_names import column_named, select_list_naming
 from dialect_own import own_name
 from dialect_sqlpl_read import SqlPlError
 from dialect_text import _SAVEPOINTS, other_case, scan, tokens
 
 MARK = "omb.result_sets"
-OPENED = "omb.opened_result_sets"
-TO_CLIENT = "omb.client_result_sets"
+# The settings a procedure hands back to its caller: devhost/ext/
+# routine_settings.c keeps every setting of this prefix past a procedure's
+# return (any other a routine changes ends with it).
+HANDED = "omb.handed."
+OPENED = HANDED + "opened_result_sets"
+TO_CLIENT = HANDED + "client_result_sets"
 # The cursors returned TO CLIENT by a procedure a procedure called: counted
 # by that one's RESULT SETS, not by the one the client called.
-PASSED = "omb.passed_result_sets"
+PASSED = HANDED + "passed_result_sets"
+# The RESULT SETS of the procedure whose cursors OPENED lists (its mark's
+# value, noted at each OPEN): the front end need not ask the catalog for it.
+LIMIT = HANDED + "result_set_limit"
 
 
 # --- compiling ----------------------------------------------------------------
@@ -85,7 +98,8 @@ def record_open(cursor, client=False):
     """After OPEN of a returned cursor: its portal name added to the list (and,
     WITH RETURN TO CLIENT, to the client's: see nested_call)."""
     out = (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
-           % (OPENED, OPENED, cursor))
+           " PERFORM set_config('%s', coalesce(current_setting('%s', true), ''), true);"
+           % (OPENED, OPENED, cursor, LIMIT, MARK))
     if client:
         out += (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
                 % (TO_CLIENT, TO_CLIENT, cursor))
@@ -93,7 +107,7 @@ def record_open(cursor, client=False):
 
 
 # The variables of a routine that a CALL in it keeps the lists in.
-_SAVED = ('"omb returned before call"', '"omb client before call"')
+_SAVED = ('"omb returned before call"', '"omb client before call"', '"omb limit before call"')
 
 
 def nested_call(call, declarations):
@@ -108,10 +122,13 @@ def nested_call(call, declarations):
     passed = ("pg_catalog.substr(coalesce(pg_catalog.current_setting('%s', true), ''), pg_catalog.length(%s) + 1)"
               % (TO_CLIENT, _SAVED[1]))
     return (" %s := coalesce(pg_catalog.current_setting('%s', true), '');"
+            " %s := coalesce(pg_catalog.current_setting('%s', true), '');"
             " %s := coalesce(pg_catalog.current_setting('%s', true), '');%s"
             " PERFORM pg_catalog.set_config('%s', %s || %s, true);"
+            " PERFORM pg_catalog.set_config('%s', %s, true);"
             " PERFORM pg_catalog.set_config('%s', coalesce(pg_catalog.current_setting('%s', true), '') || %s, true);"
-            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, call, OPENED, _SAVED[0], passed, PASSED, PASSED, passed))
+            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, _SAVED[2], LIMIT, call, OPENED, _SAVED[0], passed,
+               LIMIT, _SAVED[2], PASSED, PASSED, passed))
 
 
 def set_result_sets(reader):
@@ -224,6 +241,13 @@ def called_procedure(sql, odbc=False):
     return None
 
 
+def _starts_bare(sql):
+    """Whether a text's statement, past the driver's own statements in
+    front, starts with its first word (blanks before it at most)."""
+    start = _SAVEPOINTS.match(sql).end()
+    return not sql[start:_statement_start(sql, start)].strip()
+
+
 def _literal(text):
     return "'%s'" % text.replace("'", "''")
 
@@ -251,28 +275,19 @@ REFCURSORS = "omb.client_refcursors"
 RELATION = -4
 
 
-def _lookup(name, escape=False, bare=False):
-    """The query for the most result sets the procedure returns (-1: it
-    bears no mark; for the call escape, PLAIN where the name is a procedure
-    without it, -1 where it is none; for its bare form, RELATION where the
-    name finds a table or view, whose query the text is to PostgreSQL), and
-    whether the client reads refcursors itself."""
-    unmarked = "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1"
-    query = ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), "
-             "CASE WHEN bool_or(s.calls) THEN %d ELSE %s END) AS n, "
-             "pg_catalog.current_setting('%s', true) AS refcursors "
-             "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-             "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
-             "LEFT JOIN LATERAL (SELECT r.definition OPERATOR(pg_catalog.~*) '\\mCALL\\M' AS calls "
-             "FROM qsys.routine_src r WHERE r.procoid = p.oid) s ON true "
-             "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
-             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
-             "ELSE n.nspname = i[1] END"
-             % (len(MARK) + 2, MARK, PASS, unmarked, REFCURSORS, _literal(name)))
+def _lookup(name, bare=False):
+    """The query for what the procedure's mark says (qsys.procedure_result_sets,
+    from the system caches: the most result sets it returns; -1 for none
+    bears it; PASS; NULL for no procedure of the name; for the bare call
+    escape, RELATION where the name finds a table or view, whose query the
+    text is to PostgreSQL), and whether the client reads refcursors itself."""
+    query = "SELECT qsys.procedure_result_sets(%s, '%s'), pg_catalog.current_setting('%s', true)" % (
+        _literal(name), MARK, REFCURSORS)
     if not bare:
         return query
-    return "SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d ELSE q.n END, q.refcursors FROM (%s) q" % (
-        _literal(name), RELATION, query)
+    return ("SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d "
+            "ELSE qsys.procedure_result_sets(%s, '%s') END, pg_catalog.current_setting('%s', true)"
+            % (_literal(name), RELATION, _literal(name), MARK, REFCURSORS))
 
 
 # What may change the table or view a bare name finds for a job: its own DDL,
@@ -281,27 +296,8 @@ def _lookup(name, escape=False, bare=False):
 _MOVES_NAMES = re.compile(rb"\b(?:SET|CREATE|DROP|ALTER|RENAME|ROLLBACK|ABORT|DISCARD|RESET|QCMDEXC)\b", re.I)
 
 
-def _opened(count):
-    """The query for the cursors returned, still open, in the order opened (or
-    as SET RESULT SETS names them, after the last "|"), at most `count`, each
-    as its name and its query (chr(1) between, chr(2) after each); the CLOSE
-    statements of every cursor of the list still open (the host closes those
-    it does not return); and how many of those returned were open (more than
-    `count`: the host's warning). It empties the list."""
-    names = ("SELECT n, max(o) AS o FROM unnest(string_to_array(%s, ',')) WITH ORDINALITY AS s(n, o) "
-             "WHERE n <> '' AND n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
-    listed = "coalesce(current_setting('%s', true), '')" % OPENED
-    passed = "string_to_array(coalesce(current_setting('%s', true), ''), ',')" % PASSED
-    returned = names % ("split_part(%s, '|', -1)" % listed)
-    own = "SELECT * FROM (%s) x WHERE NOT n = ANY (%s)" % (returned, passed)
-    chosen = ("(SELECT * FROM (%s) p WHERE n = ANY (%s)) UNION ALL (%s ORDER BY o LIMIT %d)"
-              % (returned, passed, own, count))
-    return ("SELECT (SELECT string_agg(r.n || chr(1) || c.statement || chr(2), '' ORDER BY r.o) "
-            "FROM (%s) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
-            "(SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), "
-            "(SELECT count(*) FROM (%s) t)::pg_catalog.text, set_config('%s', '', true), set_config('%s', '', true), "
-            "set_config('%s', '', true)"
-            % (chosen, names % ("replace(%s, '|', ',')" % listed), own, OPENED, TO_CLIENT, PASSED))
+# The lists read after a CALL (dialect_cursors).
+_LISTS = lists_query(OPENED, TO_CLIENT, PASSED, LIMIT, REFCURSORS)
 
 
 class Held:
@@ -527,6 +523,8 @@ class ResultSets:
         self.bare = set()
         # The last look-up's answer: the client reads refcursors itself.
         self.refcursors = False
+        # The cursors handed to such a client (dialect_cursors).
+        self.handed = HandedCursors()
         self.batch = None
 
     def send(self, server, data, own=False, rows=None):
@@ -553,9 +551,15 @@ class ResultSets:
         if called[3] and called[1] in self.bare:
             self.refcursors = False
             return -1
-        held = self.ask(server, _lookup(called[1], called[2] is not None, called[3]))
+        held = self.ask(server, _lookup(called[1], called[3]))
         values = held.fields()
-        count = -1 if held.failed or not values or values[0] is None else int(values[0])
+        if held.failed or not values or values[0] is None:
+            count = -1
+        else:
+            count = int(values[0])
+            # The call escape of a procedure that bears no mark: its CALL runs in its place.
+            if count == -1 and called[2] is not None:
+                count = PLAIN
         self.refcursors = not held.failed and len(values) > 1 and values[1] == "on"
         if count == RELATION:
             if len(self.bare) >= 1000:
@@ -576,7 +580,7 @@ class ResultSets:
             return False
         return not self.ask(server, "BEGIN").failed
 
-    def finish(self, server, client, call, count, began, name, extended=False, refcursors=False):
+    def finish(self, server, client, call, count, began, name, extended=False, refcursors=False, lists=None):
         """After the CALL's answer (`call`, a Held): its result sets, the
         cursors closed, the front end's transaction ended, one ReadyForQuery.
 
@@ -593,9 +597,8 @@ class ResultSets:
         if call.failed:
             client.sendall(call.client_part())
         else:
-            found = (self.ask(server, _opened(count)).fields() + [None, None, None])[:3]
-            cursors = [c.split("\x01", 1) for c in (found[0] or "").split("\x02") if c]
-            close, opened = found[1], int(found[2] or 0)
+            cursors, close, opened = chosen_cursors(self.ask(server, _LISTS).fields() if lists is None else lists,
+                                                    count)
             procedure, library = _procedure_words(name)
             if opened > count:
                 warnings.append(_warning("0100E", "SQL0464 Procedure %s in %s returned %d query result sets, which "
@@ -608,11 +611,13 @@ class ResultSets:
                                          "markers returns them all."
                                          % (procedure, library, len(cursors), "the values of its OUT and INOUT "
                                             "parameters" if values else "its first result set")))
-            if refcursors and sent and status == b"T":
-                # The client's unit of work holds the cursors: it reads them itself.
+            if refcursors and sent and status == b"T" and not warnings:
+                # The client's unit of work holds the cursors: it reads them
+                # itself. (A warning the driver would not pass on, as it reads
+                # only its FETCHes' answers: the front end reads them then.)
                 client.sendall(call.client_part(without_call=True) + _cursor_row([c for c, _ in sent]))
-                close = "\n".join(line for line in (close or "").split("\n")
-                                  if line and line not in {"CLOSE " + _ident(c) for c, _ in sent})
+                close = [c for c in close if c not in {c for c, _ in sent}]
+                self.handed.hand(sent)
                 sent = []
             else:
                 client.sendall(call.client_part(without_call=bool(sent)))
@@ -625,7 +630,7 @@ class ResultSets:
                 client.sendall(b"".join(warnings))
                 warnings = []
             if close and status == b"T":
-                status = self.ask(server, *close.split("\n")).status()
+                status = self.ask(server, *("CLOSE " + _ident(c) for c in close)).status()
         if began:
             status = self.ask(server, "COMMIT" if status == b"T" else "ROLLBACK").status()
         client.sendall(b"".join(warnings) + b"Z" + struct.pack("!I", 5) + status)
@@ -650,12 +655,19 @@ class ResultSets:
         """A Query message that CALLs a procedure returning result sets: run
         and answered here (True); any other: False."""
         sql = body[:-1].decode("utf-8", "surrogateescape")
+        called = called_procedure(sql, self.channel.odbc)
+        in_unit = called is not None and (self.channel.status == b"T" or re.search(r"\bBEGIN\b", called[0], re.I))
+        if in_unit and called[2] is None:
+            return self.in_unit(server, client, body, sql, called[1])
         count = self.result_sets(server, sql)
         if count < 0 and count not in (PLAIN, PASS):
             return False
-        prefix, name, call, _ = called_procedure(sql, self.channel.odbc)
+        prefix, name, call, _ = called
         if call is not None:
             body = call.encode("utf-8", "surrogateescape") + b"\x00"
+        if in_unit and count != PLAIN:
+            # The call escape of a procedure that returns result sets.
+            return self.in_unit(server, client, body, sql, name, max(count, 0))
         if count == PLAIN:
             held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
@@ -664,7 +676,9 @@ class ResultSets:
         count = max(count, 0)
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
         began = not re.search(r"\bBEGIN\b", prefix, re.I) and self.begin(server)
-        refcursors = self.refcursors and not began
+        # The driver reads the cursors only of a text that starts with the
+        # CALL (or its escape): not after a comment.
+        refcursors = self.refcursors and not began and _starts_bare(sql)
         held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
         if passing and began and _ended_own_unit(held):
             self.ask(server, "ROLLBACK")
@@ -672,6 +686,36 @@ class ResultSets:
             client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
             return True
         self.finish(server, client, held, count, began, name, refcursors=refcursors)
+        return True
+
+    def in_unit(self, server, client, body, sql, name, count=None):
+        """A CALL as written (no escape) in an open unit of work (or one the
+        driver's BEGIN in front of it opens): it needs no
+        transaction of the front end's own, so it goes out at once, the query
+        of the lists behind it in the same write, and no look-up of the
+        catalog before it: whether it returns result sets the lists tell, and
+        how many it may return the procedure noted (the catalog tells where
+        it did not; `count`: it told already, for the call escape, which
+        needs the look-up to know a procedure's from a function's). The
+        answer as for any CALL (finish)."""
+        with self.channel.sending:
+            held = self.channel.hold()
+            lists = self.channel.hold(own=True)
+            server.sendall(b"Q" + struct.pack("!I", len(body) + 4) + body + _request([_LISTS], self.channel.mark))
+        held.done.wait()
+        lists.done.wait()
+        values = lists.fields()
+        if held.failed or lists.failed or not values or not values[0]:
+            # Nothing handed back: the CALL's own answer.
+            client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + lists.status())
+            return True
+        if count is None:
+            count = limit_of(values)
+        if count is None:
+            count = max(self.result_sets(server, sql), 0)
+        self.refcursors = len(values) > 4 and values[4] == "on"
+        self.finish(server, client, held, count, False, name, refcursors=self.refcursors and _starts_bare(sql),
+                    lists=values)
         return True
 
     # --- the extended protocol

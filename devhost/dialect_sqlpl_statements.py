@@ -5,7 +5,7 @@ import re
 
 from dialect_sqlpl_blocks import _prepared
 from dialect_ddl import SET_SCHEMA_HEAD
-from dialect_resultsets import nested_call, record_open, set_result_sets
+from dialect_resultsets import HANDED, nested_call, record_open, set_result_sets
 from dialect_sqlpl_read import CLOCK, SqlPlError, host_state
 from dialect_text import close_paren, split_top, tokens
 from dialect_variables import assign_variable, is_variable_target
@@ -22,8 +22,9 @@ _SET_REFUSED = {
 # GET DIAGNOSTICS EXCEPTION 1 items PostgreSQL keeps for a condition.
 _CONDITION_ITEMS = {"MESSAGE_TEXT", "RETURNED_SQLSTATE", "CONSTRAINT_NAME", "COLUMN_NAME", "TABLE_NAME",
                     "SCHEMA_NAME"}
-# A procedure's return status, kept for its caller's GET DIAGNOSTICS.
-RETURN_STATUS = "qsys.return_status"
+# A procedure's return status, kept for its caller's GET DIAGNOSTICS: a
+# setting it hands back (dialect_resultsets.HANDED).
+RETURN_STATUS = HANDED + "return_status"
 # The portals of the cursors a routine opened and does not return, closed when
 # it returns as the host closes them (a name no DB2 variable can have).
 OPENED_CURSORS = '"omb cursors"'

@@ -58,6 +58,22 @@ _ROLLBACK_REQUIRED = _message(b"E", b"SERROR\x00VERROR\x00C51021\x00MSQL0918 Rol
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
 _BEGINS = re.compile(r"\bBEGIN\b", re.I)
+_DRIVER_SAVEPOINT_NAME = re.compile(r"\bSAVEPOINT\s+(_EXEC_SVP_[\w$]*)\s*;?\s*$", re.I)
+# The other cursors of a CALL whose first the driver closes (dialect_cursors):
+# those still open.
+_CLOSE_CURSORS = b"SELECT qsys.sqlpl_close(ARRAY[%s]::pg_catalog.text[])"
+
+
+def _quoted(text):
+    return "'%s'" % text.replace("'", "''")
+
+
+class _Standing:
+    """The guard set before an earlier request, which a request stays behind."""
+    failed = False
+
+
+_STANDING = _Standing()
 # The driver's close of a cursor of its own (UseDeclareFetch, and its COMMIT
 # under autocommit) fails only when the cursor is gone: not guarded.
 _DRIVER_CLOSE = re.compile(r'\s*close\s+"SQL_CUR\w*"\s*(?:;\s*commit\s*)?;?\s*$', re.I)
@@ -173,6 +189,7 @@ class Requests:
         self.refusing = False     # extended protocol: a lost unit of work's COMMIT up to its Sync
         self.prepared = {}        # extended protocol: the kind of each statement prepared, by its name
         self.driver_guard = False  # the last request was the driver's own savepoint
+        self.driver_savepoint = None  # the name it set
         self.path = None          # the job's path as last read, None until the job sets one
         self.path_set = False     # a request since then may have set it: read it first
         self.path_undone = False  # a request since then rolled back: the server's may be older
@@ -297,6 +314,28 @@ class Requests:
             return self._then(held.end, fixed, fix, True) if fix else (fixed or _ready(b"E"))
         return ended
 
+    def _follow_first(self, handed, prefix, behind):
+        """The end of the first block of a CALL's cursor (HandedCursors):
+        when it failed, the CALL's work is undone, the client hearing the
+        failure and a unit of work that goes on. The driver takes the failure
+        for its FETCH's alone: where the CALL began the unit of work, the unit
+        is begun anew (with the driver's savepoint in front of the FETCH set
+        again, for it to roll back to); where the driver's savepoint stands
+        before the CALL, the front end rolls back to it."""
+        if handed.undo == "fresh":
+            savepoint = _DRIVER_SAVEPOINT_NAME.search(prefix)
+            fix = (b"ROLLBACK", b"BEGIN") + ((b"SAVEPOINT " + savepoint.group(1).encode(),) if savepoint else ())
+        else:
+            fix = (b"ROLLBACK TO SAVEPOINT " + handed.savepoint.encode(),)
+
+        def ended(held):
+            self.guard = False
+            end = held.end
+            if (behind is not None and behind.failed) or not end or end[5:6] != b"E":
+                return end or _ready(b"E")
+            return self._then(end, _ready(b"T"), fix, False)
+        return ended
+
     def _follow_fresh(self, held):
         fixed, fix = self._fresh_after(held.end, held.failed)
         return self._then(held.end, fixed, fix, False) if fix else (fixed or _ready(b"E"))
@@ -344,6 +383,9 @@ class Requests:
         channel, out = self.channel, bytearray()
         status = channel.settled()
         text = body[:-1].decode("utf-8", "surrogateescape")
+        handed = channel.results.handed
+        if status == b"I":
+            handed.ended()
         if status == b"E" and _lost_commit(text):
             self._refuse_commit()
             return
@@ -353,7 +395,18 @@ class Requests:
         start = _SAVEPOINTS.match(text).end()
         prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
         driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
+        if self.driver_guard:
+            self.driver_savepoint = _DRIVER_SAVEPOINT_NAME.search(text).group(1)
         begins = bool(prefix) and bool(_BEGINS.search(prefix))
+        cursor = handed.request(rest) if text[start:].strip() else None
+        if cursor is not None:
+            if cursor[0] == "close":
+                if cursor[1] and status == b"T":
+                    self._hidden((_CLOSE_CURSORS % ", ".join(_quoted(p) for p in cursor[1]).encode(
+                        "utf-8", "surrogateescape"),), out)
+            else:
+                # Its columns are named by the cursor's query.
+                channel.last_written = cursor[1]
         if status != b"T" and begins and not _DRIVER_GUARD.search(prefix):
             self._fresh(body, text, out)
             return
@@ -378,6 +431,13 @@ class Requests:
             return
         guarded = not driver_guard and not _DRIVER_GUARD.search(prefix)
         behind = None
+        first = cursor is not None and cursor[0] == "first"
+        if first and handed.undo == "guard" and self.guard and not prefix and guarded:
+            # The first block of a CALL's cursor: the guard stays before the
+            # CALL, whose work a failure undoes (dialect_cursors).
+            self._held(out + _message(b"Q", rest.encode("utf-8", "surrogateescape") + b"\x00"),
+                       self._follow_guard(kind, _STANDING))
+            return
         if prefix:
             self._guard_ahead(out, kind, False)
             behind = channel.apart_starts()
@@ -388,7 +448,16 @@ class Requests:
         else:
             guard = self._guard_ahead(out, kind, guarded)
         rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"
+        if first and handed.undo in ("fresh", "driver"):
+            # The first block of a CALL's cursor: a failure undoes the CALL.
+            self._held(out + _message(b"Q", rest_body), self._follow_first(handed, prefix, behind), behind)
+            return
         if called_procedure(rest, channel.odbc) is not None:
+            savepoint = _DRIVER_SAVEPOINT_NAME.search(prefix) if prefix else None
+            if savepoint or driver_guard:
+                handed.expect("driver", savepoint.group(1) if savepoint else self.driver_savepoint)
+            else:
+                handed.expect("guard" if guard is not None else None)
             taken, end = self._results(rest_body, out)
             if taken:
                 self._now(end, *self._after(end, kind, guard, behind), True)
@@ -419,6 +488,7 @@ class Requests:
         needs no guard (_fresh_after)."""
         self.guard = False
         if called_procedure(text, self.channel.odbc) is not None:
+            self.channel.results.handed.expect("fresh")
             taken, end = self._results(body, out)
             if taken:
                 self._now(end, *self._fresh_after(end, end is None or end[5:6] == b"E"), False)

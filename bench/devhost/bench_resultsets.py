@@ -14,11 +14,33 @@ and no driver's.
 Then the same through the ODBC driver with the program's data source settings
 (a client process of its own per run): the time to the first row, to the end,
 the client's peak memory and its processor time, for the SELECT, the CALL and
-the call escape {call ...}. The driver reads a cursor of its own a block at a
-time only for a text that begins with SELECT or WITH; a CALL's result it reads
-whole before SQLExecDirect returns, whatever the front end does.
+the call escape {call ...}. With autocommit on, the driver reads a CALL's
+result whole before SQLExecDirect returns (it reads a cursor of its own a
+block at a time only for a text that begins with SELECT or WITH). In the unit
+of work (FetchRefcursors=1, as the data source devhost/start writes) the front
+end answers a CALL with its cursors' names and the driver fetches each a
+block at a time.
 
-    python3 bench/devhost/bench_resultsets.py [--rows N] [--runs N] [--rev REV ...]
+    python3 bench/devhost/bench_resultsets.py [--rows N] [--runs N] [--rev REV ...] [--odbc]
+        [--devhost DIR]     (DIR: another tree's devhost/, with OMBRIX_HOST_DIR its own host instance)
+
+Through the driver, 1,000,000 rows, medians of 3; fa9b8df against 6e586e1
+(main's, in parentheses, its own host instance), alternated, four rounds each,
+a shared machine (load 6-7 of 8 cores); first row, all rows, client peak
+memory, client CPU:
+
+  unit of work  SELECT   3.3-4.2 ms (3.2-4.8)   3.9-5.2 s (4.2-5.7)  28.9 MB (28.9)  1.8-2.2 s (1.9-2.4)
+                CALL     7.1-7.9 ms, once 15.9 (11.3-16.0)
+                                                4.6-5.3 s (4.2-5.2)  29.2 MB (29.2)  1.9-2.4 s (1.8-2.3)
+                {call}   6.8-11.6 ms (10.7-17.2) 4.7-4.9 s (4.3-4.9) 29.2 MB (29.2)  2.1-2.2 s (1.9-2.2)
+  autocommit    SELECT   3.8-4.4 ms (3.8-4.5)   4.6-5.1 s (4.4-4.8)  29 MB (29)      2.0-2.3 s (1.9-2.1)
+                CALL     3.0-3.2 s (2.6-3.3)    4.1-4.8 s (3.7-4.6)  119 MB (119)    1.7-2.3 s (1.5-1.9)
+                {call}   2.7-3.7 s (2.6-3.4)    3.9-4.7 s (3.6-4.9)  119 MB (119)    1.8-2.0 s (1.5-2.1)
+
+A CALL's first row in the unit of work: 1.9-2.2x the SELECT's in three rounds,
+3.8x in one (main: 2.8-3.5x); the call escape, which asks the catalog first,
+2.1-2.8x. Under autocommit the front end reads the cursors (a cursor of the
+server cannot outlive the autocommitted CALL): as before.
 """
 import argparse
 import base64
@@ -247,9 +269,13 @@ def main():
     parser.add_argument("--rows", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--rev", action="append", default=[], help="also a commit's front end")
+    parser.add_argument("--devhost", default=DEVHOST,
+                        help="the front end's folder (the working tree's devhost/ by default): another tree's, "
+                             "run against its own host instance ($OMBRIX_HOST_DIR)")
+    parser.add_argument("--odbc", action="store_true", help="only the figures through the ODBC driver")
     args = parser.parse_args()
     env = host_env()
-    folders = [("working tree", DEVHOST)]
+    folders = [("working tree" if args.devhost == DEVHOST else args.devhost, args.devhost)]
     temp = tempfile.TemporaryDirectory()
     for rev in args.rev:
         target = os.path.join(temp.name, rev)
@@ -266,7 +292,7 @@ def main():
     print("%d rows; medians of %d runs, each front end started afresh" % (args.rows, args.runs))
     print("%-14s %-9s %10s %10s %10s %12s %12s" % ("front end", "statement", "first row", "all rows",
                                                    "peak MB", "its CPU s", "client CPU s"))
-    for label, folder in folders:
+    for label, folder in folders if not args.odbc else []:
         # The call escape as the ODBC driver sends it.
         for kind, sql in (("CALL", "CALL %s.BIGRS()" % LIB), ("{call}", "SELECT * FROM %s.BIGRS()" % LIB),
                           ("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB)):

@@ -55,10 +55,13 @@ PG_MODULE_MAGIC;
 
 void _PG_init(void);
 
-/* What the front end's procedures hand their caller (dialect_sqlpl_statements, dialect_resultsets). */
-static const char *const handed_back[] = {"qsys.return_status", "omb.opened_result_sets", "omb.client_result_sets",
-                                          "omb.passed_result_sets"};
-#define HANDED_BACK (sizeof(handed_back) / sizeof(handed_back[0]))
+/*
+ * What the front end's procedures hand their caller: every setting named with
+ * this prefix (dialect_resultsets.HANDED: the cursors a procedure returns,
+ * the bookkeeping of them, its return status), so that a new one needs no
+ * word here.
+ */
+#define HANDED_PREFIX "omb.handed."
 
 /* The hook's word on a routine, kept in fmgr_security_definer's cache. */
 typedef struct RoutineCall
@@ -125,11 +128,7 @@ static bool hands_back(const char *name, bool procedure)
 {
     if (strncmp(name, "qsys.gv_", 8) == 0)
         return true;
-    if (procedure)
-        for (size_t i = 0; i < HANDED_BACK; i++)
-            if (strcmp(name, handed_back[i]) == 0)
-                return true;
-    return false;
+    return procedure && strncmp(name, HANDED_PREFIX, strlen(HANDED_PREFIX)) == 0;
 }
 
 /* The stand-in's IDENTITY_VAL_LOCAL of the job now, noted (sql/13-casts.sql). */

@@ -2,3 +2,11 @@
 -- SET omb.result_sets = 'n' (devhost/dialect_resultsets.py), which its
 -- creator may give only when the parameter is granted.
 GRANT SET ON PARAMETER omb.result_sets TO PUBLIC;
+
+-- The front end's look-up before a CALL (devhost/ext/procedure_marks.c): of the
+-- procedures a name finds, the largest RESULT SETS their mark gives, -3 where
+-- none bears it and a body of theirs CALLs another, else -1; NULL for no
+-- procedure. It reads what the caller may read (the routines' bodies in
+-- qsys.routine_src by its row security).
+CREATE FUNCTION qsys.procedure_result_sets(p_name text, p_mark text) RETURNS integer
+  LANGUAGE c STABLE STRICT AS :'ext_lib', 'procedure_result_sets';

@@ -369,7 +369,12 @@ TEST_F(RoutineRoundTripTest, CursorsNotReturnedAreClosedWhenTheProcedureReturns)
         const RoutineCommands::Outcome made = RoutineCommands::compile(m_conn, sep, create);
         ASSERT_TRUE(made.ok) << qPrintable(made.details);
     }
-    const QString open = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_cursors WHERE name NOT LIKE 'SQL_CUR%'");
+    // Every cursor but the count's own, which the driver declares under a
+    // name of its own (SQL_CUR..., or on a statement that read a procedure's
+    // cursors, that cursor's name again).
+    const QString open = QStringLiteral(
+        "SELECT count(*) FROM pg_catalog.pg_cursors WHERE name NOT LIKE 'SQL_CUR%' AND statement NOT LIKE "
+        "'%pg_catalog.pg_cursors%'");
     const struct
     {
         const char *what;
