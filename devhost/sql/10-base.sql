@@ -563,7 +563,7 @@ CREATE TABLE qsys.routine_paths (
   config text[],
   owner oid NOT NULL,
   sql_path varchar(3483));
--- Keeps the SQL path of routines from their setting (20-catalog.sql gives it
+-- Keeps the SQL path of routines from their setting (21-catalog-views.sql gives it
 -- its body; the routines the scripts made before are noted there at once).
 CREATE FUNCTION qsys.note_routine_paths(p_routines oid[]) RETURNS void
 LANGUAGE sql AS $$ SELECT $$;

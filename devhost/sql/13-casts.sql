@@ -485,7 +485,7 @@ BEGIN
                            pg_catalog.lower(session_user::pg_catalog.text)), names), false);
 END $$;
 
--- CURRENT PATH (sysibm.db2_current_path) is in 20-catalog.sql, beside a
+-- CURRENT PATH (sysibm.db2_current_path) is in 21-catalog-views.sql, beside a
 -- routine's SQL path, in the one form the host gives both.
 GRANT EXECUTE ON FUNCTION qsys.set_path(text[]) TO PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
