@@ -381,10 +381,11 @@ endfunction()
 # Gives test name its cost from cmake/test-costs.txt (seconds in a ci run):
 # ctest --parallel starts the costliest tests first, so that a long test does
 # not start near the end of the stage while the other jobs run out of work.
+set(OMB__TEST_COSTS_FILE ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
 function(omb_test_cost name)
   get_property(loaded GLOBAL PROPERTY OMB__TEST_COSTS_LOADED)
   if(NOT loaded)
-    set(table ${CMAKE_SOURCE_DIR}/cmake/test-costs.txt)
+    set(table ${OMB__TEST_COSTS_FILE})
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
     file(STRINGS ${table} rows REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
     foreach(row IN LISTS rows)
