@@ -16,12 +16,13 @@
 # of silently compiling the headers again.
 #
 # The headers come in before a source's first line, so a source that forgets one
-# of them still compiles; with the option on every build (dev, sanitizers, ci)
-# does the same, so the build a newcomer runs and CI's agree. The fuzz build
-# (Clang) has none: Clang rejects a header whose macros differ from the target's
-# in any way. Off by default: loading a 140-200 MB header costs GCC 2-3 s of
-# system time a unit, and on a busy machine whole builds took as much CPU with
-# the headers as without (docs/development.md has the figures).
+# of them still compiles here; the dev build, which has none, is the one that
+# shows it. The fuzz build (Clang) has none either: Clang rejects a header whose
+# macros differ from the target's in any way. The ci preset turns them on (a
+# cold sanitized build took a third less CPU with them), and scripts/build-checks
+# for the ThreadSanitizer build; off by default, so that a developer's build
+# reads each source's own headers and the compiler cache keeps its hits
+# (docs/development.md has the figures).
 include_guard(GLOBAL)
 
 option(OMB_PCH "Precompile the standard and Qt headers, one header per kind of target" OFF)
