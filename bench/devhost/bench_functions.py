@@ -19,6 +19,50 @@ ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). A case marked
 front end, as the program user: the floor a DB2 form is measured against. A
 case an instance cannot run (a form its stand-in does not know) is shown as
 such and the others go on.
+
+Measured on the shared 8-core machine (load 7-8: other builds and tests
+running), this stand-in (c89638c) against 4552253's, alternated in one run,
+median of 7 runs of 5 statements, ms per statement, wall / the job's own
+CPU; the rows PostgreSQL runs alike on both (sent directly) show how far the
+machine's load moves a ratio in this mode (0.99-1.21):
+
+                                   4552253        this          ratio
+    MAX(NAME), no function         19.5 / 18.2    21.0 / 19.8   1.07 / 1.09
+    MAX(IFNULL(NAME, CODE))        26.1 / 23.7    25.2 / 24.2   0.97 / 1.02
+    MAX(VALUE(NAME, CODE))         29.9 / 25.6    30.9 / 27.8   1.03 / 1.09
+    MAX(SUBSTR(NAME, 2, 3))        26.3 / 18.7    32.6 / 21.5   1.24 / 1.15
+    MAX(LEFT(NAME, 3))             32.4 / 23.9    38.3 / 23.4   1.18 / 0.98
+    MAX(DECIMAL(X, 9, 2))          143.3 / 126.8  48.9 / 37.7   0.34 / 0.30
+    MAX(CHAR(D, USA))              336.3 / 321.2  355.1 / 345.0 1.06 / 1.07
+    MAX(DAYS(D) - DAYS(E))         32.5 / 19.8    36.0 / 19.8   1.11 / 1.00
+    AVG(ID), an INTEGER            17.3 / 16.3    16.1 / 15.2   0.93 / 0.93
+    AVG(X), a DECIMAL(11, 3)       32.2 / 30.2    31.1 / 29.9   0.97 / 0.99
+    MAX(CAST(X AS DECIMAL(9, 2)))  33.5 / 27.8    44.6 / 35.6   1.33 / 1.28
+    COUNT(*) WHERE NAME < CODE     23.6 / 13.8    25.5 / 15.2   1.08 / 1.10
+    COUNT(*) WHERE NAME = 'NAME5  ' 17.5 / 16.1   21.6 / 19.8   1.23 / 1.23
+    avg(x), PostgreSQL's, direct   23.9 / 23.4    28.9 / 28.4   1.21 / 1.21
+    count(*) ..., PostgreSQL's     18.2 / 13.6    22.1 / 15.5   1.21 / 1.14
+
+and with --serial (no parallel workers, 11 runs), where the load moves the
+rows PostgreSQL runs alike 0.98-1.15:
+
+    MAX(SUBSTR(NAME, 2, 3))        34.9 / 32.4    33.7 / 31.8   0.96 / 0.98
+    MAX(LEFT(NAME, 3))             34.3 / 32.7    32.6 / 30.8   0.95 / 0.94
+
+An earlier run of 1d9e124 (same load) gave SUBSTR 1.13 / 1.12 (--serial 1.39
+/ 1.46) and LEFT 1.07 / 1.06 (1.11 / 1.16): the host's SUBSTR of a VARCHAR
+pads a value shorter than the start and length ask, which in SQL cost each
+row a length() or an rpad() beside the substr; SUBSTR and LEFT are now one C
+walk over no more of the value than the result reaches
+(devhost/ext/db2_substr.c). That run gave MAX(CAST(X AS DECIMAL(9, 2))) 1.04
+/ 1.10 and COUNT(*) WHERE NAME = 'NAME5  ' 0.92 / 0.99, the code they run
+unchanged since. 4552253's D - E and S - U are PostgreSQL's own
+subtractions (a count of days, an interval), not the host's durations, so
+they are measured against PostgreSQL's own sent directly instead (4552253's
+rows of them are those): with --serial D - E 38.3 against 22.3 ms (1.71x),
+S - U 37.8 against 28.0 (1.35x). 4552253 runs neither TIMESTAMPDIFF(16,
+CHAR(S - U)) nor D + 1 DAY. The functions are still inlined
+(tests/devhost/tst_devhost_inlined.cpp passes).
 """
 import argparse
 import os
@@ -81,6 +125,7 @@ class Instance:
         self.child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
         self.command = ["psql", "-X", "-q", "-A", "-t", "-h", "127.0.0.1", "-p", env["OMBRIX_HOST_PORT"], "-U",
                         env["OMBRIX_HOST_UID"], "-d", env.get("OMBRIX_HOST_DB", "ombrixhost")]
+        self.server_port = env["OMBRIX_HOST_PGPORT"]
         self.psql = self.session(self.command)
         # The same user's job on the server itself, past the front end.
         self.direct = self.session(self.command[:self.command.index("-p") + 1] + [env["OMBRIX_HOST_PGPORT"]]
@@ -114,27 +159,39 @@ class Instance:
         return out
 
     def setup(self):
-        """The table, filled by a job of its own: a session that has just made
-        200,000 labeled durations (composite values) waits longer for its
-        parallel workers afterwards, whatever it runs, and the timed job is to
-        show the functions' cost alone."""
-        statements = [
+        """The table, made through the front end as a client makes it and
+        filled by a job of its own straight to the server: a session that has
+        just made 200,000 labeled durations (composite values) waits longer
+        for its parallel workers afterwards, whatever it runs, and the timed
+        job is to show the functions' cost alone. The rows are computed by
+        PostgreSQL's own operators, named, so that every stand-in compared
+        loads the same rows, whatever DB2 forms it knows (4552253's refused
+        chained labeled durations)."""
+        made = [
             "DROP SCHEMA IF EXISTS %s CASCADE" % self.lib,
             "CREATE SCHEMA %s" % self.lib,
             "CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), D DATE, "
             "E DATE, S TIMESTAMP, U TIMESTAMP)"
             % self.lib,
-            "INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, I / 7.0, "
-            "DATE('2020-01-01') + MOD(I, 2000) DAYS, DATE('2021-06-15') - MOD(I * 7, 3000) DAYS, "
-            "TIMESTAMP('2020-01-01-10.00.00') + MOD(I, 2000) DAYS + MOD(I * 7919, 86400) SECONDS, "
-            "TIMESTAMP('2021-06-15-03.00.00') - MOD(I * 7, 3000) DAYS - MOD(I * 9973, 86400) SECONDS "
-            "FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G"
-            % (self.lib, ROWS),
-            # Every row's hint bits and the visibility map set now, not in a timed run.
-            "VACUUM ANALYZE %s.T" % self.lib,
         ]
-        subprocess.run(self.command + ["-v", "ON_ERROR_STOP=1"] + [a for s in statements for a in ("-c", s)],
-                       env=self.child_env, check=True, stdout=subprocess.DEVNULL)
+        filled = [
+            "INSERT INTO %s.t SELECT i, CASE WHEN pg_catalog.mod(i, 7) = 0 THEN NULL ELSE 'NAME' || i END, 'C' || i, "
+            "i / 7.0, date '2020-01-01' OPERATOR(pg_catalog.+) pg_catalog.mod(i, 2000), "
+            "date '2021-06-15' OPERATOR(pg_catalog.-) pg_catalog.mod(i * 7, 3000), "
+            "timestamp '2020-01-01 10:00:00' OPERATOR(pg_catalog.+) pg_catalog.make_interval("
+            "days => pg_catalog.mod(i, 2000), secs => pg_catalog.mod(i * 7919, 86400)), "
+            "timestamp '2021-06-15 03:00:00' OPERATOR(pg_catalog.-) pg_catalog.make_interval("
+            "days => pg_catalog.mod(i * 7, 3000), secs => pg_catalog.mod(i * 9973, 86400)) "
+            "FROM pg_catalog.generate_series(1, %d) AS g(i)"
+            % (self.lib.lower(), ROWS),
+            # Every row's hint bits and the visibility map set now, not in a timed run.
+            "VACUUM ANALYZE %s.t" % self.lib.lower(),
+        ]
+        direct = self.command[:self.command.index("-p") + 1] + [self.server_port] \
+            + self.command[self.command.index("-p") + 2:]
+        for command, statements in ((self.command, made), (direct, filled)):
+            subprocess.run(command + ["-v", "ON_ERROR_STOP=1"] + [a for s in statements for a in ("-c", s)],
+                           env=self.child_env, check=True, stdout=subprocess.DEVNULL)
 
     def timed(self, sql, repeat, direct=False):
         """Wall, server, front-end and the job's own processor time of a

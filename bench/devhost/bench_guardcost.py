@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""What the owner-rights guard costs (devhost/sql/10-base.sql, the guard
-that gives every user routine its owner's rights and creation path) and what
-the catalog views pay for the path it keeps: each host instance given (env
+"""What the DDL guards cost (the event trigger at the end of every DDL
+command, devhost/ext/ddl_guards.c, with the name, owner-rights and reach
+guards and the DDL bookkeeping it runs; the owner-rights guard gives every
+user routine its owner's rights and creation path) and what the catalog
+views pay for the path it keeps: each host instance given (env
 files, as devhost/start writes them; give an old worktree's instance beside
 this one's to compare) gets a library of ROUTINES user routines, half
 functions, half procedures, made by the login role; then, alternating
@@ -21,30 +23,32 @@ Per instance, medians over the runs, per statement (per logon): wall ms, the
 server cluster's CPU ms and the front end's (ODBC rows); and the ratio of each
 instance's wall and CPU to the first's.
 
-Measured on the shared 8-core machine (load 25-30: other builds and tests
-running), --runs 10 --ddl 30, this stand-in (69def28) against 8634f6b's,
-two instances alternated in one run; medians per statement, wall ms /
-server CPU ms, and the ratios of wall / CPU (server and front end
-together); in brackets the ratios of two earlier runs of nearly this code
-(8bcd54e, 1fe69d2), as far apart as the machine's load moves them:
+Measured on the shared 8-core machine (load 6-8: other builds and tests
+running), --runs 10 --ddl 30, this stand-in (313a386) against 8634f6b's, two
+instances alternated in one run; medians per statement, wall ms / server CPU
+ms, and the ratios of wall / CPU (server and front end together); in
+brackets the ratios of two earlier runs, of c89638c (before a GRANT skipped
+the owner-rights guard where it would change nothing) and of 1d9e124 (before
+the routine CREATE's sweep below), as far apart as the machine's load moves
+them:
 
     at 8,000 routines         8634f6b          this           ratio
-    SYSROUTINES whole         164 / 100        161 / 110      0.98 / 1.04   (1.21 / 1.18, 1.13 / 1.10)
-    SYSPROCS whole            84 / 60          121 / 100      1.45 / 1.57   (1.12 / 1.00, 1.12 / 1.14)
+    SYSROUTINES whole         270 / 215        193 / 155      0.71 / 0.70   (0.71 / 0.72, 0.69 / 0.65)
+    SYSPROCS whole            147 / 110        133 / 105      0.90 / 0.92   (0.70 / 0.67, 0.94 / 0.85)
     at 12,000 routines
-    GRANT on a table          1.20 / 0.66      0.90 / 0.46    0.75 / 0.69   (0.96 / 0.68, 0.49 / 0.65)
-    GRANT on a routine        0.51 / 0.22      1.01 / 0.55    1.98 / 2.45   (1.44 / 1.55, 2.22 / 1.92)
-    logon                     183 / 125        122 / 60       0.67 / 0.52   (0.69 / 1.00, 0.60 / 0.52)
-    CREATE TABLE (ODBC)       1.43 / 0.88      2.29 / 1.40    1.60 / 1.43   (1.40 / 1.39, 1.57 / 1.73)
-    CREATE INDEX (ODBC)       1.06 / 0.65      1.57 / 1.03    1.48 / 1.39   (0.95 / 1.33, 1.73 / 1.45)
-    CREATE FUNCTION (ODBC)    6.89 / 5.36      3.41 / 2.13    0.49 / 0.46   (0.66 / 0.75, 1.31 / 1.09)
-    CREATE PROCEDURE (ODBC)   5.88 / 4.61      2.95 / 1.86    0.50 / 0.48   (0.82 / 0.82, 1.37 / 1.07)
-    COMMENT ON TABLE (ODBC)   0.67 / 0.37      1.16 / 0.62    1.73 / 1.37   (1.67 / 1.38, 1.47 / 1.29)
-    CREATE TABLE (psql)       1.34 / 0.89      1.83 / 1.32    1.37 / 1.48   (1.07 / 1.46, 1.65 / 1.52)
-    CREATE INDEX (psql)       1.61 / 1.02      1.69 / 1.24    1.05 / 1.21   (1.44 / 1.45, 1.13 / 1.49)
-    CREATE FUNCTION (psql)    1.27 / 0.75      2.03 / 1.51    1.60 / 2.03   (1.64 / 1.95, 1.68 / 1.56)
-    CREATE PROCEDURE (psql)   1.22 / 0.80      1.78 / 1.39    1.46 / 1.75   (1.49 / 1.74, 1.72 / 1.67)
-    COMMENT ON TABLE (psql)   0.91 / 0.56      1.28 / 0.75    1.40 / 1.35   (1.45 / 1.14, 1.15 / 1.26)
+    GRANT on a table          2.02 / 1.14      0.86 / 0.43    0.42 / 0.20   (0.73 / 0.36, 0.75 / 0.45)
+    GRANT on a routine        0.98 / 0.43      0.65 / 0.23    0.66 / 0.55   (1.18 / 2.14, 1.63 / 2.36)
+    logon                     220 / 185        108 / 70       0.49 / 0.44   (0.65 / 0.65, 0.50 / 0.47)
+    CREATE TABLE (ODBC)       1.95 / 1.19      2.03 / 1.24    1.04 / 1.14   (1.11 / 1.15, 1.10 / 1.16)
+    CREATE INDEX (ODBC)       1.50 / 0.91      1.86 / 1.16    1.24 / 1.20   (0.99 / 1.04, 1.19 / 1.24)
+    CREATE FUNCTION (ODBC)    10.36 / 8.90     2.90 / 1.58    0.28 / 0.23   (0.30 / 0.28, 1.57 / 1.78)
+    CREATE PROCEDURE (ODBC)   8.31 / 6.89      2.44 / 1.38    0.29 / 0.26   (0.31 / 0.28, 1.71 / 1.97)
+    COMMENT ON TABLE (ODBC)   1.38 / 0.60      1.34 / 0.71    0.98 / 1.13   (1.11 / 1.07, 1.22 / 1.19)
+    CREATE TABLE (psql)       1.60 / 1.30      1.30 / 1.15    0.81 / 0.89   (1.22 / 1.12, 0.99 / 1.00)
+    CREATE INDEX (psql)       1.58 / 1.24      1.46 / 1.23    0.93 / 0.99   (1.08 / 1.09, 0.92 / 1.00)
+    CREATE FUNCTION (psql)    1.26 / 1.15      1.00 / 0.87    0.79 / 0.75   (0.80 / 0.80, 0.83 / 0.79)
+    CREATE PROCEDURE (psql)   1.19 / 1.08      0.97 / 0.89    0.81 / 0.82   (0.77 / 0.86, 0.80 / 0.81)
+    COMMENT ON TABLE (psql)   0.96 / 0.77      1.11 / 0.94    1.15 / 1.23   (1.07 / 1.04, 1.06 / 0.99)
 
 The catalog reads' CPU is the whole cluster's in clock ticks (10 ms), so
 their ratios move most. Before this work (e2fc784's guard), a GRANT or
@@ -52,15 +56,24 @@ REVOKE judged every routine of the database (34-52 ms at 12,007 routines),
 SYSROUTINES worked out the path of each routine by a regular expression and
 a look-up per library (1,824 against 223 ms at 8,000), and each CREATE
 FUNCTION ran an ALTER FUNCTION of its own, which ran every DDL trigger again
-(2.1-2.3x). What the DDL still costs above 8634f6b is mostly the stand-in's
-other DDL triggers, which run after every command: the object-name guard
-(0.17-0.3 ms, 0.1 at 8634f6b) and the DDL bookkeeping with the system names
-(0.15-0.26 ms, 0.1-0.2); CREATE TABLE, INDEX and COMMENT run no owner-rights
-guard at all now. The owner-rights guard itself costs a CREATE FUNCTION or
-PROCEDURE some 0.23 ms (the server's own count, pg_stat_user_functions,
-over 200: 0.12 its own statements, 0.07 the helper that writes the
-routine's row, 0.04 the host path, 0.01 the COMMIT look-up). A GRANT on a
-routine pays it too (some 0.3 ms, at any number of routines).
+(2.1-2.3x). Then (69def28) the DDL still cost 1.4-1.7x of 8634f6b's by psql:
+four event triggers each read the command's list after every DDL command,
+and the name and reach guards walked the catalog (pg_depend, the object's
+expressions) in PL/pgSQL, some 0.4-0.5 ms each of a 2.5 ms CREATE TABLE (the
+server's own count, pg_stat_user_functions). Now one event trigger in C
+(devhost/ext/ddl_guards.c) reads the list once and runs a guard only where
+the catalog shows it may find something: a plain CREATE TABLE or INDEX runs
+neither walk, and a user's new routine gets its owner's rights and path in
+C (owner_rights.c), where the PL/pgSQL guard and its helpers cost 0.3-0.5
+ms. What is left above 8634f6b is the DDL bookkeeping's system name
+(qsys.assign_sysname, some 0.2 ms a file). Through the front end a routine's
+CREATE also swept the declared sizes and texts of routines gone with an
+anti-join that hashed every routine of the database (5 ms at 12,000
+routines: the bracketed 1.57 and 1.71); it now looks each text up by its key
+and leaves the sizes to the routine that takes an oid again. A GRANT on a
+routine ran the PL/pgSQL owner-rights guard for the routine it names (some
+0.35 ms); it now runs it only where it names a routine that keeps its
+caller's rights, whose EXECUTE the guard takes back.
 
     python3 bench/devhost/bench_guardcost.py [--runs N] [--catalog N] [--routines N] [--ddl N] ENV [ENV ...]
 

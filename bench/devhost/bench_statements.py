@@ -19,6 +19,30 @@ alike, and gives each one's figures beside the first's.
     python3 bench/devhost/bench_statements.py [--runs N] [--count N] [ENV ...]
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+
+Measured on the shared 8-core machine (load 6-8: other builds and tests
+running), --runs 3 --count 3000, this stand-in (c89638c) against 8634f6b's,
+alternated in one run; wall us a statement / the front end's CPU us, and the
+ratios (in brackets the ratios of a run of 1d9e124 beside it):
+
+                                           8634f6b      this        ratio
+    SELECT 1 FROM SYSDUMMY1, autocommit    1081 / 597   642 / 307   0.59 / 0.51  (0.52 / 0.42)
+    SELECT 1 FROM SYSDUMMY1, unit of work  1134 / 657   686 / 327   0.61 / 0.50  (0.55 / 0.45)
+    SELECT by key, autocommit              930 / 510    616 / 277   0.66 / 0.54  (0.54 / 0.41)
+    SELECT by key, unit of work            1061 / 610   748 / 383   0.70 / 0.63  (0.63 / 0.52)
+    INSERT, autocommit                     529 / 250    225 / 83    0.42 / 0.33  (0.35 / 0.29)
+    INSERT, unit of work                   416 / 250    218 / 110   0.52 / 0.44  (0.50 / 0.48)
+    UPDATE one row, autocommit             615 / 280    219 / 77    0.36 / 0.27  (0.73 / 0.59)
+    UPDATE one row, unit of work           557 / 303    436 / 197   0.78 / 0.65  (0.72 / 0.57)
+    prepared SELECT, unit of work          808 / 510    660 / 327   0.82 / 0.64  (0.69 / 0.52)
+    plain query, UseDeclareFetch=0, auto   508 / 270    306 / 137   0.60 / 0.51  (0.84 / 0.72)
+    plain query, UseDeclareFetch=0, UoW    486 / 277    402 / 237   0.83 / 0.86  (0.77 / 0.74)
+    psql SELECT by key, autocommit         446 / 247    257 / 97    0.58 / 0.39  (0.47 / 0.36)
+    psql INSERT, autocommit                422 / 210    235 / 80    0.56 / 0.38  (0.38 / 0.36)
+    psql UPDATE one row, autocommit        538 / 223    277 / 107   0.51 / 0.48  (0.37 / 0.29)
+    psql SELECT by key, unit of work       800 / 417    416 / 207   0.52 / 0.50  (0.71 / 0.58)
+    psql INSERT, unit of work              537 / 303    502 / 273   0.93 / 0.90  (0.74 / 0.66)
+    psql UPDATE one row, unit of work      591 / 320    467 / 223   0.79 / 0.70  (0.65 / 0.56)
 """
 import argparse
 import os

@@ -24,6 +24,14 @@
  * the result sets it leaves open. Those settings alone outlive a procedure's
  * call (a function's, never: a view, default or trigger calls functions only).
  * A global variable's value outlives any routine that sets it, as on the host.
+ *
+ * The stand-in's commands (QCMDEXC's DLTF, CPYF, ADDPFM, ...) run with the
+ * superuser's rights and judge those of the user they act for themselves. In
+ * a user's routine that user is the one whose rights the routine has (its
+ * owner's, as every user routine runs), not the job's: another user's
+ * routine, reached through a view the job reads, must not delete the job
+ * user's files. qsys.rights_user() tells it: the innermost user's routine's
+ * user, or the job's outside any.
  */
 #include "postgres.h"
 
@@ -66,6 +74,8 @@ static needs_fmgr_hook_type next_needs_hook = NULL;
 static fmgr_hook_type next_hook = NULL;
 /* The routine FHET_START has just readied: fmgr_security_definer invokes it next. */
 static RoutineCall *pending = NULL;
+/* The user whose rights the innermost user's routine now running has; none outside any. */
+static Oid routine_user = InvalidOid;
 
 /*
  * A routine a user made: not PostgreSQL's own, not the stand-in's (its owner
@@ -162,7 +172,8 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
     HandedSetting *handed = NULL;
     int handed_count = 0;
     int level;
-    Datum result;
+    Datum volatile result = (Datum) 0;
+    Oid outer_user = routine_user;
 
     pending = NULL;
     if (call == NULL)
@@ -175,7 +186,16 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
     if (call->identity)
         note_identity();
     level = NewGUCNestLevel();
-    result = call->body(fcinfo);
+    routine_user = GetUserId();
+    PG_TRY();
+    {
+        result = call->body(fcinfo);
+    }
+    PG_FINALLY();
+    {
+        routine_user = outer_user;
+    }
+    PG_END_TRY();
     {
         struct config_generic **all = get_guc_variables();
         int count = GetNumConfigOptions();
@@ -233,6 +253,16 @@ static void routine_event(FmgrHookEventType event, FmgrInfo *flinfo, Datum *priv
     }
     if (*private != NOT_A_USERS)
         pending = (RoutineCall *) DatumGetPointer(*private);
+}
+
+PG_FUNCTION_INFO_V1(db2_rights_user);
+
+/* The user whose rights the calling code has: see the head of this file. */
+Datum db2_rights_user(PG_FUNCTION_ARGS)
+{
+    Oid user = OidIsValid(routine_user) ? routine_user : GetSessionUserId();
+
+    PG_RETURN_DATUM(DirectFunctionCall1(namein, CStringGetDatum(GetUserNameFromId(user, false))));
 }
 
 void _PG_init(void)

@@ -374,8 +374,7 @@ BEGIN
   END IF;
 END $$;
 REVOKE ALL ON FUNCTION qsys.guard_object_names() FROM PUBLIC;
-CREATE EVENT TRIGGER guard_object_names ON ddl_command_end
-  EXECUTE FUNCTION qsys.guard_object_names();
+-- Run after every command by qsys.ddl_command_end_guards (below).
 
 -- A cast is found by its two types, not by a name, and runs in the statements
 -- of whoever converts a value of its source type: an implicit or assignment
@@ -532,6 +531,18 @@ BEGIN
 END $$;
 REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
+
+-- The user whose rights the calling code has, which the stand-in's own
+-- functions that run with the superuser's rights judge before they act for
+-- it: in a user's routine, the routine's (its owner's, as every user routine
+-- runs), so that another user's routine, reached through a view or a trigger,
+-- acts on nothing the job's user may and its owner may not; outside any, the
+-- job's user (session_user). Kept by the preloaded module
+-- (devhost/ext/routine_settings.c), beside the library this file's other C
+-- functions are in.
+SELECT pg_catalog.replace(:'ext_lib', '/db2_durations.so', '/routine_settings.so') AS settings_lib \gset
+CREATE FUNCTION qsys.rights_user() RETURNS name
+  LANGUAGE c VOLATILE AS :'settings_lib', 'db2_rights_user';
 
 -- The routines a GRANT or REVOKE names (devhost/ext/ddl_commands.c), which
 -- PostgreSQL's list of the command's objects leaves out: a GRANT on a table
@@ -699,13 +710,20 @@ END $$;
 REVOKE ALL ON FUNCTION qsys.guard_owner_rights() FROM PUBLIC;
 -- A routine's own SET of the setting PostgreSQL asks a right for.
 GRANT SET ON PARAMETER "qsys.usrprf" TO PUBLIC;
--- Only the commands that make, change or grant routines (a GRANT's in a
--- CREATE SCHEMA, the routines of an extension's script): any other command
--- makes and changes none.
-CREATE EVENT TRIGGER guard_owner_rights ON ddl_command_end
-  WHEN TAG IN ('CREATE FUNCTION', 'CREATE PROCEDURE', 'ALTER FUNCTION', 'ALTER PROCEDURE', 'ALTER ROUTINE',
-               'GRANT', 'REVOKE', 'CREATE SCHEMA', 'CREATE EXTENSION', 'ALTER EXTENSION')
-  EXECUTE FUNCTION qsys.guard_owner_rights();
+
+-- One event trigger at the end of every DDL command runs the name guard, the
+-- owner-rights guard (only after the commands that make, change or grant
+-- routines: a GRANT's in a CREATE SCHEMA, the routines of an extension's
+-- script; any other command makes and changes none), the object-reach guard
+-- (sql/97-object-reach.sql) and the DDL bookkeeping (qsys.note_ddl,
+-- sql/20-catalog.sql), in that order, each once it is made. It reads the
+-- command's list once and leaves out a guard only where the catalog shows at
+-- once that the guard would find nothing (devhost/ext/ddl_guards.c): each an
+-- event trigger of its own cost a plain CREATE TABLE half again as much.
+CREATE FUNCTION qsys.ddl_command_end_guards() RETURNS event_trigger
+  LANGUAGE c AS :'ext_lib', 'ddl_command_end_guards';
+REVOKE ALL ON FUNCTION qsys.ddl_command_end_guards() FROM PUBLIC;
+CREATE EVENT TRIGGER guard_ddl ON ddl_command_end EXECUTE FUNCTION qsys.ddl_command_end_guards();
 
 -- Each user's own library, as a host user profile's default collection: the
 -- first schema of its path, where an unqualified CREATE puts its object (the

@@ -808,10 +808,12 @@ END $$;
 -- does, never the error. The error function's arguments are the call's
 -- (LEFT's start 1, SUBSTR's missing length 0), so that the planner never
 -- folds it into a constant (and raises) where the check depends on a column.
--- LEFT is rpad alone, which cuts a longer value and pads a shorter one; SUBSTR
--- compares its end with the value's length (start and length folded into one
--- constant where the call gives them), and pads only past the value's end:
--- a call fewer a row than asking both.
+-- Both take the characters asked for and pad past the value's end in one
+-- walk over no more of the value than the result reaches (a C function,
+-- devhost/ext/db2_substr.c), where PostgreSQL's substr and rpad, or length
+-- and substr, walked it twice a row.
+CREATE FUNCTION sysibm.db2_substr_padded(s text, start integer, n integer) RETURNS text
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_substr_padded';
 CREATE FUNCTION sysibm.db2_substr_error(fn text, s text, start integer, n integer) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
@@ -824,15 +826,14 @@ CREATE FUNCTION sysibm.substr(s text, start integer, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN start < 1 OR n < 0
                 THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, n)
-                WHEN n::bigint + start - 1 <= pg_catalog.length(s) THEN pg_catalog.substr(s, start, n)
-                ELSE pg_catalog.rpad(pg_catalog.substr(s, start, n), n) END $$;
+                ELSE sysibm.db2_substr_padded(s, start, n) END $$;
 CREATE FUNCTION sysibm.substr(s text, start integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN start < 1
                 THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, 0) ELSE pg_catalog.substr(s, start) END $$;
 CREATE FUNCTION sysibm.left(s text, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, 1, n) ELSE pg_catalog.rpad(s, n) END $$;
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, 1, n) ELSE sysibm.db2_substr_padded(s, 1, n) END $$;
 
 -- A labeled duration (n YEARS, MONTHS, DAYS, HOURS, MINUTES, SECONDS,
 -- MICROSECONDS) as the front end writes it: sysibm.db2_duration(n, 'DAY').

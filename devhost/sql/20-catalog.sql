@@ -89,7 +89,7 @@ DECLARE
   found_ integer;
   what text := CASE p_kind WHEN 'ROUTINE' THEN '*N' WHEN 'SEQUENCE' THEN '*DTAARA' ELSE '*FILE' END;
 BEGIN
-  IF NOT coalesce(has_schema_privilege(session_user, (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_), 'USAGE'),
+  IF NOT coalesce(has_schema_privilege(qsys.rights_user(), (SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_), 'USAGE'),
                   true) THEN
     PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in QSYS type *LIB.', shown));
   END IF;
@@ -115,7 +115,7 @@ BEGIN
   IF obj IS NULL THEN
     PERFORM qsys.host_error('42704', format('SQL0204 %s in %s type %s not found.', qsys.host_name(p_name), shown, what));
   END IF;
-  IF NOT pg_has_role(session_user, owner, 'USAGE') THEN
+  IF NOT pg_has_role(qsys.rights_user(), owner, 'USAGE') THEN
     PERFORM qsys.host_error('42501', format('SQL0551 Not authorized to object %s in %s type %s.',
                                             qsys.host_name(p_name), shown,
                                             CASE p_kind WHEN 'ROUTINE' THEN '*N' ELSE what END));
@@ -145,11 +145,11 @@ GRANT EXECUTE ON FUNCTION qsys.label_on(text, text, text, text, text, integer, t
 CREATE FUNCTION qsys.view_text(p_view oid) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT pg_get_viewdef(c.oid) FROM pg_class c
-  WHERE c.oid = p_view AND c.relkind IN ('v', 'm') AND has_schema_privilege(session_user, c.relnamespace, 'USAGE') $$;
+  WHERE c.oid = p_view AND c.relkind IN ('v', 'm') AND has_schema_privilege(qsys.rights_user(), c.relnamespace, 'USAGE') $$;
 CREATE FUNCTION qsys.trigger_text(p_trigger oid) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
-  WHERE t.oid = p_trigger AND has_schema_privilege(session_user, c.relnamespace, 'USAGE') $$;
+  WHERE t.oid = p_trigger AND has_schema_privilege(qsys.rights_user(), c.relnamespace, 'USAGE') $$;
 
 CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
   LANGUAGE sql IMMUTABLE AS $$
@@ -270,19 +270,29 @@ DECLARE
   n integer;
   passed text[] := '{}';
 BEGIN
-  SELECT r.relname, r.relnamespace, r.relkind INTO c FROM pg_class r WHERE r.oid = p_rel;
+  -- The file, whether it is a primary key's index, and the name it has, read at once.
+  SELECT r.relname, r.relnamespace, r.relkind,
+         EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = r.oid AND i.indisprimary) AS key,
+         t.sysname, t.lib
+    INTO c
+  FROM pg_class r LEFT JOIN qsys.obj_times t ON t.reloid = r.oid
+  WHERE r.oid = p_rel;
   IF NOT FOUND OR c.relkind NOT IN ('r', 'p', 'v', 'm', 'i') THEN
     RETURN;
   END IF;
   -- A primary key's index is no file of its own (one made a key by ALTER
   -- TABLE ... USING INDEX gives its name back).
-  IF EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = p_rel AND i.indisprimary) THEN
+  IF c.key THEN
     UPDATE qsys.obj_times SET sysname = NULL, lib = NULL WHERE reloid = p_rel AND sysname IS NOT NULL;
     RETURN;
   END IF;
-  SELECT t.sysname, t.lib INTO have, have_lib FROM qsys.obj_times t WHERE t.reloid = p_rel;
+  have := c.sysname;
+  have_lib := c.lib;
   own := qsys.natural_sysname(c.relname);
-  prefix := qsys.sysname_prefix(c.relname);
+  -- The prefix of a numbered name, needed only when the file's own name is no system name or is taken.
+  IF own IS NULL THEN
+    prefix := qsys.sysname_prefix(c.relname);
+  END IF;
   LOOP
     IF have IS NOT NULL AND NOT have = ANY (passed)
        AND (have = own OR (own IS NULL AND qsys.numbered_sysname(have, prefix)))
@@ -294,6 +304,9 @@ BEGIN
                           WHERE t.lib = c.relnamespace AND t.sysname = own AND t.reloid <> p_rel) THEN
       want := own;
     ELSE
+      IF prefix IS NULL THEN
+        prefix := qsys.sysname_prefix(c.relname);
+      END IF;
       -- The first number free: 1, or one past a number taken or passed over, that is neither.
       WITH used AS MATERIALIZED (
         SELECT substr(t.sysname, length(prefix) + 1)::integer AS k
@@ -319,6 +332,14 @@ BEGIN
     IF pg_try_advisory_xact_lock(hashtext('qsys.sysname ' || c.relnamespace::text), hashtext(want)) THEN
       IF NOT EXISTS (SELECT 1 FROM qsys.obj_times t
                      WHERE t.lib = c.relnamespace AND t.sysname = want AND t.reloid <> p_rel) THEN
+        -- Read committed, that statement's snapshot was taken under the lock,
+        -- after every other job that gave the name has ended: the name is
+        -- free, and no subtransaction is needed to take it.
+        IF current_setting('transaction_isolation') = 'read committed' THEN
+          UPDATE qsys.obj_times SET sysname = want, lib = c.relnamespace
+          WHERE reloid = p_rel AND (sysname, lib) IS DISTINCT FROM (want, c.relnamespace);
+          RETURN;
+        END IF;
         BEGIN
           UPDATE qsys.obj_times SET sysname = want, lib = c.relnamespace
           WHERE reloid = p_rel AND (sysname, lib) IS DISTINCT FROM (want, c.relnamespace);
@@ -432,11 +453,17 @@ BEGIN
   END IF;
   -- A routine made or replaced has the body this statement gave it; the front
   -- end's CREATE records the text as written afterwards.
-  made_routines := ARRAY(SELECT c.objid FROM unnest(classes, objects, tags) c(classid, objid, tag)
-                         WHERE c.classid = 'pg_catalog.pg_proc'::regclass
-                           AND c.tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE'));
+  IF 'pg_catalog.pg_proc'::regclass::oid = ANY (classes) THEN
+    made_routines := ARRAY(SELECT c.objid FROM unnest(classes, objects, tags) c(classid, objid, tag)
+                           WHERE c.classid = 'pg_catalog.pg_proc'::regclass
+                             AND c.tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE'));
+  END IF;
   IF made_routines <> '{}' THEN
     DELETE FROM qsys.routine_src t WHERE t.procoid = ANY (made_routines);
+    -- Its parameters' declared sizes are those the front end's CREATE records
+    -- afterwards, if any: none of an earlier routine that had its oid (a
+    -- temporary one that ended with its job, whose drop no trigger noted).
+    DELETE FROM qsys.parm_decl t WHERE t.procoid = ANY (made_routines);
     -- The routine a CREATE FUNCTION/PROCEDURE made or replaced, for
     -- qsys.create_sql_routine to record its parameters' declared sizes.
     PERFORM set_config('qsys.created_routine', (SELECT max(m) FROM unnest(made_routines) m)::text, true);
@@ -509,7 +536,7 @@ BEGIN
   END LOOP;
 END $$;
 REVOKE ALL ON FUNCTION qsys.note_ddl() FROM PUBLIC;
-CREATE EVENT TRIGGER note_ddl ON ddl_command_end EXECUTE FUNCTION qsys.note_ddl();
+-- Run at the end of every command by qsys.ddl_command_end_guards (10-base.sql).
 CREATE EVENT TRIGGER note_drop ON sql_drop EXECUTE FUNCTION qsys.note_ddl();
 
 

@@ -97,6 +97,21 @@ CREATE FUNCTION qsys.job_ident() RETURNS char(26)
     SELECT rpad('QZDASOINIT', 10) || rpad(upper(left(session_user, 10)), 10)
            || lpad((pg_backend_pid() % 1000000)::text, 6, '0') $$;
 
+-- A job's attributes, overrides, debug mode and QTEMP files are changed only
+-- by the job's own code: another user's routine, reached through a view, a
+-- trigger or a CALL of the job's, acts with its owner's rights
+-- (qsys.rights_user) and controls no job of another user's. p_cmd names what
+-- was tried, for the job log.
+CREATE FUNCTION qsys.job_own_check(p_cmd text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF qsys.rights_user() <> session_user THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF1344', format('Not authorized to control job %s: it is user %s''s, and this '
+                                                  'code runs with the rights of %s.', rtrim(qsys.job_ident()),
+                                                  upper(session_user), upper(qsys.rights_user())));
+  END IF;
+END $$;
+
 -- Raises the host's "not found" for a QTEMP file this job does not have.
 CREATE FUNCTION qsys.qtemp_check(p_name text) RETURNS boolean
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
@@ -141,6 +156,7 @@ CREATE FUNCTION qsys.qtemp_drop(p_name text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 BEGIN
+  PERFORM qsys.job_own_check('QTEMP/' || upper(p_name));
   IF to_regclass('pg_temp.' || quote_ident(lower(p_name))) IS NOT NULL THEN
     EXECUTE format('DROP VIEW pg_temp.%I', lower(p_name));
   END IF;
@@ -157,6 +173,7 @@ DECLARE
   had text;
   cols text;
 BEGIN
+  PERFORM qsys.job_own_check('QTEMP/' || upper(p_name));
   SELECT f.fmt INTO had FROM qsysjob.qtemp_files f WHERE f.job = pg_backend_pid() AND f.name = upper(p_name);
   IF had IS DISTINCT FROM p_fmt OR to_regclass('pg_temp.' || quote_ident(store)) IS NULL THEN
     PERFORM qsys.qtemp_drop(p_name);
@@ -164,12 +181,13 @@ BEGIN
     DELETE FROM qsysjob.members m WHERE m.job = pg_backend_pid() AND m.lib = 'QTEMP' AND m.file = upper(p_name);
     DELETE FROM qsysjob.srcpf s WHERE s.job = pg_backend_pid() AND s.lib = 'QTEMP' AND s.file = upper(p_name);
     EXECUTE format('CREATE TEMP TABLE %I (LIKE qsysjob.%I INCLUDING DEFAULTS)', store, 'f_' || p_fmt);
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.%I TO PUBLIC', store);
+    -- The job's user's alone: another user's routine in this job acts with its owner's rights.
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.%I TO %I', store, session_user);
     SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO cols
     FROM pg_attribute a WHERE a.attrelid = ('pg_temp.' || quote_ident(store))::regclass
       AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'job';
     EXECUTE format('CREATE TEMP VIEW %I AS SELECT %s FROM pg_temp.%I', lower(p_name), cols, store);
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.%I TO PUBLIC', lower(p_name));
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.%I TO %I', lower(p_name), session_user);
   ELSIF p_replace THEN
     EXECUTE format('DELETE FROM pg_temp.%I', store);
   END IF;
@@ -232,16 +250,19 @@ END $$;
 
 -- The host's object rights, read from PostgreSQL's: creating a file in a library
 -- needs CREATE on its schema; changing or deleting one needs its ownership or
--- the table privilege p_priv (NULL: ownership only). QTEMP is the job's own.
+-- the table privilege p_priv (NULL: ownership only). QTEMP is the job's own:
+-- its user's, not that of another user's routine the job runs.
 CREATE FUNCTION qsys.may_create_in(p_user name, p_lib text) RETURNS boolean
   LANGUAGE sql STABLE AS $$
-    SELECT p_lib = 'QTEMP' OR coalesce((SELECT has_schema_privilege(p_user, n.oid, 'CREATE')
-                                        FROM pg_namespace n WHERE n.nspname = lower(p_lib)), false) $$;
+    SELECT CASE WHEN p_lib = 'QTEMP' THEN p_user = session_user
+                ELSE coalesce((SELECT has_schema_privilege(p_user, n.oid, 'CREATE')
+                               FROM pg_namespace n WHERE n.nspname = lower(p_lib)), false) END $$;
 CREATE FUNCTION qsys.may_change(p_user name, p_lib text, p_rel oid, p_priv text DEFAULT NULL) RETURNS boolean
   LANGUAGE sql STABLE AS $$
-    SELECT p_lib = 'QTEMP' OR coalesce((SELECT pg_has_role(p_user, c.relowner, 'USAGE')
-                                               OR (p_priv IS NOT NULL AND has_table_privilege(p_user, c.oid, p_priv))
-                                        FROM pg_class c WHERE c.oid = p_rel), false) $$;
+    SELECT CASE WHEN p_lib = 'QTEMP' THEN p_user = session_user
+                ELSE coalesce((SELECT pg_has_role(p_user, c.relowner, 'USAGE')
+                                      OR (p_priv IS NOT NULL AND has_table_privilege(p_user, c.oid, p_priv))
+                               FROM pg_class c WHERE c.oid = p_rel), false) END $$;
 -- The relation of a library's file, found without rights to the library.
 CREATE FUNCTION qsys.rel_of(p_lib text, p_file text) RETURNS oid
   LANGUAGE sql STABLE AS $$
@@ -261,11 +282,12 @@ DECLARE
   -- A QTEMP source file is a temporary view of the job (see qsys.qtemp_file).
   nsp text := CASE WHEN j = 0 THEN lower(p_lib) ELSE 'pg_temp' END;
 BEGIN
-  -- Runs with the rights of its owner, so it checks those of the job's user itself.
-  IF NOT qsys.may_create_in(session_user, p_lib) THEN
+  -- Runs with the rights of its owner, so it checks those of the user it acts for itself.
+  IF NOT qsys.may_create_in(qsys.rights_user(), p_lib) THEN
     RAISE EXCEPTION 'CPF2189 %', qsys.not_authorized_text(p_lib, p_file) USING ERRCODE = '38501';
   END IF;
   IF j <> 0 THEN
+    PERFORM qsys.job_own_check('QTEMP/' || upper(p_file));
     PERFORM qsys.qtemp_drop(p_file);
     DELETE FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = 'QTEMP' AND s.file = p_file;
   END IF;
@@ -279,9 +301,9 @@ BEGIN
   EXECUTE format('CREATE TRIGGER srcpf_dml INSTEAD OF INSERT OR UPDATE OR DELETE ON %I.%I'
                  ' FOR EACH ROW EXECUTE FUNCTION qsys.srcpf_dml()', nsp, lower(p_file));
   IF j = 0 THEN
-    EXECUTE format('ALTER VIEW %I.%I OWNER TO %I', nsp, lower(p_file), session_user);
+    EXECUTE format('ALTER VIEW %I.%I OWNER TO %I', nsp, lower(p_file), qsys.rights_user());
   ELSE
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', nsp, lower(p_file));
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO %I', nsp, lower(p_file), session_user);
   END IF;
   IF p_text IS NOT NULL THEN
     EXECUTE format('COMMENT ON VIEW %I.%I IS %L', nsp, lower(p_file), p_text);

@@ -277,13 +277,13 @@ BEGIN
   END IF;
 END $$;
 
--- Whether a library exists and the job's user may not use it. The user is
--- the one who logged on (session_user), also in the functions that run with
--- their owner's rights, where current_user is the owner.
+-- Whether a library exists and the user may not use it: the user whose
+-- rights the calling code has (qsys.rights_user), also in the functions that
+-- run with their owner's rights, where current_user is the owner.
 CREATE FUNCTION qsys.lib_refused(p_lib text) RETURNS boolean
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
-                 WHERE n.nspname = lower(p_lib) AND NOT has_schema_privilege(session_user, n.oid, 'USAGE')) $$;
+                 WHERE n.nspname = lower(p_lib) AND NOT has_schema_privilege(qsys.rights_user(), n.oid, 'USAGE')) $$;
 
 -- Fails the command when it names a library the user may not use, as the
 -- catalog shows such a library to no one but those who may: whatever the
@@ -855,7 +855,7 @@ BEGIN
     END IF;
     PERFORM qsys.cl_fail(p_cmd, 'CPF3012', format('File %s in library %s not found.', q.obj, q.lib));
   END IF;
-  IF NOT qsys.may_change(session_user, s.lib, qsys.rel_of(s.lib, s.file),
+  IF NOT qsys.may_change(qsys.rights_user(), s.lib, qsys.rel_of(s.lib, s.file),
                          CASE WHEN cmd = 'ADDPFM' THEN 'INSERT' ELSE 'DELETE' END) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(s.lib, s.file));
   END IF;
@@ -889,7 +889,7 @@ BEGIN
   IF lib <> 'QTEMP' AND NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = lower(lib)) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2110', format('Library %s not found.', lib));
   END IF;
-  IF NOT qsys.may_create_in(session_user, lib) THEN
+  IF NOT qsys.may_create_in(qsys.rights_user(), lib) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(lib, q.obj));
   END IF;
   IF EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE lib = 'QTEMP' AND job = pg_backend_pid() AND name = q.obj)
@@ -922,7 +922,7 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2105', format('Object %s in %s type *FILE not found.', q.obj, q.lib));
   END IF;
-  IF NOT qsys.may_change(session_user, f.lib, f.reloid) THEN
+  IF NOT qsys.may_change(qsys.rights_user(), f.lib, f.reloid) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(f.lib, q.obj));
   END IF;
   IF f.dtyp = 'S' THEN
@@ -978,7 +978,7 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9801', format('Object %s in library %s not found.', q.obj, q.lib));
   END IF;
-  IF NOT coalesce((SELECT has_schema_privilege(session_user, n.oid, 'USAGE') FROM pg_namespace n
+  IF NOT coalesce((SELECT has_schema_privilege(qsys.rights_user(), n.oid, 'USAGE') FROM pg_namespace n
                    WHERE n.nspname = lower(q.lib)), false) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9802', format('Not authorized to object %s in %s type *QRYDFN.', q.obj, q.lib));
   END IF;
@@ -989,8 +989,8 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = sf.lib AND s.file = sf.obj) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9812', format('File %s in library %s not found.', sf.obj, sf.lib));
   END IF;
-  IF NOT qsys.may_change(session_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'INSERT')
-     OR NOT qsys.may_change(session_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'DELETE') THEN
+  IF NOT qsys.may_change(qsys.rights_user(), sf.lib, qsys.rel_of(sf.lib, sf.obj), 'INSERT')
+     OR NOT qsys.may_change(qsys.rights_user(), sf.lib, qsys.rel_of(sf.lib, sf.obj), 'DELETE') THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(sf.lib, sf.obj));
   END IF;
   src := CASE WHEN cmd = 'RTVQMQRY' THEN d.qmsource ELSE d.formsource END;
@@ -1199,6 +1199,7 @@ BEGIN
   -- JOB selects the job the command acts on, which may only be the caller's
   -- own: another job is refused, not changed as this one.
   PERFORM qsys.cl_check_jobs(p_cmd, cmd, p);
+  PERFORM qsys.job_own_check(p_cmd);
   IF cmd = 'CHGJOB' AND wait IS NOT NULL AND wait <> '*SAME' THEN
     IF wait !~ '^(\*NOMAX|[1-9][0-9]{0,6})$' THEN
       PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for DFTWAIT not valid.', wait));
@@ -1217,6 +1218,7 @@ END $$;
 
 CREATE FUNCTION qsys.end_debug() RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+  SELECT qsys.job_own_check('ENDDBG');
   DELETE FROM qsysjob.jobattr WHERE job = pg_backend_pid() AND attr IN ('DEBUG', 'UPDPROD') $$;
 
 -- OVRDBF and DLTOVR change the overrides of the calling job only.
@@ -1230,6 +1232,7 @@ BEGIN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
   END IF;
   PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
+  PERFORM qsys.job_own_check(p_cmd);
   IF cmd = 'DLTOVR' THEN
     DELETE FROM qsysjob.overrides o
     WHERE o.job = pg_backend_pid() AND (coalesce(p ->> 'FILE', p ->> '#1') = '*ALL' OR o.file = coalesce(p ->> 'FILE', p ->> '#1'));
@@ -1277,11 +1280,11 @@ BEGIN
   END IF;
   -- Runs with its owner's rights, so it checks the job user's: reading the from-file,
   -- adding to and clearing the to-file.
-  IF NOT qsys.may_change(session_user, fs.lib, qsys.rel_of(fs.lib, fs.file), 'SELECT') THEN
+  IF NOT qsys.may_change(qsys.rights_user(), fs.lib, qsys.rel_of(fs.lib, fs.file), 'SELECT') THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(fs.lib, fs.file));
   END IF;
-  IF NOT qsys.may_change(session_user, ts.lib, qsys.rel_of(ts.lib, ts.file), 'INSERT')
-     OR (opt = '*REPLACE' AND NOT qsys.may_change(session_user, ts.lib, qsys.rel_of(ts.lib, ts.file), 'DELETE')) THEN
+  IF NOT qsys.may_change(qsys.rights_user(), ts.lib, qsys.rel_of(ts.lib, ts.file), 'INSERT')
+     OR (opt = '*REPLACE' AND NOT qsys.may_change(qsys.rights_user(), ts.lib, qsys.rel_of(ts.lib, ts.file), 'DELETE')) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(ts.lib, ts.file));
   END IF;
   IF opt NOT IN ('*NONE', '*ADD', '*REPLACE') THEN
@@ -1430,4 +1433,5 @@ GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric), qsys.qcmdexc_in(varch
   qsys.runsqlstm_next(jsonb) TO :"users";
 -- The command runs with the user's rights (RUNSQLSTM and CALL run the user's
 -- own statements); the job store and the catalog tables are written only by
--- the SECURITY DEFINER command functions, which check session_user's rights.
+-- the SECURITY DEFINER command functions, which check the rights of the user
+-- the calling code acts for (qsys.rights_user).

@@ -25,7 +25,7 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'SQL0204 % in % type *TRIGGER not found.', upper(p_name), upper(p_lib) USING ERRCODE = '42704';
   END IF;
-  IF NOT (pg_has_role(session_user, t.relowner, 'USAGE') OR has_table_privilege(session_user, t.rel, 'TRIGGER')) THEN
+  IF NOT (pg_has_role(qsys.rights_user(), t.relowner, 'USAGE') OR has_table_privilege(qsys.rights_user(), t.rel, 'TRIGGER')) THEN
     RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *TRIGGER.', upper(p_name), upper(p_lib)
       USING ERRCODE = '42501';
   END IF;

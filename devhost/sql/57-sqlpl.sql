@@ -81,18 +81,22 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'SQL0204 Routine % not found.', p_routine USING ERRCODE = '42704';
   END IF;
-  IF NOT pg_has_role(session_user, r.proowner, 'USAGE') THEN
+  IF NOT pg_has_role(qsys.rights_user(), r.proowner, 'USAGE') THEN
     RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', qsys.host_name(r.proname), qsys.host_name(r.nspname),
       CASE WHEN r.prokind = 'p' THEN 'PGM' ELSE 'SRVPGM' END USING ERRCODE = '42501';
   END IF;
-  -- Rows of routines dropped meanwhile, whose oids a later routine may take.
-  DELETE FROM qsys.parm_decl x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid);
+  -- (The rows of a routine that had its oid before went when it was made:
+  -- qsys.note_ddl.)
   DELETE FROM qsys.parm_decl WHERE procoid = p_routine;
   INSERT INTO qsys.parm_decl (procoid, ordinal, type, length, scale)
   SELECT p_routine, d.ord, upper(d.type), d.len, d.sc
   FROM unnest(p_types, p_lengths, p_scales) WITH ORDINALITY AS d(type, len, sc, ord)
   WHERE d.type IS NOT NULL AND d.ord <= r.nargs + 1;
-  DELETE FROM qsys.routine_src x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid);
+  -- The texts of routines that ended unnoted (a job's temporary ones), each
+  -- looked up by its key: an anti-join would hash every routine of the
+  -- database at every CREATE (5 ms at 12,000 routines).
+  DELETE FROM qsys.routine_src x
+  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid OFFSET 0);
   -- The clauses the front end read from the CREATE (result sets|data
   -- access|deterministic), for this routine only.
   clauses := pg_catalog.string_to_array(pg_catalog.current_setting('qsys.routine_clauses', true), '|');

@@ -1,7 +1,7 @@
 -- Functions that run with their owner's (the superuser's) rights are no one's
 -- by default: the users get only those the program's work reaches (QCMDEXC's
 -- commands, the QTEMP views and the job-log programs), and those check the
--- user's own rights (session_user) for every library they are given, whether
+-- user's own rights (qsys.rights_user) for every library they are given, whether
 -- QCMDEXC or the user calls them (qsys.cl_check_libs, qsys.lib_refused), and
 -- write only the calling job's rows of the job store. The users may read the
 -- job store and the catalog tables, never write them.

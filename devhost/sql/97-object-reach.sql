@@ -361,16 +361,9 @@ BEGIN
   END LOOP;
 END $$;
 REVOKE ALL ON FUNCTION qsys.guard_object_reach() FROM PUBLIC;
--- Named to run after the owner-rights guard, which gives a routine made by
--- the same command its owner's rights first. Only the commands that make or
--- change an expression, an object's routine or an object's owner, or a
--- routine objects may call, have it run: not a COMMENT, GRANT or DROP.
-CREATE EVENT TRIGGER guard_reach ON ddl_command_end
-  WHEN TAG IN ('CREATE TABLE', 'CREATE TABLE AS', 'SELECT INTO', 'ALTER TABLE', 'CREATE VIEW', 'ALTER VIEW',
-               'CREATE MATERIALIZED VIEW', 'ALTER MATERIALIZED VIEW', 'CREATE INDEX', 'ALTER INDEX',
-               'CREATE RULE', 'CREATE TRIGGER', 'CREATE POLICY', 'ALTER POLICY', 'CREATE DOMAIN',
-               'ALTER DOMAIN', 'ALTER TYPE', 'CREATE OPERATOR', 'ALTER OPERATOR', 'CREATE CAST',
-               'CREATE AGGREGATE', 'ALTER AGGREGATE', 'CREATE FUNCTION', 'ALTER FUNCTION', 'CREATE PROCEDURE',
-               'ALTER PROCEDURE', 'CREATE ROUTINE', 'ALTER ROUTINE', 'CREATE STATISTICS', 'ALTER STATISTICS',
-               'CREATE FOREIGN TABLE', 'ALTER FOREIGN TABLE')
-  EXECUTE FUNCTION qsys.guard_object_reach();
+-- Run after the owner-rights guard, which gives a routine made by the same
+-- command its owner's rights first, by qsys.ddl_command_end_guards
+-- (10-base.sql, devhost/ext/ddl_guards.c), only after the commands that make
+-- or change an expression, an object's routine or an object's owner, or a
+-- routine objects may call (not a COMMENT, GRANT or DROP), and only where
+-- what the command made holds an expression or runs a routine.

@@ -99,7 +99,8 @@ Result putBigInt(const QVariant &v, const ParmSlot &slot, SQLLEN &indicator)
         odbcmem::putQ(slot.data, v.toLongLong());
     } else {
         const QVariant d = odbcmodules::SafeCDbl(v);
-        if (VbErrorValue::is(d) || std::fabs(d.toDouble()) > 9.2e18)
+        // Written so that NaN fails too: converting it to an integer is undefined.
+        if (VbErrorValue::is(d) || !(std::fabs(d.toDouble()) <= 9.2e18))
             return Result::NotConverted;
         odbcmem::putQ(slot.data, qint64(std::nearbyint(d.toDouble())));
     }

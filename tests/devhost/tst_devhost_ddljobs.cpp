@@ -128,3 +128,34 @@ TEST_F(DdlJobsTest, TwoJobsInOneLibraryGetDistinctSystemNames)
         QStringList({ a + "|mixed a|MIXED00001", a + "|mixed b|MIXED00002", a + "|mixed c|MIXED00003",
             a + "|mixed d|MIXED00005", a + "|mixed f|MIXED00004" }));
 }
+
+// A job that reads the catalog in a snapshot of its unit of work (repeatable
+// read, serializable) does not see a system name another job committed after
+// the snapshot was taken: its file takes the next number, as a job of read
+// committed does, and its CREATE is not refused.
+TEST_F(DdlJobsTest, AJobWhoseSnapshotIsOlderThanAnothersCommitTakesTheNextName)
+{
+    for (const char *isolation : { "RR", "RS", "ALL", "CS" }) {
+        SCOPED_TRACE(isolation);
+        const QString name = QStringLiteral("snap %1").arg(QLatin1String(isolation)).toLower();
+        const std::unique_ptr<TransactionJob> late = job();
+        const std::unique_ptr<TransactionJob> early = job();
+        ASSERT_TRUE(late->exec(QStringLiteral("set transaction isolation level %1").arg(QLatin1String(isolation))).ok);
+        ASSERT_TRUE(late->commit());
+        // Its snapshot, taken before the other job's file is made.
+        ASSERT_TRUE(late->exec(QStringLiteral("SELECT COUNT(*) FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1'")
+                                   .arg(m_lib.toUpper()))
+                        .ok);
+        ASSERT_TRUE(early->exec(QStringLiteral("CREATE TABLE %1.\"%2 a\" (ID INTEGER)").arg(m_lib, name)).ok);
+        ASSERT_TRUE(early->commit());
+        const TransactionJob::Result r
+            = late->exec(QStringLiteral("CREATE TABLE %1.\"%2 b\" (ID INTEGER)").arg(m_lib, name));
+        EXPECT_TRUE(r.ok) << r.state.toStdString() << " " << r.message.toStdString();
+        EXPECT_TRUE(late->commit());
+    }
+    const QString a = m_lib.toUpper();
+    EXPECT_EQ(systemNames(),
+        QStringList({ a + "|snap all a|SNAP_00005", a + "|snap all b|SNAP_00006", a + "|snap cs a|SNAP_00007",
+            a + "|snap cs b|SNAP_00008", a + "|snap rr a|SNAP_00001", a + "|snap rr b|SNAP_00002",
+            a + "|snap rs a|SNAP_00003", a + "|snap rs b|SNAP_00004" }));
+}

@@ -193,6 +193,37 @@ TEST_F(DevhostValuesTest, SubstrAndLeftFollowTheLengthAttribute)
     expectAnswers(cases);
 }
 
+// The start and length count characters, not bytes: SUBSTR and LEFT of a
+// VARCHAR holding characters of two and three bytes in UTF-8 (every prefix of
+// the text, the empty one included), at every start and length within the
+// bounds, give the characters the rule gives, padded with blanks.
+TEST_F(DevhostValuesTest, SubstrAndLeftCountCharactersNotBytes)
+{
+    const QString text = QStringLiteral("\u00c4\u20acs\u00df\u00e9\u00a5\u00dc\u20ac");
+    QStringList rows;
+    for (int n = 0; n <= text.size(); ++n)
+        rows << QStringLiteral("(%1, '%2')").arg(n).arg(text.left(n));
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.MB (K INTEGER NOT NULL, V8 VARCHAR(8))"),
+        lib("INSERT INTO %1.MB VALUES ") + rows.join(','),
+    })) << m_db->lastError().toStdString();
+    std::vector<Case> cases;
+    auto expectedOf = [&](int start, int length) {
+        std::vector<std::optional<QString>> expected;
+        for (int n = 0; n <= text.size(); ++n)
+            expected.push_back(*substrRule(text.left(n), 8, false, start, length) + QLatin1Char('|'));
+        return expected;
+    };
+    for (int start = 1; start <= 9; ++start)
+        for (int length = 0; length <= 9 - start; ++length)
+            cases.push_back({ lib("SELECT SUBSTR(V8, %2, %3) CONCAT '|' FROM %1.MB ORDER BY K").arg(start).arg(length),
+                expectedOf(start, length), "SQL0138" });
+    for (int n = 0; n <= 8; ++n)
+        cases.push_back(
+            { lib("SELECT LEFT(V8, %2) CONCAT '|' FROM %1.MB ORDER BY K").arg(n), expectedOf(1, n), "SQL0138" });
+    expectAnswers(cases);
+}
+
 // The column's table found however the statement names it: qualified by its
 // correlation name or its table's name, beside another table, in a list of
 // tables, in a subquery, in UPDATE.

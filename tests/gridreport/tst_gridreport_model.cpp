@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -167,6 +168,10 @@ TEST(ombGridReportTest, FieldsAreKeyedWithoutRegardToCase)
     EXPECT_EQ(errorOf([&] { r.Field(3); }), ombGridErrors::SubscriptOutOfRange);
     EXPECT_EQ(errorOf([&] { r.Field(0); }), ombGridErrors::SubscriptOutOfRange);
     EXPECT_EQ(errorOf([&] { r.Field(QStringLiteral("NOPE")); }), ombGridErrors::InvalidArgument);
+    // A position given as any number: rounded inside int's range, an overflow outside it or when no number.
+    EXPECT_EQ(r.Fields()->Item(QVariant(2.4))->FieldName(), "ID");
+    EXPECT_EQ(errorOf([&] { r.Fields()->Item(QVariant(1e10)); }), ombGridErrors::Overflow);
+    EXPECT_EQ(errorOf([&] { r.Fields()->Item(QVariant(std::nan(""))); }), ombGridErrors::Overflow);
     EXPECT_EQ(errorOf([&] { r.AddField(nullptr); }), ombGridErrors::ObjectNotSet);
     // Both collections hold the very same objects.
     r.Field(QStringLiteral("ID"))->setHidden(true);

@@ -15,6 +15,7 @@
 #include <ombRuntime/OmbError.h>
 
 #include <QDateTime>
+#include <cmath>
 
 #include <sqlext.h>
 
@@ -567,6 +568,8 @@ TEST_F(odbcstmtSqliteTest, EverySlotKindTakesTheSameValuesThroughArraysAndPutBD)
             QStringLiteral("9007199254740993"), 0 },
         { "bigint from a double", SQL_BIGINT, 0, 1e15, QStringLiteral("1000000000000000"), 0 },
         { "bigint beyond 64 bits", SQL_BIGINT, 0, 1e19, QString(), 13 },
+        { "bigint from not a number", SQL_BIGINT, 0, std::nan(""), QString(), 13 },
+        { "integer from not a number", SQL_INTEGER, 0, std::nan(""), QString(), 13 },
         { "double", SQL_DOUBLE, 0, 2.5, QStringLiteral("2.5"), 0 },
         { "text counted in characters", SQL_VARCHAR, 5, QStringLiteral("Grüße"), QStringLiteral("Grüße"), 0 },
         { "text longer than declared", SQL_VARCHAR, 5, QStringLiteral("Grüßen"), QString(), errorNumber(11304) },

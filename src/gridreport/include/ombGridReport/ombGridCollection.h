@@ -172,7 +172,8 @@ private:
         case QMetaType::Float:
         case QMetaType::Bool: {
             const double d = v.toDouble();
-            if (d < -2147483648.0 || d > 2147483647.0)
+            // Written so that NaN fails too: converting it to an integer is undefined.
+            if (!(d >= -2147483648.0 && d <= 2147483647.0))
                 ombGridErrors::raise(ombGridErrors::Overflow, m_source, QStringLiteral("Overflow"));
             return indexForPosition(int(std::nearbyint(d)));
         }

@@ -1,0 +1,21 @@
+/*
+ * What the DDL guards' C parts (ddl_guards.c, owner_rights.c) share.
+ */
+#ifndef OMBRIX_DDL_GUARDS_H
+#define OMBRIX_DDL_GUARDS_H
+
+/*
+ * Gives the routines a CREATE FUNCTION or CREATE PROCEDURE made their owner's
+ * rights and the command's path when each is the owner-rights guard's
+ * everyday case; false, having changed nothing, when any is not.
+ */
+extern bool owner_rights_everyday(const Oid *routines, int count);
+
+/*
+ * Whether a routine keeps its caller's rights, which makes it its owner's
+ * alone to run: made with SET OPTION USRPRF = *USER, or a procedure that
+ * ends its own unit of work (qsys.ends_transaction).
+ */
+extern bool routine_keeps_callers_rights(Oid routine);
+
+#endif
