@@ -81,5 +81,6 @@ function(omb_add_fuzz_target name)
                                 ${F_ARGS} ${work} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+  omb_test_cost(${name})
   set_property(GLOBAL APPEND PROPERTY OMB_FUZZ_TARGETS ${name})
 endfunction()

@@ -16,17 +16,33 @@
 # of silently compiling the headers again.
 #
 # The headers come in before a source's first line, so a source that forgets one
-# of them still compiles; with the option on every build (dev, sanitizers, ci)
-# does the same, so the build a newcomer runs and CI's agree. The fuzz build
-# (Clang) has none: Clang rejects a header whose macros differ from the target's
-# in any way. Off by default: loading a 140-200 MB header costs GCC 2-3 s of
-# system time a unit, and on a busy machine whole builds took as much CPU with
-# the headers as without (docs/development.md has the figures).
+# of them still compiles here; the dev build, which has none, is the one that
+# shows it. The fuzz build (Clang) has none either: Clang rejects a header whose
+# macros differ from the target's in any way.
+#
+# OMB_PCH is ON, OFF (the default) or AUTO: on only where no compiler cache
+# serves the build (no ccache, or CCACHE_DISABLE set when configuring). GCC
+# never writes the same header twice (two compiles of one differ), and ccache
+# hashes the header each unit uses, so in a fresh build folder a warm cache
+# would miss on every unit; without a cache the headers save a third of a cold
+# sanitized build's CPU. The ci preset and the ThreadSanitizer check build
+# (scripts/build-checks) say AUTO; the dev build keeps them off, so that each
+# source reads its own headers (docs/development.md has the figures).
 include_guard(GLOBAL)
 
-option(OMB_PCH "Precompile the standard and Qt headers, one header per kind of target" OFF)
+set(OMB_PCH OFF CACHE STRING
+    "Precompile the standard and Qt headers, one header per kind of target: ON, OFF or AUTO (on without a compiler cache)")
+set(omb_pch_wanted FALSE)
+if(OMB_PCH STREQUAL "AUTO")
+  # Decided at each configure, from the launcher found and the environment.
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER OR DEFINED ENV{CCACHE_DISABLE})
+    set(omb_pch_wanted TRUE)
+  endif()
+elseif(OMB_PCH)
+  set(omb_pch_wanted TRUE)
+endif()
 # GCC only: see above.
-if(OMB_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(omb_pch_wanted AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(OMB_PCH_ACTIVE TRUE)
 else()
   set(OMB_PCH_ACTIVE FALSE)
@@ -87,7 +103,11 @@ endfunction()
 # Called once at the end of configure.
 function(omb_apply_precompiled_headers)
   if(NOT OMB_PCH_ACTIVE)
-    message(STATUS "Precompiled headers: off")
+    if(OMB_PCH STREQUAL "AUTO" AND NOT omb_pch_wanted)
+      message(STATUS "Precompiled headers: off (AUTO: a compiler cache serves this build)")
+    else()
+      message(STATUS "Precompiled headers: off")
+    endif()
     return()
   endif()
   omb__all_targets(${CMAKE_SOURCE_DIR} targets)

@@ -372,8 +372,33 @@ function(omb_add_test name)
   # the X wrapper exit with the skip code. The exit code alone decides, so that
   # a program that fails after its summary is a failure.
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  omb_test_cost(${name})
   if(A_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+  endif()
+endfunction()
+
+# Gives test name its cost from cmake/test-costs.txt (seconds in a ci run):
+# ctest --parallel starts the costliest tests first, so that a long test does
+# not start near the end of the stage while the other jobs run out of work.
+set(OMB__TEST_COSTS_FILE ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
+function(omb_test_cost name)
+  get_property(loaded GLOBAL PROPERTY OMB__TEST_COSTS_LOADED)
+  if(NOT loaded)
+    set(table ${OMB__TEST_COSTS_FILE})
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+    file(STRINGS ${table} rows REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
+    foreach(row IN LISTS rows)
+      string(REPLACE " " ";" row "${row}")
+      list(GET row 0 test)
+      list(GET row 1 seconds)
+      set_property(GLOBAL PROPERTY OMB__TEST_COST_${test} ${seconds})
+    endforeach()
+    set_property(GLOBAL PROPERTY OMB__TEST_COSTS_LOADED TRUE)
+  endif()
+  get_property(seconds GLOBAL PROPERTY OMB__TEST_COST_${name})
+  if(seconds)
+    set_tests_properties(${name} PROPERTIES COST ${seconds})
   endif()
 endfunction()
 
