@@ -63,6 +63,16 @@ rows of them are those): with --serial D - E 38.3 against 22.3 ms (1.71x),
 S - U 37.8 against 28.0 (1.35x). 4552253 runs neither TIMESTAMPDIFF(16,
 CHAR(S - U)) nor D + 1 DAY. The functions are still inlined
 (tests/devhost/tst_devhost_inlined.cpp passes).
+
+Again on a quiet machine (load 1), fb3153f against 4552253, --serial --runs
+11, wall / CPU / the job's own: SUBSTR 0.85 / 0.83 / 0.86, LEFT 0.79 / 0.85
+/ 0.79, IFNULL 1.18 / 1.22 / 1.18 and VALUE 0.83 / 0.89 / 0.84 (the one
+coalesce both: how far two instances' rows move a ratio even then), DECIMAL
+0.27, CHAR(D, USA) 1.03, DAYS(D) - DAYS(E) 0.89, both AVGs 0.92-0.98, the
+padded compares 0.78 and 0.98; CAST(X AS DECIMAL(9, 2)) 1.20 / 1.18 / 1.21,
+the price of truncating as the host does where 4552253 rounded (1.04-1.33
+over four runs); D - E 1.47 and S - U 1.50 of 4552253's PostgreSQL
+subtractions, which are not the host's durations.
 """
 import argparse
 import os
