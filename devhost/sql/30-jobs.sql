@@ -287,7 +287,6 @@ BEGIN
     RAISE EXCEPTION 'CPF2189 %', qsys.not_authorized_text(p_lib, p_file) USING ERRCODE = '38501';
   END IF;
   IF j <> 0 THEN
-    PERFORM qsys.job_own_check('QTEMP/' || upper(p_file));
     PERFORM qsys.qtemp_drop(p_file);
     DELETE FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = 'QTEMP' AND s.file = p_file;
   END IF;

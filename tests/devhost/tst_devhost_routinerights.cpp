@@ -107,8 +107,9 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
 
     const struct
     {
-        QString body; // a command, or PL/pgSQL statements when it starts with "perform"
+        QString body; // a command, or PL/pgSQL statements where `statements`
         const char *message;
+        bool statements = false;
     } reaches[] = {
         { lib("DLTF FILE(%1/ITEM)"), "CPF2189" },
         { lib("DLTF FILE(%1/SRC)"), "CPF2189" },
@@ -139,23 +140,23 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         { QStringLiteral("RMVM FILE(QTEMP/MINE) MBR(A)"), "CPF2189" },
         { QStringLiteral("CPYF FROMFILE(QTEMP/MINE) TOFILE(%1/GSRC) FROMMBR(A) TOMBR(A) MBROPT(*REPLACE)").arg(m_glib),
             "CPF2189" },
-        { QStringLiteral("perform 1; insert into %1.loot select srcdta from pg_temp.mine").arg(m_glib), "SQL0551" },
-        { QStringLiteral("perform 1; update pg_temp.mine set srcdta = 'the guest''s'"), "SQL0551" },
+        { QStringLiteral("insert into %1.loot select srcdta from pg_temp.mine").arg(m_glib), "SQL0551", true },
+        { QStringLiteral("update pg_temp.mine set srcdta = 'the guest''s'"), "SQL0551", true },
         { QStringLiteral("perform qsys.label_on('TABLE', '%1', 'item', NULL, 'T', NULL, 'guest''s label')")
                 .arg(m_lib.toLower()),
-            "SQL0551" },
+            "SQL0551", true },
         { QStringLiteral("perform qsys.record_sql_trigger('%1', 'itemins', 'DB2SQL', '{}', NULL, 'guest''s text')")
                 .arg(m_lib.toLower()),
-            "SQL0551" },
+            "SQL0551", true },
         { QStringLiteral("perform qsys.record_routine_parms('%1.itemtrg()'::regprocedure, '{}', '{}', '{}', "
                          "'guest''s text')")
                 .arg(m_lib.toLower()),
-            "SQL0551" },
+            "SQL0551", true },
     };
     int n = 0;
     for (const auto &c : reaches) {
         ++n;
-        const QString body = c.body.startsWith(QLatin1String("perform")) ? c.body : commandBody(c.body);
+        const QString body = c.statements ? c.body : commandBody(c.body);
         ASSERT_TRUE(m_guest->execAll({
             QStringLiteral("create function %1.f%2() returns integer language plpgsql as $$ begin %3; return 1; end $$")
                 .arg(m_glib)
