@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -68,11 +70,21 @@ TEST_F(CrashTest, EveryAnsweredCommitSurvivesABackendKilled)
     // The rows of each job whose COMMIT was answered: 1 to answered[j].
     std::vector<std::atomic<int>> answered(jobs);
     std::vector<std::thread> writers;
+    std::mutex connectOneAtATime;
     const QString cs = connectionString();
     const QString insert = lib("INSERT INTO %1.T VALUES (%2, %3)");
     for (int j = 0; j < jobs; ++j) {
         writers.emplace_back([&, j] {
-            TransactionJob job(cs);
+            // psqlODBC sets the process's locale and back while it connects
+            // (setlocale, which is not thread-safe: two connects at once read
+            // the name one of them has freed), so the jobs connect one at a
+            // time; they commit side by side once connected.
+            std::optional<TransactionJob> connecting;
+            {
+                const std::lock_guard<std::mutex> one(connectOneAtATime);
+                connecting.emplace(cs);
+            }
+            TransactionJob &job = *connecting;
             ++started;
             if (!job.connected())
                 return;
