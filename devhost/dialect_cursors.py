@@ -111,20 +111,16 @@ class HandedCursors:
 
 
 # What a CALL's procedure left of its result sets (dialect_resultsets): the
-# transaction's lists and the job's open cursors, read in one query that
-# empties the lists, and chosen here (a query that chose them itself cost the
-# server some 4 ms to plan on a job's first CALL).
+# transaction's lists and the open cursors they name, read in one call that
+# empties the lists (devhost/ext/procedure_marks.c: a query that read them with
+# pg_cursor() and set_config cost a job's first CALL its planning), and chosen
+# here.
 def lists_query(opened, to_client, passed, limit, refcursors):
-    """The query of the lists named (the settings), the open cursors, the
-    procedure's limit and whether the client reads refcursors itself (the
+    """The query of the lists named (the settings), the open cursors they name,
+    the procedure's limit and whether the client reads refcursors itself (the
     values in that order), which empties the lists."""
-    return ("SELECT pg_catalog.current_setting('%s', true), pg_catalog.current_setting('%s', true), "
-            "(SELECT pg_catalog.string_agg(c.name OPERATOR(pg_catalog.||) chr(1) OPERATOR(pg_catalog.||) c.statement, "
-            "chr(2)) FROM pg_catalog.pg_cursor() c), pg_catalog.current_setting('%s', true), "
-            "pg_catalog.current_setting('%s', true), pg_catalog.set_config('%s', '', true), "
-            "pg_catalog.set_config('%s', '', true), pg_catalog.set_config('%s', '', true), "
-            "pg_catalog.set_config('%s', '', true)"
-            % (opened, passed, limit, refcursors, opened, to_client, passed, limit))
+    return "SELECT * FROM qsys.result_set_lists('%s', '%s', '%s', '%s', '%s')" % (
+        opened, to_client, passed, limit, refcursors)
 
 
 def limit_of(values):

@@ -96,14 +96,12 @@ def procedure_mark(body, clauses, kind):
 
 def record_open(cursor, client=False):
     """After OPEN of a returned cursor: its portal name added to the list (and,
-    WITH RETURN TO CLIENT, to the client's: see nested_call)."""
-    out = (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
-           " PERFORM set_config('%s', coalesce(current_setting('%s', true), ''), true);"
-           % (OPENED, OPENED, cursor, LIMIT, MARK))
-    if client:
-        out += (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
-                % (TO_CLIENT, TO_CLIENT, cursor))
-    return out
+    WITH RETURN TO CLIENT, to the client's: see nested_call), the procedure's
+    RESULT SETS noted beside it, in one call of the stand-in's C code
+    (devhost/ext/procedure_marks.c: set_config and current_setting in SQL cost
+    a job's first CALL their planning along the routine's path)."""
+    return " PERFORM qsys.result_set_opened(%s, '%s', '%s', '%s', '%s');" % (
+        cursor, OPENED, LIMIT, MARK, TO_CLIENT if client else "")
 
 
 # The variables of a routine that a CALL in it keeps the lists in.
