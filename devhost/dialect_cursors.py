@@ -2,6 +2,8 @@
 cursors of a CALL that the client reads itself."""
 import re
 
+from dialect_text import other_case
+
 # FOR UPDATE OF column, ...: the host names the columns the cursor updates,
 # PostgreSQL the tables whose rows it locks. The rows read are locked for
 # update all the same, so the column list is dropped, wherever a query stands:
@@ -73,6 +75,19 @@ class HandedCursors:
         self.portals.clear()
         self.unread.clear()
         self.undo = None
+
+    def theirs(self, text):
+        """Whether a text (after the driver's statements in front) is the
+        driver's FETCH or CLOSE of a cursor handed to it, by a name the
+        rewriting leaves as it is ("<unnamed portal 2>": no ordinary name in
+        one case, which it would give the server's case): a statement of the
+        driver's own, in no DB2 form, that goes on as it is (its rewriting,
+        on a job's first CALL, cost more than the FETCH)."""
+        if not self.portals:
+            return False
+        m = _FETCH.match(text) or _CLOSE.match(text)
+        name = m.group(1) if m else None
+        return name is not None and '"' not in name and other_case(name) == name and name in self.portals
 
     def request(self, text):
         """What a request of the client (after the driver's statements in
