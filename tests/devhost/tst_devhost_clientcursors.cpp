@@ -428,3 +428,47 @@ TEST_F(DevhostClientCursorsTest, CallEscapeOfWhatIsNoProcedureGivesWhatTheLookUp
         EXPECT_EQ(m_db->scalar(lib("VALUES NEXT VALUE FOR %1.SEQ")).toInt(), draws) << c.escape;
     }
 }
+
+// A CALL returns its own procedure's result sets only: those of an earlier CALL
+// of the unit of work, on another statement and still open (the host closes a
+// statement's result sets only with it), are not returned again, and stay open.
+TEST_F(DevhostClientCursorsTest, ACallReturnsNoEarlierCallsResultSets)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (N INTEGER)"),
+        lib("INSERT INTO %1.T SELECT G FROM pg_catalog.generate_series(1, 2500) G"),
+        lib("CREATE PROCEDURE %1.ONE () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT N AS A FROM %1.T ORDER BY N; OPEN C1; END"),
+        lib("CREATE PROCEDURE %1.TWO () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT N AS B FROM %1.T WHERE N < 3; "
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT N AS C FROM %1.T WHERE N < 4; OPEN C1; OPEN C2; END"),
+    })) << m_db->lastError().toStdString();
+    for (const int firstRead : { 0, 1 }) {
+        const std::string how = firstRead ? "the first read partly" : "the first not read";
+        ASSERT_TRUE(onFreshConnection(connectionString(), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            ASSERT_TRUE(execDirect(stmt, lib("CALL %1.ONE()"))) << how << ": " << diagnostics(stmt).toStdString();
+            EXPECT_EQ(fetchRows(stmt, firstRead), firstRead) << how;
+            SQLHSTMT second = SQL_NULL_HSTMT;
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &second)));
+            const QByteArray call = lib("CALL %1.TWO()").toUtf8();
+            const SQLRETURN rc = SQLExecDirect(second, (SQLCHAR *)call.constData(), SQL_NTS);
+            EXPECT_EQ(rc, SQL_SUCCESS) << how << ": " << diagnostics(second).toStdString();
+            QStringList results;
+            for (SQLRETURN more = rc; SQL_SUCCEEDED(more); more = SQLMoreResults(second)) {
+                SQLCHAR name[64] = {};
+                SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+                SQLULEN size = 0;
+                SQLDescribeCol(second, 1, name, sizeof name, &length, &type, &size, &digits, &nullable);
+                results << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper()
+                        + QStringLiteral(":%1").arg(fetchRows(second, -1));
+            }
+            EXPECT_EQ(results.join(QLatin1Char(',')), QStringLiteral("B:2,C:3")) << how;
+            SQLFreeHandle(SQL_HANDLE_STMT, second);
+            // The first CALL's cursor is still open, and reads on.
+            EXPECT_EQ(openCursors(dbc), 1) << how;
+            EXPECT_EQ(fetchRows(stmt, -1), 2500 - firstRead) << how;
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        })) << how;
+    }
+}
