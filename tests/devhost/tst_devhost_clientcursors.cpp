@@ -241,30 +241,34 @@ TEST_F(DevhostClientCursorsTest, AFirstBlockThatFailsFailsTheCall)
         { "without the driver's savepoints, after more work", ";Protocol=7.4-0", 2 },
     };
     const QString logged = lib("SELECT COALESCE(STRING_AGG(CAST(K AS VARCHAR(10)), ',' ORDER BY K), '') FROM %1.LOG");
-    for (const auto &c : cases) {
-        ASSERT_TRUE(m_db->exec(lib("DELETE FROM %1.LOG")));
-        const bool connected = onFreshConnection(
-            connectionString() + QString::fromLatin1(c.options), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
-                for (int i = 1; i <= c.before; ++i) {
-                    EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (%2)").arg(-i))) << c.form;
+    // The call escape goes as its CALL, behind the front end's own savepoint.
+    for (const char *call : { "CALL %1.BAD()", "{call %1.BAD()}" }) {
+        for (const auto &c : cases) {
+            const std::string how = std::string(call) + ", " + c.form;
+            ASSERT_TRUE(m_db->exec(lib("DELETE FROM %1.LOG")));
+            const bool connected = onFreshConnection(
+                connectionString() + QString::fromLatin1(c.options), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+                    for (int i = 1; i <= c.before; ++i) {
+                        EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (%2)").arg(-i))) << how;
+                        SQLFreeStmt(stmt, SQL_CLOSE);
+                    }
+                    EXPECT_FALSE(execDirect(stmt, lib(call))) << how;
+                    EXPECT_TRUE(diagnostics(stmt).contains(QLatin1String("SQL0802")))
+                        << how << ": " << diagnostics(stmt).toStdString();
                     SQLFreeStmt(stmt, SQL_CLOSE);
-                }
-                EXPECT_FALSE(execDirect(stmt, lib("CALL %1.BAD()"))) << c.form;
-                EXPECT_TRUE(diagnostics(stmt).contains(QLatin1String("SQL0802")))
-                    << c.form << ": " << diagnostics(stmt).toStdString();
-                SQLFreeStmt(stmt, SQL_CLOSE);
-                EXPECT_EQ(openCursors(dbc), 0) << c.form;
-                EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (2)")))
-                    << c.form << ": " << diagnostics(stmt).toStdString();
-                SQLFreeStmt(stmt, SQL_CLOSE);
-                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT))) << c.form;
-            });
-        ASSERT_TRUE(connected) << c.form;
-        EXPECT_EQ(m_db->scalar(logged).toString(),
-            QString::fromLatin1(c.before == 2 ? "-2,-1,2"
-                    : c.before                ? "-1,2"
-                                              : "2"))
-            << c.form;
+                    EXPECT_EQ(openCursors(dbc), 0) << how;
+                    EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (2)")))
+                        << how << ": " << diagnostics(stmt).toStdString();
+                    SQLFreeStmt(stmt, SQL_CLOSE);
+                    EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT))) << how;
+                });
+            ASSERT_TRUE(connected) << how;
+            EXPECT_EQ(m_db->scalar(logged).toString(),
+                QString::fromLatin1(c.before == 2 ? "-2,-1,2"
+                        : c.before                ? "-1,2"
+                                                  : "2"))
+                << how;
+        }
     }
 }
 
