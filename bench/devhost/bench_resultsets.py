@@ -51,6 +51,13 @@ client process of their own (load 5.3-6.4):
   A   SELECT 4.06 ms   CALL 5.45 ms (1.34x)   {call} 5.95 ms (1.47x)
   B   SELECT 3.79 ms   CALL 6.45 ms (1.70x)   {call} 8.07 ms (2.13x)
 
+and again at the end (the merged head, ef0394b, same devhost/ as 29af213), load 8-11:
+
+  A   SELECT 3.80 ms   CALL 5.80 ms (1.52x)   {call} 5.81 ms (1.53x)
+  B   SELECT 3.84 ms   CALL 6.58 ms (1.71x)   {call} 8.52 ms (2.22x)
+
+The busier the machine, the more the CALL's extra round trip and thread hand-offs cost it.
+
 Where B's CALL spent its time over the SELECT's, on a job's first CALL (the server's log, each
 front end message's time): the procedure's bookkeeping at its OPEN, set_config and current_setting
 planned along the routine's path (0.4 ms; now one call of the stand-in's C code); the read of the
