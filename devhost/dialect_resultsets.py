@@ -726,8 +726,9 @@ class ResultSets:
                            + b"Q" + struct.pack("!I", len(body) + 4) + body
                            + _request((["RELEASE SAVEPOINT " + savepoint] if probe and not fresh else []) + [_LISTS],
                                       self.channel.mark))
-        held.done.wait()
+        # The answers come in order: the lists' done, the CALL's is (one wake-up, not two).
         lists.done.wait()
+        held.done.wait()
         if probe and held.failed and not _in_routine(held):
             undone = self.ask(server, *(["ROLLBACK"] if fresh else ["ROLLBACK TO SAVEPOINT " + savepoint,
                                                                      "RELEASE SAVEPOINT " + savepoint]))
