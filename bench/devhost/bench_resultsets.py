@@ -56,6 +56,11 @@ and again at the end (the merged head, ef0394b, same devhost/ as 29af213), load 
   A   SELECT 3.80 ms   CALL 5.80 ms (1.52x)   {call} 5.81 ms (1.53x)
   B   SELECT 3.84 ms   CALL 6.58 ms (1.71x)   {call} 8.52 ms (2.22x)
 
+and with the CALL waiting for its lists' answer alone (f852ee5), load 4.6-5.9:
+
+  A   SELECT 3.58 ms   CALL 5.28 ms (1.47x)   {call} 4.98 ms (1.39x)
+  B   SELECT 3.45 ms   CALL 5.71 ms (1.66x)   {call} 6.98 ms (2.03x)
+
 The busier the machine, the more the CALL's extra round trip and thread hand-offs cost it.
 
 Where B's CALL spent its time over the SELECT's, on a job's first CALL (the server's log, each
