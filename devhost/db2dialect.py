@@ -292,7 +292,9 @@ def _rewrite_text(sql, channel):
             channel.sql_seen(refused, sql)
             return refused
     try:
-        statement = no_answer(_rewritten(sql[start:]))
+        statement = sql[start:]
+        if channel is None or not channel.results.handed.theirs(statement):
+            statement = no_answer(_rewritten(statement))
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)
@@ -424,12 +426,20 @@ def _server_to_client(server, client, channel):
                 if len(buf) - pos < 1 + length:
                     break
                 started = True
-                answer = _answer(kind, buf[pos:pos + 1 + length], channel)
+                raw = buf[pos:pos + 1 + length]
                 held = channel.current()
                 if isinstance(held, Held):
-                    held.keep(kind, buf[pos:pos + 1 + length], answer)
+                    if held.own and held.rows is None:
+                        # The front end's own statements (a CALL's look-up,
+                        # its lists): the client gets nothing of their answer.
+                        if kind == b"Z":
+                            channel.status = bytes(raw[5:6])
+                        answer = b""
+                    else:
+                        answer = _answer(kind, raw, channel)
+                    held.keep(kind, raw, answer)
                 else:
-                    out += answer
+                    out += _answer(kind, raw, channel)
                 if kind == b"Z":
                     ended.append(channel.answered())
                 pos += 1 + length

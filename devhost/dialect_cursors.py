@@ -2,6 +2,8 @@
 cursors of a CALL that the client reads itself."""
 import re
 
+from dialect_text import other_case
+
 # FOR UPDATE OF column, ...: the host names the columns the cursor updates,
 # PostgreSQL the tables whose rows it locks. The rows read are locked for
 # update all the same, so the column list is dropped, wherever a query stands:
@@ -74,6 +76,19 @@ class HandedCursors:
         self.unread.clear()
         self.undo = None
 
+    def theirs(self, text):
+        """Whether a text (after the driver's statements in front) is the
+        driver's FETCH or CLOSE of a cursor handed to it, by a name the
+        rewriting leaves as it is ("<unnamed portal 2>": no ordinary name in
+        one case, which it would give the server's case): a statement of the
+        driver's own, in no DB2 form, that goes on as it is (its rewriting,
+        on a job's first CALL, cost more than the FETCH)."""
+        if not self.portals:
+            return False
+        m = _FETCH.match(text) or _CLOSE.match(text)
+        name = m.group(1) if m else None
+        return name is not None and '"' not in name and other_case(name) == name and name in self.portals
+
     def request(self, text):
         """What a request of the client (after the driver's statements in
         front) is to the cursors: ("first", query) the first block of one,
@@ -111,20 +126,16 @@ class HandedCursors:
 
 
 # What a CALL's procedure left of its result sets (dialect_resultsets): the
-# transaction's lists and the job's open cursors, read in one query that
-# empties the lists, and chosen here (a query that chose them itself cost the
-# server some 4 ms to plan on a job's first CALL).
+# transaction's lists and the open cursors they name, read in one call that
+# empties the lists (devhost/ext/procedure_marks.c: a query that read them with
+# pg_cursor() and set_config cost a job's first CALL its planning), and chosen
+# here.
 def lists_query(opened, to_client, passed, limit, refcursors):
-    """The query of the lists named (the settings), the open cursors, the
-    procedure's limit and whether the client reads refcursors itself (the
+    """The query of the lists named (the settings), the open cursors they name,
+    the procedure's limit and whether the client reads refcursors itself (the
     values in that order), which empties the lists."""
-    return ("SELECT pg_catalog.current_setting('%s', true), pg_catalog.current_setting('%s', true), "
-            "(SELECT pg_catalog.string_agg(c.name OPERATOR(pg_catalog.||) chr(1) OPERATOR(pg_catalog.||) c.statement, "
-            "chr(2)) FROM pg_catalog.pg_cursor() c), pg_catalog.current_setting('%s', true), "
-            "pg_catalog.current_setting('%s', true), pg_catalog.set_config('%s', '', true), "
-            "pg_catalog.set_config('%s', '', true), pg_catalog.set_config('%s', '', true), "
-            "pg_catalog.set_config('%s', '', true)"
-            % (opened, passed, limit, refcursors, opened, to_client, passed, limit))
+    return "SELECT * FROM qsys.result_set_lists('%s', '%s', '%s', '%s', '%s')" % (
+        opened, to_client, passed, limit, refcursors)
 
 
 def limit_of(values):

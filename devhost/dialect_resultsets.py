@@ -96,14 +96,12 @@ def procedure_mark(body, clauses, kind):
 
 def record_open(cursor, client=False):
     """After OPEN of a returned cursor: its portal name added to the list (and,
-    WITH RETURN TO CLIENT, to the client's: see nested_call)."""
-    out = (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
-           " PERFORM set_config('%s', coalesce(current_setting('%s', true), ''), true);"
-           % (OPENED, OPENED, cursor, LIMIT, MARK))
-    if client:
-        out += (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
-                % (TO_CLIENT, TO_CLIENT, cursor))
-    return out
+    WITH RETURN TO CLIENT, to the client's: see nested_call), the procedure's
+    RESULT SETS noted beside it, in one call of the stand-in's C code
+    (devhost/ext/procedure_marks.c: set_config and current_setting in SQL cost
+    a job's first CALL their planning along the routine's path)."""
+    return " PERFORM qsys.result_set_opened(%s, '%s', '%s', '%s', '%s');" % (
+        cursor, OPENED, LIMIT, MARK, TO_CLIENT if client else "")
 
 
 # The variables of a routine that a CALL in it keeps the lists in.
@@ -469,6 +467,15 @@ def _cursor_row(portals):
             + _message(b"C", b"SELECT 1\x00"))
 
 
+def _in_routine(held):
+    """The request failed inside a routine: its error names the routine's
+    context (a failure of the CALL itself, before any body ran, names none)."""
+    for kind, raw, _ in held.messages:
+        if kind == b"E":
+            return any(f[:1] == b"W" for f in bytes(raw[5:]).split(b"\x00"))
+    return False
+
+
 def _ended_own_unit(held):
     """The request failed because a procedure tried to end the unit of work
     the front end had begun around it (SQLSTATE 2D000)."""
@@ -659,6 +666,9 @@ class ResultSets:
         in_unit = called is not None and (self.channel.status == b"T" or re.search(r"\bBEGIN\b", called[0], re.I))
         if in_unit and called[2] is None:
             return self.in_unit(server, client, body, sql, called[1])
+        if in_unit and not called[3] and self.in_unit(server, client, called[2].encode("utf-8", "surrogateescape")
+                                                      + b"\x00", sql, called[1], probe=True):
+            return True
         count = self.result_sets(server, sql)
         if count < 0 and count not in (PLAIN, PASS):
             return False
@@ -688,7 +698,7 @@ class ResultSets:
         self.finish(server, client, held, count, began, name, refcursors=refcursors)
         return True
 
-    def in_unit(self, server, client, body, sql, name, count=None):
+    def in_unit(self, server, client, body, sql, name, count=None, probe=False):
         """A CALL as written (no escape) in an open unit of work (or one the
         driver's BEGIN in front of it opens): it needs no
         transaction of the front end's own, so it goes out at once, the query
@@ -697,13 +707,33 @@ class ResultSets:
         how many it may return the procedure noted (the catalog tells where
         it did not; `count`: it told already, for the call escape, which
         needs the look-up to know a procedure's from a function's). The
-        answer as for any CALL (finish)."""
+        answer as for any CALL (finish).
+
+        `probe`: the call escape's CALL, sent as at once without the look-up
+        that tells a procedure's name from a function's, behind a savepoint
+        of the front end's own (or first in the unit of work it begins). Where
+        it fails before a routine's body ran (no routine context in the error:
+        a function's name, no such routine, a wrong argument), it is undone,
+        and False returned: the escape goes the look-up's way."""
+        savepoint = own_name("call", self.channel.mark)
+        fresh = probe and self.channel.status != b"T"
         with self.channel.sending:
+            if probe and not fresh:
+                self.channel.hold(own=True)
             held = self.channel.hold()
             lists = self.channel.hold(own=True)
-            server.sendall(b"Q" + struct.pack("!I", len(body) + 4) + body + _request([_LISTS], self.channel.mark))
-        held.done.wait()
+            server.sendall((_request(["SAVEPOINT " + savepoint], self.channel.mark) if probe and not fresh else b"")
+                           + b"Q" + struct.pack("!I", len(body) + 4) + body
+                           + _request((["RELEASE SAVEPOINT " + savepoint] if probe and not fresh else []) + [_LISTS],
+                                      self.channel.mark))
+        # The answers come in order: the lists' done, the CALL's is (one wake-up, not two).
         lists.done.wait()
+        held.done.wait()
+        if probe and held.failed and not _in_routine(held):
+            undone = self.ask(server, *(["ROLLBACK"] if fresh else ["ROLLBACK TO SAVEPOINT " + savepoint,
+                                                                     "RELEASE SAVEPOINT " + savepoint]))
+            if not undone.failed:
+                return False
         values = lists.fields()
         if held.failed or lists.failed or not values or not values[0]:
             # Nothing handed back: the CALL's own answer.

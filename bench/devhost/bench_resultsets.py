@@ -23,24 +23,59 @@ block at a time.
 
     python3 bench/devhost/bench_resultsets.py [--rows N] [--runs N] [--rev REV ...] [--odbc]
         [--devhost DIR]     (DIR: another tree's devhost/, with OMBRIX_HOST_DIR its own host instance)
+        [--first ROUNDS [--also DIR:HOSTDIR ...]]   (the first row alone, in the unit of work:
+                            round by round with other trees and their host instances, first_rows)
 
-Through the driver, 1,000,000 rows, medians of 3; fa9b8df against 6e586e1
-(main's, in parentheses, its own host instance), alternated, four rounds each,
-a shared machine (load 6-7 of 8 cores); first row, all rows, client peak
-memory, client CPU:
+Figures: 29af213 (A) against main's 9fa0278 (B: its devhost/ and bench/ from git archive, its own
+host instance started by its own devhost/start), both server clusters on cores 6-7, the benches
+pinned to cores 4-7 while another helper built and tested on cores 0-3 (load 3-9 of 8 cores).
 
-  unit of work  SELECT   3.3-4.2 ms (3.2-4.8)   3.9-5.2 s (4.2-5.7)  28.9 MB (28.9)  1.8-2.2 s (1.9-2.4)
-                CALL     7.1-7.9 ms, once 15.9 (11.3-16.0)
-                                                4.6-5.3 s (4.2-5.2)  29.2 MB (29.2)  1.9-2.4 s (1.8-2.3)
-                {call}   6.8-11.6 ms (10.7-17.2) 4.7-4.9 s (4.3-4.9) 29.2 MB (29.2)  2.1-2.2 s (1.9-2.2)
-  autocommit    SELECT   3.8-4.4 ms (3.8-4.5)   4.6-5.1 s (4.4-4.8)  29 MB (29)      2.0-2.3 s (1.9-2.1)
-                CALL     3.0-3.2 s (2.6-3.3)    4.1-4.8 s (3.7-4.6)  119 MB (119)    1.7-2.3 s (1.5-1.9)
-                {call}   2.7-3.7 s (2.6-3.4)    3.9-4.7 s (3.6-4.9)  119 MB (119)    1.8-2.0 s (1.5-2.1)
+--odbc --runs 5, 1,000,000 rows, A B A B (medians of 5; first row, all rows, client peak, client
+CPU, front end CPU), each figure A1 / A2 (B1 / B2):
 
-A CALL's first row in the unit of work: 1.9-2.2x the SELECT's in three rounds,
-3.8x in one (main: 2.8-3.5x); the call escape, which asks the catalog first,
-2.1-2.8x. Under autocommit the front end reads the cursors (a cursor of the
-server cannot outlive the autocommitted CALL): as before.
+  unit of work  SELECT   3.4 / 4.7 ms (3.8 / 5.0)    4.5 / 5.1 s (4.5 / 6.5)   29.2 MB (29.3-29.4)
+                         client 2.1 / 2.2 s (2.0 / 2.5)   front end 2.5 / 3.0 s (2.6 / 3.2)
+                CALL     5.9 / 5.4 ms (4.3 / 7.3)    4.8 / 4.4 s (4.1 / 4.9)   29.2 MB (29.2)
+                         client 2.2 / 1.9 s (1.7 / 2.1)   front end 2.7 / 2.5 s (2.3 / 2.7)
+                {call}   5.3 / 4.9 ms (5.1 / 9.4)    4.3 / 3.6 s (3.5 / 5.2)   29.2-29.3 MB (29.2)
+                         client 1.9 / 1.7 s (1.6 / 2.2)   front end 2.4 / 1.9 s (1.9 / 2.8)
+  autocommit    SELECT   4.3 / 3.6 ms (4.0 / 3.6)    4.8 / 4.7 s (4.4 / 4.7)   29.2 MB (29.3-29.4)
+                CALL     2.80 / 2.90 s (2.41 / 3.05) 4.1 / 4.4 s (3.4 / 4.3)   119.4-119.5 MB (119.4-119.5)
+                {call}   2.35 / 4.09 s (2.54 / 3.29) 3.7 / 5.5 s (3.9 / 4.7)   119.5-119.6 MB (119.5)
+
+Medians of 5 at that load move a first row of 4 ms by 2-3 ms from round to round (the unit of
+work's CALL at 1.15-1.74x the SELECT's with A, 1.13-1.46x with B): too few to tell the trees apart.
+So --first: 60 rounds, each round A's then B's SELECT, CALL and {call}, each run a front end and a
+client process of their own (load 5.3-6.4):
+
+  A   SELECT 4.06 ms   CALL 5.45 ms (1.34x)   {call} 5.95 ms (1.47x)
+  B   SELECT 3.79 ms   CALL 6.45 ms (1.70x)   {call} 8.07 ms (2.13x)
+
+and again at the end (the merged head, ef0394b, same devhost/ as 29af213), load 8-11:
+
+  A   SELECT 3.80 ms   CALL 5.80 ms (1.52x)   {call} 5.81 ms (1.53x)
+  B   SELECT 3.84 ms   CALL 6.58 ms (1.71x)   {call} 8.52 ms (2.22x)
+
+and with the CALL waiting for its lists' answer alone (f852ee5), load 4.6-5.9:
+
+  A   SELECT 3.58 ms   CALL 5.28 ms (1.47x)   {call} 4.98 ms (1.39x)
+  B   SELECT 3.45 ms   CALL 5.71 ms (1.66x)   {call} 6.98 ms (2.03x)
+
+The busier the machine, the more the CALL's extra round trip and thread hand-offs cost it.
+
+Where B's CALL spent its time over the SELECT's, on a job's first CALL (the server's log, each
+front end message's time): the procedure's bookkeeping at its OPEN, set_config and current_setting
+planned along the routine's path (0.4 ms; now one call of the stand-in's C code); the read of the
+lists after the CALL, a query of pg_cursor() and set_config planned per job (0.4 ms; now one C
+call, 0.15 ms); the front end's rewording of its own statements' answers for no one (0.1-0.3 ms;
+dropped) and its rewriting of the driver's FETCH of the handed cursor (0.2 ms on a front end's
+first; sent as it is); for {call}, the look-up before it (0.2 ms of the server and a round trip)
+after loading the stand-in's C library into the job (0.9 ms; preloaded now). In the unit of work
+the call escape now goes at once as its CALL (dialect_resultsets.ResultSets.in_unit). What is left:
+the CALL itself (0.5-0.7 ms: the routine compiled on its first call in a job, its cursor's query
+planned at its OPEN) and the driver's second request (its savepoint and FETCH). Under autocommit
+nothing changed: a server cursor cannot outlive the autocommitted CALL, and the front end reads the
+cursors, the driver holding the result whole before the first row (119 MB).
 """
 import argparse
 import base64
@@ -66,8 +101,9 @@ from db2dialect import _message  # noqa: E402
 LIB = "BENCHRS"
 
 
-def host_env():
-    path = env_paths([])[0]
+def host_env(folder=None):
+    """The host instance's env ($OMBRIX_HOST_DIR's, or the one in `folder`)."""
+    path = os.path.join(folder, "env") if folder else env_paths([])[0]
     env = read_env(path)
     env["DIR"] = os.path.dirname(path)
     return env
@@ -204,6 +240,64 @@ def measure(folder, env, sql):
 
 # --- through the ODBC driver ---------------------------------------------------
 
+def first_row_child(port, sql, host):
+    """In a client process of its own, in the unit of work (as odbc_child with
+    autocommit off): prints the seconds to the first row, then ends the
+    statement and the unit of work without reading on."""
+    env = host_env(host)
+    env["OMBRIX_HOST_PORT"] = port
+    odbc = Odbc()
+    dbc = odbc.connect(connection_text(env) + ";FetchRefcursors=1;ConnSettings=SET omb.client_refcursors TO 'on'",
+                       False)
+    stmt = ctypes.c_void_p()
+    odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
+    value = ctypes.create_string_buffer(64)
+    length = ctypes.c_long()
+    start = time.perf_counter()
+    rc = odbc.lib.SQLExecDirect(stmt, sql.encode(), -3)
+    if rc in (0, 1):
+        rc = odbc.lib.SQLFetch(stmt)
+    if rc in (0, 1):
+        odbc.lib.SQLGetData(stmt, 1, 1, value, 64, ctypes.byref(length))
+    first = time.perf_counter() - start
+    if rc not in (0, 1):
+        print("refused")
+        return
+    odbc.lib.SQLFreeHandle(3, stmt)
+    odbc.close(dbc)
+    print("%f" % first)
+
+
+def first_rows(trees, rounds):
+    """--first: the first row alone, in the unit of work, of the SELECT, the
+    CALL and {call}, round by round, each tree's front end and host instance
+    in turn within a round (so that the machine's changing load falls on all
+    alike), each run a client and a front end of its own; the medians and
+    their ratio to the SELECT's."""
+    times = {}
+    for _ in range(rounds):
+        for label, folder, host in trees:
+            env = host_env(host)
+            for kind, sql in (("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB), ("CALL", "CALL %s.BIGRS()" % LIB),
+                              ("{call}", "{call %s.BIGRS()}" % LIB)):
+                proc, port = start_front_end(folder, env)
+                try:
+                    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--first-child", str(port), sql,
+                                          host], capture_output=True, text=True, check=True).stdout.strip()
+                finally:
+                    proc.kill()
+                    proc.wait()
+                if out != "refused":
+                    times.setdefault((label, kind), []).append(float(out))
+    print("First row in the unit of work, medians of %d rounds (ratio to the SELECT's)" % rounds)
+    for label, _, _ in trees:
+        select = statistics.median(times[(label, "SELECT")])
+        print("%-30s SELECT %7.2f ms" % (label[-30:], select * 1000) + "".join(
+            "   %s %7.2f ms (%.2fx)" % (kind, statistics.median(times[(label, kind)]) * 1000,
+                                        statistics.median(times[(label, kind)]) / select)
+            for kind in ("CALL", "{call}") if times.get((label, kind))))
+
+
 def odbc_child(port, sql, autocommit=True):
     """In a client process of its own: prints seconds to the first row, to the
     end, the rows, the process's peak memory in MB and its processor seconds
@@ -265,6 +359,9 @@ def main():
     if len(sys.argv) == 5 and sys.argv[1] == "--odbc-child":
         odbc_child(sys.argv[2], sys.argv[3], sys.argv[4] == "on")
         return
+    if len(sys.argv) == 5 and sys.argv[1] == "--first-child":
+        first_row_child(sys.argv[2], sys.argv[3], sys.argv[4])
+        return
     parser = argparse.ArgumentParser()
     parser.add_argument("--rows", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=3)
@@ -273,8 +370,33 @@ def main():
                         help="the front end's folder (the working tree's devhost/ by default): another tree's, "
                              "run against its own host instance ($OMBRIX_HOST_DIR)")
     parser.add_argument("--odbc", action="store_true", help="only the figures through the ODBC driver")
+    parser.add_argument("--first", type=int, metavar="ROUNDS",
+                        help="only the first row in the unit of work, ROUNDS rounds (see first_rows)")
+    parser.add_argument("--also", action="append", default=[], metavar="DIR:HOSTDIR",
+                        help="with --first: another tree's devhost/ and its own host instance's folder, in turn")
     args = parser.parse_args()
     env = host_env()
+    if args.first:
+        trees = [("working tree" if args.devhost == DEVHOST else args.devhost, args.devhost, env["DIR"])]
+        trees += [(d, d, h) for d, h in (a.split(":", 1) for a in args.also)]
+        for _, folder, host in trees:
+            proc, port = start_front_end(folder, host_env(host))
+            try:
+                prepare(port, host_env(host), args.rows)
+            finally:
+                proc.kill()
+                proc.wait()
+        first_rows(trees, args.first)
+        for _, folder, host in trees:
+            proc, port = start_front_end(folder, host_env(host))
+            try:
+                sock = connect(port, env["OMBRIX_HOST_UID"], host_env(host)["OMBRIX_HOST_PWD"], env["OMBRIX_HOST_DB"])
+                query(sock, "DROP SCHEMA %s CASCADE" % LIB)
+                sock.close()
+            finally:
+                proc.kill()
+                proc.wait()
+        return
     folders = [("working tree" if args.devhost == DEVHOST else args.devhost, args.devhost)]
     temp = tempfile.TemporaryDirectory()
     for rev in args.rev:

@@ -13,10 +13,15 @@
 #include "catalog/pg_type.h"
 #include "executor/spi.h"
 #include "fmgr.h"
+#include "funcapi.h"
+#include "lib/stringinfo.h"
+#include "miscadmin.h"
 #include "nodes/pg_list.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/catcache.h"
+#include "utils/guc.h"
+#include "utils/portal.h"
 #include "utils/syscache.h"
 #include "utils/varlena.h"
 
@@ -132,4 +137,146 @@ Datum procedure_result_sets(PG_FUNCTION_ARGS)
     if (best < 0 && unmarked != NIL && bodies_call(unmarked))
         PG_RETURN_INT32(CALLS_OTHERS);
     PG_RETURN_INT32(best);
+}
+
+/*
+ * The bookkeeping of a procedure's result sets (devhost/dialect_resultsets.py
+ * names the settings): what an OPEN of a returned cursor notes, and what the
+ * front end reads after the CALL. Each was a few set_config and
+ * current_setting calls in SQL, whose planning on a job's first CALL (the
+ * catalog's caches cold, the names looked up along the routine's path) cost
+ * more than the CALL's own work.
+ */
+
+/* A setting's value ("" where it has none), as current_setting(name, true) reads it. */
+static const char *setting_value(const char *name)
+{
+    const char *value = GetConfigOption(name, true, false);
+
+    return value ? value : "";
+}
+
+/* set_config(name, value, true): for the rest of the transaction (or the routine's level). */
+static void set_local(const char *name, const char *value)
+{
+    (void) set_config_option(name, value, superuser() ? PGC_SUSET : PGC_USERSET, PGC_S_SESSION, GUC_ACTION_LOCAL,
+                             true, 0, false);
+}
+
+/* Appends "item," to a list setting. */
+static void append_item(const char *list, const char *item)
+{
+    StringInfoData value;
+
+    initStringInfo(&value);
+    appendStringInfoString(&value, setting_value(list));
+    appendStringInfoString(&value, item);
+    appendStringInfoChar(&value, ',');
+    set_local(list, value.data);
+    pfree(value.data);
+}
+
+PG_FUNCTION_INFO_V1(result_set_opened);
+
+/*
+ * qsys.result_set_opened(cursor, opened, limit, mark, to_client): after the
+ * OPEN of a cursor the procedure returns, the cursor's portal name added to
+ * the list `opened` (and to `to_client`, unless empty: a cursor returned TO
+ * CLIENT), and the procedure's RESULT SETS (its setting `mark`) noted as
+ * `limit`.
+ */
+Datum result_set_opened(PG_FUNCTION_ARGS)
+{
+    char *cursor = text_to_cstring(PG_GETARG_TEXT_PP(0));
+    char *opened = text_to_cstring(PG_GETARG_TEXT_PP(1));
+    char *limit = text_to_cstring(PG_GETARG_TEXT_PP(2));
+    char *mark = text_to_cstring(PG_GETARG_TEXT_PP(3));
+    char *to_client = text_to_cstring(PG_GETARG_TEXT_PP(4));
+
+    append_item(opened, cursor);
+    set_local(limit, pstrdup(setting_value(mark)));
+    if (to_client[0] != '\0')
+        append_item(to_client, cursor);
+    PG_RETURN_VOID();
+}
+
+/* Adds "name\1statement" (items split by \2) for each open cursor named in a list not yet added. */
+static void add_open_cursors(StringInfo out, List **seen, const char *list)
+{
+    char *names = pstrdup(list);
+    char *next = names;
+
+    while (next != NULL)
+    {
+        char *name = next;
+        char *end = strpbrk(next, ",|");
+        Portal portal;
+        ListCell *cell;
+        bool known = false;
+
+        if (end != NULL)
+            *end = '\0';
+        next = end ? end + 1 : NULL;
+        if (name[0] == '\0')
+            continue;
+        foreach (cell, *seen)
+            if (strcmp((const char *) lfirst(cell), name) == 0)
+                known = true;
+        if (known)
+            continue;
+        *seen = lappend(*seen, name);
+        portal = GetPortalByName(name);
+        /* As pg_cursor() lists them: the portals a statement may name. */
+        if (!PortalIsValid(portal) || !portal->visible)
+            continue;
+        if (out->len > 0)
+            appendStringInfoChar(out, '\2');
+        appendStringInfo(out, "%s\1%s", name, portal->sourceText ? portal->sourceText : "");
+    }
+}
+
+PG_FUNCTION_INFO_V1(result_set_lists);
+
+/*
+ * qsys.result_set_lists(opened, to_client, passed, limit, refcursors): after
+ * a CALL, the lists of the cursors its procedure returns (opened, passed),
+ * the open cursors among them with their queries (name \1 query, split by
+ * \2), the procedure's noted RESULT SETS and whether the client reads
+ * refcursors itself; the lists and the limit emptied for the next CALL.
+ */
+Datum result_set_lists(PG_FUNCTION_ARGS)
+{
+    char *names[4];
+    char *values[5];
+    bool nulls[5] = {false, false, false, false, false};
+    StringInfoData cursors;
+    List *seen = NIL;
+    TupleDesc descriptor;
+    const char *refcursors;
+
+    for (int i = 0; i < 4; i++)
+        names[i] = text_to_cstring(PG_GETARG_TEXT_PP(i));
+    refcursors = GetConfigOption(text_to_cstring(PG_GETARG_TEXT_PP(4)), true, false);
+    if (get_call_result_type(fcinfo, NULL, &descriptor) != TYPEFUNC_COMPOSITE)
+        elog(ERROR, "qsys.result_set_lists must return a record");
+    values[0] = pstrdup(setting_value(names[0]));
+    values[1] = pstrdup(setting_value(names[2]));
+    initStringInfo(&cursors);
+    add_open_cursors(&cursors, &seen, values[0]);
+    add_open_cursors(&cursors, &seen, values[1]);
+    values[2] = cursors.data;
+    values[3] = pstrdup(setting_value(names[3]));
+    values[4] = refcursors ? pstrdup(refcursors) : NULL;
+    nulls[4] = refcursors == NULL;
+    for (int i = 0; i < 4; i++)
+        set_local(names[i], "");
+    {
+        Datum datums[5];
+        HeapTuple tuple;
+
+        for (int i = 0; i < 5; i++)
+            datums[i] = nulls[i] ? (Datum) 0 : CStringGetTextDatum(values[i]);
+        tuple = heap_form_tuple(BlessTupleDesc(descriptor), datums, nulls);
+        PG_RETURN_DATUM(HeapTupleGetDatum(tuple));
+    }
 }

@@ -55,6 +55,39 @@ int fetchRows(SQLHSTMT stmt, int most)
     return rows;
 }
 
+// What a statement gives: its first result (columns, rows) or its error.
+QString outcome(SQLHSTMT stmt, const QString &sql)
+{
+    QStringList out;
+    if (!execDirect(stmt, sql)) {
+        out << QStringLiteral("error ") + diagnostics(stmt);
+    } else {
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(stmt, &count);
+        QStringList names;
+        for (SQLSMALLINT i = 1; i <= count; ++i) {
+            SQLCHAR name[128] = {};
+            SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeCol(stmt, i, name, sizeof name, &length, &type, &size, &digits, &nullable);
+            names << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper();
+        }
+        out << names.join(QLatin1Char(','));
+        while (count > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
+            QStringList row;
+            for (SQLSMALLINT i = 1; i <= count; ++i) {
+                char value[256] = {};
+                SQLLEN indicator = 0;
+                SQLGetData(stmt, i, SQL_C_CHAR, value, sizeof value, &indicator);
+                row << (indicator == SQL_NULL_DATA ? QStringLiteral("NULL") : QString::fromUtf8(value));
+            }
+            out << row.join(QLatin1Char(','));
+        }
+    }
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    return out.join(QLatin1Char(';'));
+}
+
 enum class Read { Whole, Partly, Not };
 enum class End { Commit, Rollback, Close, NextCall };
 
@@ -208,30 +241,34 @@ TEST_F(DevhostClientCursorsTest, AFirstBlockThatFailsFailsTheCall)
         { "without the driver's savepoints, after more work", ";Protocol=7.4-0", 2 },
     };
     const QString logged = lib("SELECT COALESCE(STRING_AGG(CAST(K AS VARCHAR(10)), ',' ORDER BY K), '') FROM %1.LOG");
-    for (const auto &c : cases) {
-        ASSERT_TRUE(m_db->exec(lib("DELETE FROM %1.LOG")));
-        const bool connected = onFreshConnection(
-            connectionString() + QString::fromLatin1(c.options), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
-                for (int i = 1; i <= c.before; ++i) {
-                    EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (%2)").arg(-i))) << c.form;
+    // The call escape goes as its CALL, behind the front end's own savepoint.
+    for (const char *call : { "CALL %1.BAD()", "{call %1.BAD()}" }) {
+        for (const auto &c : cases) {
+            const std::string how = std::string(call) + ", " + c.form;
+            ASSERT_TRUE(m_db->exec(lib("DELETE FROM %1.LOG")));
+            const bool connected = onFreshConnection(
+                connectionString() + QString::fromLatin1(c.options), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+                    for (int i = 1; i <= c.before; ++i) {
+                        EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (%2)").arg(-i))) << how;
+                        SQLFreeStmt(stmt, SQL_CLOSE);
+                    }
+                    EXPECT_FALSE(execDirect(stmt, lib(call))) << how;
+                    EXPECT_TRUE(diagnostics(stmt).contains(QLatin1String("SQL0802")))
+                        << how << ": " << diagnostics(stmt).toStdString();
                     SQLFreeStmt(stmt, SQL_CLOSE);
-                }
-                EXPECT_FALSE(execDirect(stmt, lib("CALL %1.BAD()"))) << c.form;
-                EXPECT_TRUE(diagnostics(stmt).contains(QLatin1String("SQL0802")))
-                    << c.form << ": " << diagnostics(stmt).toStdString();
-                SQLFreeStmt(stmt, SQL_CLOSE);
-                EXPECT_EQ(openCursors(dbc), 0) << c.form;
-                EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (2)")))
-                    << c.form << ": " << diagnostics(stmt).toStdString();
-                SQLFreeStmt(stmt, SQL_CLOSE);
-                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT))) << c.form;
-            });
-        ASSERT_TRUE(connected) << c.form;
-        EXPECT_EQ(m_db->scalar(logged).toString(),
-            QString::fromLatin1(c.before == 2 ? "-2,-1,2"
-                    : c.before                ? "-1,2"
-                                              : "2"))
-            << c.form;
+                    EXPECT_EQ(openCursors(dbc), 0) << how;
+                    EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (2)")))
+                        << how << ": " << diagnostics(stmt).toStdString();
+                    SQLFreeStmt(stmt, SQL_CLOSE);
+                    EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT))) << how;
+                });
+            ASSERT_TRUE(connected) << how;
+            EXPECT_EQ(m_db->scalar(logged).toString(),
+                QString::fromLatin1(c.before == 2 ? "-2,-1,2"
+                        : c.before                ? "-1,2"
+                                                  : "2"))
+                << how;
+        }
     }
 }
 
@@ -326,5 +363,116 @@ TEST_F(DevhostClientCursorsTest, ACalledProcedureLeavesTheCallersResultSetsItsOw
             SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
         });
         ASSERT_TRUE(connected);
+    }
+}
+
+// The call escape in the application's unit of work: its CALL goes at once,
+// without the look-up that tells a procedure's name from a function's. Where
+// the name is no procedure's, or the CALL fails before the procedure's body
+// ran, the escape gives what it gives under autocommit (where the look-up
+// comes first): a function's rows, the error of no such routine or of a wrong
+// argument, with the unit of work's earlier work kept; where the body ran and
+// failed, its error, the body run once. Each as the unit's first statement
+// and after other work.
+TEST_F(DevhostClientCursorsTest, CallEscapeOfWhatIsNoProcedureGivesWhatTheLookUpWould)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (N INTEGER)"),
+        lib("INSERT INTO %1.T VALUES (1), (2), (3)"),
+        lib("CREATE TABLE %1.LOG (K INTEGER)"),
+        lib("CREATE SEQUENCE %1.SEQ START WITH 1"),
+        lib("CREATE FUNCTION %1.TF (P INTEGER) RETURNS TABLE (N INTEGER) LANGUAGE SQL READS SQL DATA "
+            "RETURN SELECT N FROM %1.T WHERE N >= P"),
+        lib("CREATE FUNCTION %1.SF (P INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN P * 7"),
+        lib("CREATE PROCEDURE %1.RS (IN P INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT N FROM %1.T WHERE N >= P ORDER BY N; OPEN C1; END"),
+        lib("CREATE PROCEDURE %1.BOOM () LANGUAGE SQL MODIFIES SQL DATA BEGIN DECLARE V INTEGER; "
+            "SET V = NEXT VALUE FOR %1.SEQ; SET V = V / 0; END"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *escape; // %1 is the library
+        bool body; // the procedure's body runs (and draws the sequence once a run)
+    } cases[] = {
+        { "{call %1.TF(2)}", false },
+        { "{call %1.SF(3)}", false },
+        { "{call %1.RS(2)}", false },
+        { "{call %1.NOSUCH(1)}", false },
+        { "{call NOSUCHLIB.P(1)}", false },
+        { "{call %1.RS('x')}", false },
+        { "{call %1.RS(1, 2)}", false },
+        { "{call %1.BOOM()}", true },
+    };
+    int draws = 0;
+    for (const auto &c : cases) {
+        QString expected;
+        ASSERT_TRUE(onFreshConnection(connectionString(), true, [&](SQLHDBC, SQLHSTMT stmt) {
+            expected = outcome(stmt, lib(c.escape));
+        })) << c.escape;
+        EXPECT_FALSE(expected.isEmpty()) << c.escape;
+        for (const int before : { 0, 1 }) {
+            ASSERT_TRUE(m_db->exec(lib("DELETE FROM %1.LOG")));
+            const std::string how = std::string(c.escape) + (before ? ", after other work" : ", first in the unit");
+            ASSERT_TRUE(onFreshConnection(connectionString(), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+                if (before) {
+                    EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (1)"))) << how;
+                    SQLFreeStmt(stmt, SQL_CLOSE);
+                }
+                EXPECT_EQ(outcome(stmt, lib(c.escape)), expected) << how;
+                EXPECT_TRUE(execDirect(stmt, lib("INSERT INTO %1.LOG VALUES (2)")))
+                    << how << ": " << diagnostics(stmt).toStdString();
+                SQLFreeStmt(stmt, SQL_CLOSE);
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT))) << how;
+            })) << how;
+            EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.LOG")).toInt(), before + 1) << how;
+        }
+        // The sequence, whose draws no rollback undoes, counts the runs of
+        // the body: once under autocommit and once in each unit of work.
+        draws += (c.body ? 3 : 0) + 1;
+        EXPECT_EQ(m_db->scalar(lib("VALUES NEXT VALUE FOR %1.SEQ")).toInt(), draws) << c.escape;
+    }
+}
+
+// A CALL returns its own procedure's result sets only: those of an earlier CALL
+// of the unit of work, on another statement and still open (the host closes a
+// statement's result sets only with it), are not returned again, and stay open.
+TEST_F(DevhostClientCursorsTest, ACallReturnsNoEarlierCallsResultSets)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (N INTEGER)"),
+        lib("INSERT INTO %1.T SELECT G FROM pg_catalog.generate_series(1, 2500) G"),
+        lib("CREATE PROCEDURE %1.ONE () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT N AS A FROM %1.T ORDER BY N; OPEN C1; END"),
+        lib("CREATE PROCEDURE %1.TWO () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT N AS B FROM %1.T WHERE N < 3; "
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT N AS C FROM %1.T WHERE N < 4; OPEN C1; OPEN C2; END"),
+    })) << m_db->lastError().toStdString();
+    for (const int firstRead : { 0, 1 }) {
+        const std::string how = firstRead ? "the first read partly" : "the first not read";
+        ASSERT_TRUE(onFreshConnection(connectionString(), false, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            ASSERT_TRUE(execDirect(stmt, lib("CALL %1.ONE()"))) << how << ": " << diagnostics(stmt).toStdString();
+            EXPECT_EQ(fetchRows(stmt, firstRead), firstRead) << how;
+            SQLHSTMT second = SQL_NULL_HSTMT;
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &second)));
+            const QByteArray call = lib("CALL %1.TWO()").toUtf8();
+            const SQLRETURN rc = SQLExecDirect(second, (SQLCHAR *)call.constData(), SQL_NTS);
+            EXPECT_EQ(rc, SQL_SUCCESS) << how << ": " << diagnostics(second).toStdString();
+            QStringList results;
+            for (SQLRETURN more = rc; SQL_SUCCEEDED(more); more = SQLMoreResults(second)) {
+                SQLCHAR name[64] = {};
+                SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+                SQLULEN size = 0;
+                SQLDescribeCol(second, 1, name, sizeof name, &length, &type, &size, &digits, &nullable);
+                results << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper()
+                        + QStringLiteral(":%1").arg(fetchRows(second, -1));
+            }
+            EXPECT_EQ(results.join(QLatin1Char(',')), QStringLiteral("B:2,C:3")) << how;
+            SQLFreeHandle(SQL_HANDLE_STMT, second);
+            // The first CALL's cursor is still open, and reads on.
+            EXPECT_EQ(openCursors(dbc), 1) << how;
+            EXPECT_EQ(fetchRows(stmt, -1), 2500 - firstRead) << how;
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        })) << how;
     }
 }

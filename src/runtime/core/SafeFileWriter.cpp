@@ -136,8 +136,52 @@ QByteArray randomLetters()
 // keeps no locks, no temporary can be found unlocked (removeLeftBehind needs
 // the lock too), so none is removed while in use: they are only left behind
 // when a save is killed.
+namespace {
+
+// The file system makes no unnamed files (an old kernel takes O_TMPFILE for a
+// folder opened to write), or there is no /proc to give one a name through.
+bool noUnnamedFilesHere(int e)
+{
+    return e == EOPNOTSUPP || e == EISDIR || e == ENOENT;
+}
+
+// The temporary made unnamed, locked and marked before it gets its name: a
+// save killed at any moment leaves nothing, or a temporary the next save knows
+// for one left behind, never an unmarked file it must keep. -2 where this
+// system cannot make one that way.
+int createUnnamedIn(int dir, const QByteArray &stem, QByteArray *name)
+{
+    const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return noUnnamedFilesHere(errno) ? -2 : -1;
+    int e = 0;
+    if (lockFile(fd, LOCK_EX) != 0 && !noLocksHere(errno)) {
+        e = errno;
+    } else {
+        const QByteArray self = handlePath(fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate = stem + NewMark + randomLetters();
+            markTemporary(fd, candidate);
+            if (::linkat(AT_FDCWD, self.constData(), dir, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                *name = candidate;
+                return fd;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        e = errno;
+    }
+    ::close(fd);
+    errno = e;
+    return e == ENOENT ? -2 : -1;
+}
+
+} // namespace
+
 int createTemporaryIn(int dir, const QByteArray &stem, QByteArray *name)
 {
+    if (const int fd = createUnnamedIn(dir, stem, name); fd != -2)
+        return fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = stem + NewMark + randomLetters();
         const int fd = ::openat(dir, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

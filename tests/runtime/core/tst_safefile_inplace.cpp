@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -450,6 +451,48 @@ TEST(SafeFileWriterTest, ASaveInPlaceKilledAnywhereLeavesTheOldTextWhole)
     }
 }
 
+// A save killed as it makes the temporary of the copy, before the temporary is
+// locked and marked as a save's own: the next save must not meet an unmarked
+// file there that it has to keep for good.
+TEST(SafeFileWriterTest, ASaveKilledAsItMakesATemporaryLeavesNoFileBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.txt");
+    const QByteArray oldText(64 * 1024, 'o');
+    struct Moment
+    {
+        const char *when;
+        long call; // held at the call after the first of these on the temporary
+    };
+    for (const Moment &moment :
+        { Moment { "made", SYS_openat }, Moment { "locked", SYS_flock }, Moment { "marked", SYS_fsetxattr } }) {
+        SCOPED_TRACE(std::string("killed just after the copy's temporary is ") + moment.when);
+        for (const QString &name : entries(dir.path()))
+            QFile::remove(dir.filePath(name));
+        make(path, oldText, 0644);
+        ASSERT_EQ(::link(native(path).constData(), native(dir.filePath("second.txt")).constData()), 0);
+        bool made = false;
+        bool after = false;
+        {
+            HeldChild save([&] { return saveTracedFromItsCommit(path, "new"); },
+                [&](pid_t pid, const __ptrace_syscall_info &call) {
+                    if (after)
+                        return true;
+                    const auto nr = long(call.entry.nr);
+                    if (!made && nr == SYS_openat)
+                        made = (call.entry.args[2] & O_TMPFILE) == O_TMPFILE
+                            || textAt(pid, call.entry.args[1]).contains(".ombnew-");
+                    after = made && nr == moment.call;
+                    return false;
+                });
+            if (save.untraceable())
+                GTEST_SKIP() << "processes may not be traced here";
+            ASSERT_TRUE(save.held()) << "the save made no temporary for the copy";
+        } // killed here
+        expectOldContentSurvives(dir.path(), path, oldText, "new", moment.when);
+    }
+}
+
 // The copy of the old text is the file's own: a folder's default ACL that
 // gives another user every right does not let that user read the copy of a
 // file it may not read. Left by a save killed half way through the new text.
@@ -627,13 +670,14 @@ TEST(SafeFileWriterTest, TheCopyIsNarrowedBeforeItsFirstByte)
         [&](pid_t pid, const __ptrace_syscall_info &call) {
             if (call.entry.nr != SYS_pwrite64 || call.entry.args[2] == 0)
                 return false;
-            const QByteArray handle
-                = "/proc/" + QByteArray::number(pid) + "/fd/" + QByteArray::number(call.entry.args[0]);
-            QByteArray target(4096, '\0');
-            const ssize_t n = ::readlink(handle.constData(), target.data(), size_t(target.size()));
-            if (n <= 0 || !target.left(n).contains(".ombnew-"))
+            // The descriptor of a temporary the folder names: the copy. (A
+            // file made unnamed and named later keeps no name in /proc.)
+            const QStringList temporaries = entries(dir.path("shared")).filter(QStringLiteral(".ombnew-"));
+            if (!std::any_of(temporaries.begin(), temporaries.end(), [&](const QString &name) {
+                    return isFile(pid, call.entry.args[0], dir.path(QStringLiteral("shared/") + name));
+                }))
                 return false;
-            copy = handle;
+            copy = "/proc/" + QByteArray::number(pid) + "/fd/" + QByteArray::number(call.entry.args[0]);
             return true;
         });
     if (save.untraceable())

@@ -18,8 +18,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -29,7 +31,26 @@ using namespace safefiletest;
 namespace {
 // flock fails with this errno (a number) while it is set.
 constexpr char FlockFailsVariable[] = "OMB_TEST_FLOCK_FAILS";
+// While it is set, no file is made unnamed (O_TMPFILE), as on a file system
+// that makes none: a save then names its temporary from the start.
+constexpr char NoUnnamedFilesVariable[] = "OMB_TEST_NO_UNNAMED_FILES";
 } // namespace
+
+extern "C" int openat(int dir, const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv(NoUnnamedFilesVariable)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return int(::syscall(SYS_openat, dir, path, flags, mode));
+}
 
 // The C library's flock, which the runtime's calls reach through this one
 // (the struct of the same name is fcntl's, not used here).
@@ -46,6 +67,14 @@ extern "C" int flock(int fd, int operation) noexcept
 #pragma GCC diagnostic pop
 
 namespace {
+
+struct NoUnnamedFiles
+{
+    NoUnnamedFiles() { ::setenv(NoUnnamedFilesVariable, "1", 1); }
+    ~NoUnnamedFiles() { ::unsetenv(NoUnnamedFilesVariable); }
+    NoUnnamedFiles(const NoUnnamedFiles &) = delete;
+    NoUnnamedFiles &operator=(const NoUnnamedFiles &) = delete;
+};
 
 struct FlockFails
 {
@@ -221,8 +250,11 @@ const std::vector<Place> &places()
                 ASSERT_TRUE(w.open() && w.write("new"));
                 w.cancel();
             } },
-        { "a new temporary whose lock fails", [](const QByteArray &n) { return n.contains(".ombnew-"); },
+        // A temporary made unnamed is locked before it has a name: nothing to remove.
+        { "a new temporary whose lock fails, where no file is made unnamed",
+            [](const QByteArray &n) { return n.contains(".ombnew-"); },
             [](const QString &, const QString &f) {
+                NoUnnamedFiles named;
                 FlockFails fails(EIO);
                 SafeFileWriter w(f);
                 EXPECT_FALSE(w.open());
