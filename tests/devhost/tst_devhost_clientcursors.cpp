@@ -65,13 +65,8 @@ QString outcome(SQLHSTMT stmt, const QString &sql)
         SQLSMALLINT count = 0;
         SQLNumResultCols(stmt, &count);
         QStringList names;
-        for (SQLSMALLINT i = 1; i <= count; ++i) {
-            SQLCHAR name[128] = {};
-            SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-            SQLULEN size = 0;
-            SQLDescribeCol(stmt, i, name, sizeof name, &length, &type, &size, &digits, &nullable);
-            names << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper();
-        }
+        for (SQLSMALLINT i = 1; i <= count; ++i)
+            names << odbcColumnName(stmt, i).toUpper();
         out << names.join(QLatin1Char(','));
         while (count > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
             QStringList row;
@@ -310,13 +305,8 @@ TEST_F(DevhostClientCursorsTest, ColumnsAreNamedByTheCursorsQuery)
             SQLSMALLINT count = 0;
             SQLNumResultCols(stmt, &count);
             QStringList names;
-            for (SQLSMALLINT i = 1; i <= count; ++i) {
-                SQLCHAR name[128] = {};
-                SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-                SQLULEN size = 0;
-                SQLDescribeCol(stmt, i, name, sizeof name, &length, &type, &size, &digits, &nullable);
-                names << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper();
-            }
+            for (SQLSMALLINT i = 1; i <= count; ++i)
+                names << odbcColumnName(stmt, i).toUpper();
             EXPECT_EQ(names.join(QLatin1Char(',')), QString::fromUtf8(c.columns).toUpper()) << c.query;
             EXPECT_EQ(fetchRows(stmt, -1), 1) << c.query;
             SQLFreeStmt(stmt, SQL_CLOSE);
@@ -350,12 +340,7 @@ TEST_F(DevhostClientCursorsTest, ACalledProcedureLeavesTheCallersResultSetsItsOw
             QStringList results;
             SQLRETURN more = SQL_SUCCESS;
             while (SQL_SUCCEEDED(more)) {
-                SQLCHAR name[64] = {};
-                SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-                SQLULEN size = 0;
-                SQLDescribeCol(stmt, 1, name, sizeof name, &length, &type, &size, &digits, &nullable);
-                results << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper()
-                        + QStringLiteral(":%1").arg(fetchRows(stmt, -1));
+                results << odbcColumnName(stmt, 1).toUpper() + QStringLiteral(":%1").arg(fetchRows(stmt, -1));
                 more = SQLMoreResults(stmt);
             }
             EXPECT_EQ(results.join(QLatin1Char(',')), QStringLiteral("A:1,B:1")) << how;
@@ -459,12 +444,7 @@ TEST_F(DevhostClientCursorsTest, ACallReturnsNoEarlierCallsResultSets)
             EXPECT_EQ(rc, SQL_SUCCESS) << how << ": " << diagnostics(second).toStdString();
             QStringList results;
             for (SQLRETURN more = rc; SQL_SUCCEEDED(more); more = SQLMoreResults(second)) {
-                SQLCHAR name[64] = {};
-                SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-                SQLULEN size = 0;
-                SQLDescribeCol(second, 1, name, sizeof name, &length, &type, &size, &digits, &nullable);
-                results << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper()
-                        + QStringLiteral(":%1").arg(fetchRows(second, -1));
+                results << odbcColumnName(second, 1).toUpper() + QStringLiteral(":%1").arg(fetchRows(second, -1));
             }
             EXPECT_EQ(results.join(QLatin1Char(',')), QStringLiteral("B:2,C:3")) << how;
             SQLFreeHandle(SQL_HANDLE_STMT, second);

@@ -50,13 +50,8 @@ Result readResult(SQLHSTMT stmt)
     Result result;
     SQLSMALLINT count = 0;
     SQLNumResultCols(stmt, &count);
-    for (SQLSMALLINT c = 1; c <= count; ++c) {
-        SQLCHAR name[128] = {};
-        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeCol(stmt, c, name, sizeof name, &length, &type, &size, &digits, &nullable);
-        result.columns << QString::fromUtf8(reinterpret_cast<char *>(name)).toUpper();
-    }
+    for (SQLSMALLINT c = 1; c <= count; ++c)
+        result.columns << odbcColumnName(stmt, c).toUpper();
     while (count > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
         QStringList values;
         for (SQLSMALLINT c = 1; c <= count; ++c) {

@@ -153,6 +153,16 @@ QVariant OdbcExec::scalar(const QString &sql)
     return rows.first().first();
 }
 
+QString odbcColumnName(void *stmt, int column)
+{
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeCol(static_cast<SQLHSTMT>(stmt), SQLUSMALLINT(column), name, sizeof name, &length, &type, &size, &digits,
+        &nullable);
+    return QString::fromUtf8(reinterpret_cast<char *>(name));
+}
+
 QString odbcDiagnostics(short handleType, void *handle)
 {
     SQLCHAR state[6] = {};

@@ -40,6 +40,9 @@ inline QString stateOf(const QString &error)
     return error.mid(1, 5);
 }
 
+// The name the driver gives column (from 1) of a statement's result.
+QString odbcColumnName(void *stmt, int column);
+
 // "[SQLSTATE] text" of the first diagnostic record of an ODBC handle (of
 // type SQL_HANDLE_ENV, _DBC or _STMT), or "[?????] no diagnostics".
 QString odbcDiagnostics(short handleType, void *handle);
