@@ -61,6 +61,12 @@ and with the CALL waiting for its lists' answer alone (f852ee5), load 4.6-5.9:
   A   SELECT 3.58 ms   CALL 5.28 ms (1.47x)   {call} 4.98 ms (1.39x)
   B   SELECT 3.45 ms   CALL 5.71 ms (1.66x)   {call} 6.98 ms (2.03x)
 
+and on the landed head (b531584) with nothing else running (load 1-3), the servers and benches
+unpinned:
+
+  A   SELECT 4.16 ms   CALL 5.99 ms (1.44x)   {call} 6.05 ms (1.46x)
+  B   SELECT 3.95 ms   CALL 6.82 ms (1.73x)   {call} 8.78 ms (2.22x)
+
 The busier the machine, the more the CALL's extra round trip and thread hand-offs cost it.
 
 Where B's CALL spent its time over the SELECT's, on a job's first CALL (the server's log, each
