@@ -68,16 +68,8 @@ QString outcome(SQLHSTMT stmt, const QString &sql)
         for (SQLSMALLINT i = 1; i <= count; ++i)
             names << odbcColumnName(stmt, i).toUpper();
         out << names.join(QLatin1Char(','));
-        while (count > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
-            QStringList row;
-            for (SQLSMALLINT i = 1; i <= count; ++i) {
-                char value[256] = {};
-                SQLLEN indicator = 0;
-                SQLGetData(stmt, i, SQL_C_CHAR, value, sizeof value, &indicator);
-                row << (indicator == SQL_NULL_DATA ? QStringLiteral("NULL") : QString::fromUtf8(value));
-            }
-            out << row.join(QLatin1Char(','));
-        }
+        while (count > 0 && SQL_SUCCEEDED(SQLFetch(stmt)))
+            out << odbcRowValues(stmt, count, QStringLiteral("NULL")).join(QLatin1Char(','));
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
     return out.join(QLatin1Char(';'));

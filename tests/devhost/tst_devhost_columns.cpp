@@ -29,13 +29,8 @@ protected:
             }
             SQLSMALLINT columns = 0;
             SQLNumResultCols(stmt, &columns);
-            for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-                SQLCHAR name[128] = { 0 };
-                SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
-                SQLULEN size = 0;
-                SQLDescribeCol(stmt, c, name, sizeof name, &len, &type, &size, &digits, &nullable);
-                out << QString::fromUtf8(reinterpret_cast<char *>(name));
-            }
+            for (SQLUSMALLINT c = 1; c <= columns; ++c)
+                out << odbcColumnName(stmt, c);
         });
         return out;
     }

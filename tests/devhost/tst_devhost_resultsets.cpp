@@ -52,16 +52,8 @@ Result readResult(SQLHSTMT stmt)
     SQLNumResultCols(stmt, &count);
     for (SQLSMALLINT c = 1; c <= count; ++c)
         result.columns << odbcColumnName(stmt, c).toUpper();
-    while (count > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
-        QStringList values;
-        for (SQLSMALLINT c = 1; c <= count; ++c) {
-            char value[256] = {};
-            SQLLEN indicator = 0;
-            SQLGetData(stmt, c, SQL_C_CHAR, value, sizeof value, &indicator);
-            values << (indicator == SQL_NULL_DATA ? QStringLiteral("NULL") : QString::fromUtf8(value));
-        }
-        result.rows << values.join(QLatin1Char(','));
-    }
+    while (count > 0 && SQL_SUCCEEDED(SQLFetch(stmt)))
+        result.rows << odbcRowValues(stmt, count, QStringLiteral("NULL")).join(QLatin1Char(','));
     return result;
 }
 

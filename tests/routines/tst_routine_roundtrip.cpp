@@ -38,16 +38,8 @@ QString resultsOf(SQLHSTMT stmt, const QString &sql)
         SQLSMALLINT columns = 0;
         SQLNumResultCols(stmt, &columns);
         QStringList rows;
-        while (columns > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
-            QStringList values;
-            for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-                char buffer[512] = {};
-                SQLLEN indicator = 0;
-                SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                values << (indicator == SQL_NULL_DATA ? QStringLiteral("-") : QString::fromUtf8(buffer));
-            }
-            rows << values.join(QLatin1Char(','));
-        }
+        while (columns > 0 && SQL_SUCCEEDED(SQLFetch(stmt)))
+            rows << odbcRowValues(stmt, columns, QStringLiteral("-")).join(QLatin1Char(','));
         if (columns > 0)
             results << rows.join(QLatin1Char(';'));
         rc = SQLMoreResults(stmt);

@@ -163,6 +163,18 @@ QString odbcColumnName(void *stmt, int column)
     return QString::fromUtf8(reinterpret_cast<char *>(name));
 }
 
+QStringList odbcRowValues(void *stmt, int count, const QString &nullText)
+{
+    QStringList values;
+    for (int c = 1; c <= count; ++c) {
+        char value[512] = {};
+        SQLLEN indicator = 0;
+        SQLGetData(static_cast<SQLHSTMT>(stmt), SQLUSMALLINT(c), SQL_C_CHAR, value, sizeof value, &indicator);
+        values << (indicator == SQL_NULL_DATA ? nullText : QString::fromUtf8(value));
+    }
+    return values;
+}
+
 QString odbcDiagnostics(short handleType, void *handle)
 {
     SQLCHAR state[6] = {};

@@ -43,6 +43,10 @@ inline QString stateOf(const QString &error)
 // The name the driver gives column (from 1) of a statement's result.
 QString odbcColumnName(void *stmt, int column);
 
+// The values of the row a statement has fetched, columns 1 to count, as text
+// (up to 511 bytes each); NULL as nullText.
+QStringList odbcRowValues(void *stmt, int count, const QString &nullText);
+
 // "[SQLSTATE] text" of the first diagnostic record of an ODBC handle (of
 // type SQL_HANDLE_ENV, _DBC or _STMT), or "[?????] no diagnostics".
 QString odbcDiagnostics(short handleType, void *handle);
