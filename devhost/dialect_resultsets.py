@@ -717,14 +717,17 @@ class ResultSets:
         and False returned: the escape goes the look-up's way."""
         savepoint = own_name("call", self.channel.mark)
         fresh = probe and self.channel.status != b"T"
+        # A probe in a unit of work already open goes behind a savepoint; the
+        # first statement of one is undone by its ROLLBACK.
+        guarded = probe and not fresh
         with self.channel.sending:
-            if probe and not fresh:
+            if guarded:
                 self.channel.hold(own=True)
             held = self.channel.hold()
             lists = self.channel.hold(own=True)
-            server.sendall((_request(["SAVEPOINT " + savepoint], self.channel.mark) if probe and not fresh else b"")
+            server.sendall((_request(["SAVEPOINT " + savepoint], self.channel.mark) if guarded else b"")
                            + b"Q" + struct.pack("!I", len(body) + 4) + body
-                           + _request((["RELEASE SAVEPOINT " + savepoint] if probe and not fresh else []) + [_LISTS],
+                           + _request((["RELEASE SAVEPOINT " + savepoint] if guarded else []) + [_LISTS],
                                       self.channel.mark))
         # The answers come in order: the lists' done, the CALL's is (one wake-up, not two).
         lists.done.wait()
