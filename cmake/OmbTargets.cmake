@@ -316,9 +316,17 @@ function(omb_add_test name)
   omb__test_unity(${name})
   # Under AddressSanitizer (a Debug build at -O1) a test's own source, mostly
   # GoogleTest macros, compiles in about two thirds of the time at -O0, and the
-  # work it tests runs in the libraries, which keep -O1.
+  # work it tests runs in the libraries, which keep -O1. At -O0 UndefinedBehavior-
+  # Sanitizer's null and alignment checks guard every access through a pointer,
+  # `this` included, and were a quarter of a test unit's processor time (the ci
+  # build's test units: 1,071 -> 789 s): the test's own code goes without those
+  # two. A null pointer it dereferences still stops it (AddressSanitizer reports
+  # the fault), and the libraries keep every check.
   if(OMB_SANITIZE MATCHES "address" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${name} PRIVATE -O0)
+    if(OMB_SANITIZE MATCHES "undefined")
+      target_compile_options(${name} PRIVATE -fno-sanitize=null,alignment)
+    endif()
   endif()
   if(A_MAIN STREQUAL "plain")
     target_link_libraries(${name} PRIVATE omb_testmain_plain)

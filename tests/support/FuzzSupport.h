@@ -4,20 +4,17 @@
 // that need one.
 #include <QDir>
 #include <QString>
-
-#include <unistd.h>
+#include <QTemporaryDir>
 
 namespace FuzzSupport {
 
-// A path in a folder of this process's own under the temporary folder.
+// A path in a folder of this process's own under the temporary folder. The
+// folder goes when the program exits (libFuzzer exits normally at the end of
+// its time); a program that crashed leaves it, beside its crash input.
 inline QString scratchPath(const char *program, const char *name)
 {
-    static const QString dir = [program] {
-        const QString d = QDir::temp().filePath(QStringLiteral("omb_%1.%2").arg(QLatin1String(program)).arg(getpid()));
-        QDir().mkpath(d);
-        return d;
-    }();
-    return QDir(dir).filePath(QLatin1String(name));
+    static const QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("omb_%1.XXXXXX").arg(QLatin1String(program))));
+    return QDir(dir.path()).filePath(QLatin1String(name));
 }
 
 } // namespace FuzzSupport

@@ -47,14 +47,28 @@ std::string scratchFile(const char *what)
     return "/tmp/ombparser-fuzz-" + std::to_string(getpid()) + "-" + what;
 }
 
+// A scratch file that goes when the program exits (libFuzzer exits normally at
+// the end of its time; a crash leaves it, beside the crash input).
+struct ScratchFile
+{
+    std::string path;
+    explicit ScratchFile(const char *what)
+        : path(scratchFile(what))
+    {
+    }
+    ~ScratchFile() { unlink(path.c_str()); }
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+};
+
 } // namespace
 
 int fuzzTableBytes(const uint8_t *data, size_t size)
 {
-    static const std::string path = scratchFile("table.cgt");
-    saveBytes(path, std::vector<uint8_t>(data, data + size));
+    static const ScratchFile table("table.cgt");
+    saveBytes(table.path, std::vector<uint8_t>(data, data + size));
     GOLDParser parser;
-    const bool loaded = parser.LoadCompiledGrammar(path);
+    const bool loaded = parser.LoadCompiledGrammar(table.path);
     (void)parser.Parameter(u"Start Symbol");
     for (int16_t i = 0; i < parser.RuleTableCount(); ++i)
         if (auto r = parser.RuleTableEntry(i))

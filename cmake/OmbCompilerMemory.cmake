@@ -1,0 +1,20 @@
+# How often GCC collects its own garbage while it compiles a unit. By default
+# it collects each time its heap has doubled since the last collection (less
+# than doubled on machines under a gigabyte of RAM), from 128 MB on, which for
+# this code's units (Qt, GoogleTest and
+# the sanitizers' instrumentation: 500 to 900 MB each) means a collection every
+# few hundred megabytes, a fifth to a quarter of a unit's processor time. Here
+# it collects only past 2 GB and then at four times what it kept: a unit's
+# resident size grows by about a sixth (740 -> 870 MB for a test unit), its
+# processor time falls by a fifth, and the code is the same (collection frees
+# memory, it never changes what is compiled: a test unit's machine code was
+# byte for byte the same, only the debug information's record of the command
+# line differed). Clang has no such collector.
+include_guard(GLOBAL)
+
+foreach(lang C CXX)
+  if(CMAKE_${lang}_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:${lang}>:--param=ggc-min-expand=400>
+                        $<$<COMPILE_LANGUAGE:${lang}>:--param=ggc-min-heapsize=2097152>)
+  endif()
+endforeach()
