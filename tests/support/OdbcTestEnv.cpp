@@ -72,7 +72,14 @@ void OdbcTestEnv::init()
     if (s.initialised)
         return;
     s.initialised = true;
-    s.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ombrix-test-XXXXXX"));
+    // A death test's child runs this program again and may end without its
+    // exit handlers (the program's own _exit at a signal): its folder is made
+    // inside its parent's, which goes with the parent, and stays its own, so that
+    // what the child writes never reaches the parent's later tests.
+    const QString parent = qEnvironmentVariable("OMBRIX_TEST_PARENT_DIR");
+    const QString base = !parent.isEmpty() && QDir(parent).exists() ? parent : QDir::tempPath();
+    s.dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/ombrix-test-XXXXXX"));
+    qputenv("OMBRIX_TEST_PARENT_DIR", QFile::encodeName(s.dir->path()));
 
     s.host = readEnvFile(hostEnvFile());
 

@@ -1,6 +1,8 @@
+#include "OdbcTestEnv.h"
 #include "ScriptedUserPrompt.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -9,6 +11,9 @@
 #include <QStandardPaths>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 TEST(SupportGuiTest, WidgetsDrawOnTheOffscreenPlatform)
 {
@@ -33,6 +38,29 @@ TEST(SupportGuiTest, SettingsLandInAThrowAwayFolder)
     s.setValue("Probe", "1");
     s.sync();
     EXPECT_TRUE(s.fileName().contains("ombrix-test-")) << s.fileName().toStdString();
+}
+
+// A death test's child runs the program again and may end by _exit (the
+// program's own way at a signal), so that nothing removes its folder: the
+// folder sits inside the parent's, which goes with the parent, and is still its
+// own.
+TEST(SupportGuiTest, ADeathTestsChildKeepsItsFolderInsideItsParents)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(QFileInfo(OdbcTestEnv::tempDir()).fileName().startsWith(QStringLiteral("ombrix-test-")));
+    // The child runs this test again from its start, with a folder of its own
+    // made before it: only the child can say where that folder is.
+    EXPECT_EXIT(
+        {
+            const QFileInfo own(OdbcTestEnv::tempDir());
+            const QFileInfo holder(own.path());
+            std::fprintf(stderr, "folder %s\n", qPrintable(own.filePath()));
+            std::_Exit(own.fileName().startsWith(QStringLiteral("ombrix-test-"))
+                        && holder.fileName().startsWith(QStringLiteral("ombrix-test-"))
+                    ? 0
+                    : 1);
+        },
+        ::testing::ExitedWithCode(0), "folder ");
 }
 
 TEST(ScriptedUserPromptTest, AnswersEachKindInOrderAndRecordsEveryQuestion)
