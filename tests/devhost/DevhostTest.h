@@ -82,13 +82,8 @@ protected:
         CatalogResult r;
         onFreshConnection(connectionString, true, [&](SQLHDBC dbc, SQLHSTMT stmt) {
             r.ok = SQL_SUCCEEDED(call(dbc, stmt));
-            if (r.ok && labelOf > 0) {
-                SQLCHAR name[128] = { 0 };
-                SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
-                SQLULEN size = 0;
-                SQLDescribeCol(stmt, labelOf, name, sizeof name, &len, &type, &size, &digits, &nullable);
-                r.label = QString::fromUtf8(reinterpret_cast<char *>(name));
-            }
+            if (r.ok && labelOf > 0)
+                r.label = odbcColumnName(stmt, labelOf);
             while (r.ok && SQL_SUCCEEDED(SQLFetch(stmt))) {
                 char text[256] = { 0 };
                 SQLLEN ind = 0;
