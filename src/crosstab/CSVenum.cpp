@@ -2,6 +2,7 @@
 
 #include "CSVsorts.h"
 #include "CrossTabDecimal.h"
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/DbNull.h>
 
 #include <QDateTime>
@@ -81,6 +82,18 @@ CSVenum::Key CSVenum::GenKey(const QVariant &value)
         if (value.typeId() == qMetaTypeId<CrossTabDecimal>()) {
             key.tag = 'M';
             key.text = value.value<CrossTabDecimal>().canonical();
+        } else if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+            // The same moment as its QDateTime (QTime) to the millisecond,
+            // then the digits past them; the host's 24:00:00 is a day's own
+            // moment, not the next day's first.
+            const auto *t = static_cast<const AdoTimestamp *>(value.constData());
+            const std::uint64_t picos = t->picosecondsOfDay();
+            const qint64 ms = qint64(picos / 1000000000);
+            key.tag = t->isTimeOfDay() ? 'T' : 'D';
+            key.number = t->isTimeOfDay() ? ms : t->date.toJulianDay() * 86400000 + ms;
+            const std::uint64_t rest = picos % 1000000000;
+            if (rest != 0 || t->hour == 24)
+                key.text = QString::number(rest) + (t->hour == 24 ? QStringLiteral("E") : QString());
         } else {
             key.tag = 'O';
             key.text = QString::number(value.typeId()) + QLatin1Char(':') + value.toString();

@@ -2,10 +2,12 @@
 
 #include "CrossTabDecimal.h"
 #include "VecboxBinding.h"
+#include <ombRuntime/AdoTimestamp.h>
 
 #include <QDateTime>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -52,6 +54,8 @@ Kind kindOf(const QVariant &v)
     default:
         if (v.typeId() == qMetaTypeId<CrossTabDecimal>())
             return Kind::Number;
+        if (v.metaType() == QMetaType::fromType<AdoTimestamp>())
+            return static_cast<const AdoTimestamp *>(v.constData())->isTimeOfDay() ? Kind::Time : Kind::DateTime;
         return Kind::Other;
     }
 }
@@ -112,13 +116,29 @@ int compareNumbers(const QVariant &a, const QVariant &b)
     return sign(x, y);
 }
 
-qint64 timeOf(const QVariant &v)
+// A moment as its day and picoseconds into it (a time of day on day 0):
+// QDate, QTime and QDateTime to the millisecond, an exact timestamp
+// (AdoTimestamp) to its last digit, the host's 24:00:00 after 23:59:59.
+std::pair<qint64, std::uint64_t> momentOf(const QVariant &v)
 {
-    constexpr qint64 msPerDay = 86400000;
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toJulianDay() * msPerDay;
-    const QDateTime dt = v.toDateTime();
-    return dt.date().toJulianDay() * msPerDay + dt.time().msecsSinceStartOfDay();
+    constexpr std::uint64_t picosPerMs = 1000000000;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return { v.toDate().toJulianDay(), 0 };
+    case QMetaType::QTime:
+        return { 0, std::uint64_t(v.toTime().msecsSinceStartOfDay()) * picosPerMs };
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return { dt.date().toJulianDay(), std::uint64_t(dt.time().msecsSinceStartOfDay()) * picosPerMs };
+    }
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+        return { t->isTimeOfDay() ? 0 : t->date.toJulianDay(), t->picosecondsOfDay() };
+    }
+    return { 0, 0 };
 }
 
 } // namespace
@@ -134,9 +154,8 @@ int compareValues(const QVariant &a, const QVariant &b)
     case Kind::Number:
         return compareNumbers(a, b);
     case Kind::DateTime:
-        return sign(timeOf(a), timeOf(b));
     case Kind::Time:
-        return sign(a.toTime().msecsSinceStartOfDay(), b.toTime().msecsSinceStartOfDay());
+        return sign(momentOf(a), momentOf(b));
     case Kind::Text: {
         const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
         return sign(c, 0);

@@ -38,7 +38,9 @@ void CrossTabLoader::row(const ResultRow &row)
     for (qsizetype i = 0; i < m_indexes.size(); ++i) {
         QVariant v;
         try {
-            v = row.value(m_indexes.at(i));
+            // Timestamps with every digit of their fraction, and what no
+            // QDateTime holds (24:00:00): values that differ stay apart.
+            v = row.exactValue(m_indexes.at(i));
         } catch (const std::exception &) {
             ++m_unreadable;
             v = omb::dbNull();

@@ -1,6 +1,8 @@
 #include "CrossTabText.h"
 
 #include "CrossTabDecimal.h"
+#include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/VbFormat.h>
 
@@ -148,7 +150,34 @@ QString valueText(const QVariant &value)
         return nullText();
     if (value.typeId() == qMetaTypeId<CrossTabDecimal>())
         return value.value<CrossTabDecimal>().text();
-    // Values apart by less than a second must not read alike.
+    switch (value.typeId()) {
+    // Every digit of an integer (VB's fifteen would make BIGINT's limits
+    // read alike), binary data as the grid shows it, in hexadecimal.
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::QByteArray:
+        return omb::binaryHex(*static_cast<const QByteArray *>(value.constData()));
+    default:
+        break;
+    }
+    // Values apart by less than a second must not read alike: an exact
+    // timestamp with every digit of its fraction.
+    if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        const auto *t = static_cast<const AdoTimestamp *>(value.constData());
+        if (t->fraction12() != 0)
+            return t->isoText(' ');
+        return omb::vbFormat(value, QString());
+    }
     if (value.typeId() == QMetaType::QDateTime && value.toDateTime().time().msec() != 0)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     if (value.typeId() == QMetaType::QTime && value.toTime().msec() != 0)

@@ -97,6 +97,7 @@ public:
         deliverFailures();
         m_run.m_counts.written = m_writer->written();
         m_run.m_counts.failed = m_writer->failed();
+        m_run.m_counts.noted = m_writer->noted();
     }
 
     // Stops the writer without writing the rows that wait for it.
@@ -138,7 +139,7 @@ private:
     void deliverFailures()
     {
         Counts &c = m_run.m_counts;
-        const QList<FailedRow> failures = m_writer->takeFailures(&c.written, &c.failed);
+        const QList<FailedRow> failures = m_writer->takeFailures(&c.written, &c.failed, &c.noted);
         if (m_run.rowFailed)
             for (const FailedRow &f : failures)
                 m_run.rowFailed(f);

@@ -14,7 +14,9 @@ class ResultCursor;
 // must be made already; the run appends each row, counts it as written or
 // failed (a failed row is handed on with its values and the target's reason,
 // in the order of the rows, and the run goes on), reports its counts every 25
-// rows, and at the end makes the target keep its rows.
+// rows, and at the end makes the target keep its rows. A row written with a
+// value the target could not hold as given is handed on the same way, marked
+// written, with the target's note of each such value.
 //
 // The first thousand rows are written as they are read. After them, rows go in
 // blocks to a writing thread, which converts and writes them while the next
@@ -45,15 +47,25 @@ public:
     struct Counts
     {
         qint64 read = 0;
-        qint64 written = 0;
+        qint64 written = 0; // noted rows included
         qint64 failed = 0;
+        // Rows written with a value the target could not hold as given (the
+        // field left empty, or the value's text in a worksheet's cell): listed
+        // with the failed rows, each with its note.
+        qint64 noted = 0;
+        // The rows to show as errors: those not written and those written
+        // without a value as it was given.
+        qint64 errors() const { return failed + noted; }
     };
     struct FailedRow
     {
-        qint64 number = 0; // the running number of the failure, from 1
+        qint64 number = 0; // the running number among failed and noted rows, from 1
         qint64 sourceRow = 0; // the row of the result, from 1
         QStringList values; // the row's values as text, empty for NULL
         QString reason;
+        // The row is in the target, with the values the reason names written
+        // otherwise (IsamTarget::rowNotes()); false: the row was refused.
+        bool written = false;
     };
     enum class Outcome {
         Complete, // every row was read and the target kept the rows

@@ -9,7 +9,8 @@ namespace {
 
 // Text and binary columns up to this size keep their size; longer ones are long columns.
 constexpr long LongFrom = 256;
-constexpr int MaxPrecision = 38;
+// The host's widest decimal (DB2 for i's DECIMAL(63,s)), the most IsamType takes.
+constexpr int MaxPrecision = 63;
 
 QString sized(const char *shortName, const char *longName, long size)
 {

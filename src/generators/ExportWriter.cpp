@@ -50,22 +50,28 @@ void ExportWriter::write(qint64 number, const QString &unreadable)
     }
     if (!m_target.error().isEmpty())
         targetFailedWith(m_target.error());
-    if (ok) {
+    if (ok && m_target.rowNotes().isEmpty()) {
         m_written.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     ExportRun::FailedRow f;
     f.sourceRow = number;
-    f.reason = unreadable.isEmpty() ? m_target.rowError() : unreadable;
+    f.written = ok;
+    f.reason = ok ? m_target.rowNotes().join(QStringLiteral("; ")) : unreadable.isEmpty() ? m_target.rowError() : unreadable;
     f.values.reserve(count);
     for (const QVariant &v : std::as_const(m_row))
         f.values << (omb::isDbNull(v) ? QString() : IsamValue::text(v));
     std::lock_guard lock(m_mutex);
     // Numbered and counted together, so that a count taken with the list
     // always includes the rows in it.
-    f.number = m_failed.load(std::memory_order_relaxed) + 1;
+    f.number = m_failed.load(std::memory_order_relaxed) + m_noted.load(std::memory_order_relaxed) + 1;
     m_failures << std::move(f);
-    m_failed.fetch_add(1, std::memory_order_relaxed);
+    if (ok) {
+        m_noted.fetch_add(1, std::memory_order_relaxed);
+        m_written.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        m_failed.fetch_add(1, std::memory_order_relaxed);
+    }
     m_failuresWaiting.store(true, std::memory_order_release);
 }
 
@@ -174,7 +180,7 @@ QString ExportWriter::targetFailure() const
     return m_targetFailure;
 }
 
-QList<ExportRun::FailedRow> ExportWriter::takeFailures(qint64 *written, qint64 *failed)
+QList<ExportRun::FailedRow> ExportWriter::takeFailures(qint64 *written, qint64 *failed, qint64 *noted)
 {
     std::lock_guard lock(m_mutex);
     QList<ExportRun::FailedRow> out;
@@ -184,5 +190,7 @@ QList<ExportRun::FailedRow> ExportWriter::takeFailures(qint64 *written, qint64 *
         *written = m_written.load(std::memory_order_relaxed);
     if (failed)
         *failed = m_failed.load(std::memory_order_relaxed);
+    if (noted)
+        *noted = m_noted.load(std::memory_order_relaxed);
     return out;
 }

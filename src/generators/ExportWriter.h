@@ -59,9 +59,11 @@ public:
     QString targetFailure() const;
     qint64 written() const { return m_written.load(std::memory_order_relaxed); }
     qint64 failed() const { return m_failed.load(std::memory_order_relaxed); }
-    // Failed rows not yet taken, oldest first; the counts of rows written and
-    // failed that include them.
-    QList<ExportRun::FailedRow> takeFailures(qint64 *written = nullptr, qint64 *failed = nullptr);
+    qint64 noted() const { return m_noted.load(std::memory_order_relaxed); }
+    // Failed and noted rows not yet taken, oldest first; the counts of rows
+    // written, failed and noted that include them.
+    QList<ExportRun::FailedRow> takeFailures(
+        qint64 *written = nullptr, qint64 *failed = nullptr, qint64 *noted = nullptr);
     bool failuresWaiting() const { return m_failuresWaiting.load(std::memory_order_acquire); }
 
 private:
@@ -75,6 +77,7 @@ private:
 
     std::atomic<qint64> m_written { 0 };
     std::atomic<qint64> m_failed { 0 };
+    std::atomic<qint64> m_noted { 0 };
     std::atomic<bool> m_targetFailed { false };
     std::atomic<bool> m_failuresWaiting { false };
 

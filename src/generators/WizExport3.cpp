@@ -9,6 +9,7 @@
 #include "Ombrix40MainMod.h"
 #include "frmMain.h"
 #include "ombExportWiz.h"
+#include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/ResultCursor.h>
@@ -465,7 +466,7 @@ void WizExport3::showCounts(const ExportRun::Counts &counts)
     // Each figure with its name, as the panels' own texts name them.
     m_panels[1]->setText(QStringLiteral("Read: %1").arg(counts.read));
     m_panels[2]->setText(QStringLiteral("Written: %1").arg(counts.written));
-    m_panels[3]->setText(QStringLiteral("Errors: %1").arg(counts.failed));
+    m_panels[3]->setText(QStringLiteral("Errors: %1").arg(counts.errors()));
     const qint64 ms = m_clock.isValid() ? m_clock.elapsed() : 0;
     // No measurable time yet: no rate rather than an infinite one.
     m_panels[4]->setText(ms > 0
@@ -494,6 +495,10 @@ void WizExport3::cmdExport_Click()
     last.utf8ByteOrderMark = m_chkByteOrderMark->isChecked();
     last.formulaGuard = m_chkFormulaGuard->isChecked();
 
+    // The rows of the last export were read once, forward: another export
+    // reads them anew, from the statement run again.
+    if (m_source && m_sourceRead && !reopenSource())
+        return;
     if (!m_source || (!m_source->moreRows() && !m_source->failed())) {
         inputError(QStringLiteral("No records in the result set from your statement, can not export"));
         return;
@@ -530,6 +535,10 @@ void WizExport3::cmdExport_Click()
     m_running = true;
     m_stopRequested = false;
     m_cmdExport->setEnabled(false);
+    // What the last export listed is not this one's.
+    m_SSTab1->setTabEnabled(Errors, false);
+    m_lblErrorReason->clear();
+    m_counts = {};
     showRunning();
 
     // A heading row: the failure's number, then the target's column names.
@@ -570,6 +579,7 @@ void WizExport3::cmdExport_Click()
     // Its callbacks only set texts and add rows to the errors grid, and its
     // progress only reads the Stop flag: nothing touches the source meanwhile.
     run.readAhead = true;
+    m_sourceRead = true;
     const ExportRun::Outcome outcome = run.run(*this);
     const ExportRun::Counts counts = run.counts();
     showCounts(counts);
@@ -596,14 +606,54 @@ void WizExport3::cmdExport_Click()
         break;
     }
     m_running = false;
-    // The source is read once, forward: once rows were copied, however the copy
-    // ended, no second export of this window could start from its first row.
-    m_cmdExport->setEnabled(false);
+    // Another export runs the statement again for its rows (reopenSource).
+    m_cmdExport->setEnabled(true);
     m_ErrG->setRedraw(true);
-    showDone(counts.failed > 0);
+    showDone(counts.errors() > 0);
     emit exportFinished();
     if (m_closeAfterRun)
         closeWindow();
+}
+
+bool WizExport3::reopenSource()
+{
+    const AdoRecordsetPtr old = m_source->recordset();
+    const AdoCommandPtr command = old ? old->ActiveCommand() : nullptr;
+    if (!command) {
+        inputError(QStringLiteral("The statement of this export cannot be run again; start the export wizard from "
+                                  "the statement anew."));
+        return false;
+    }
+    // A procedure may change data each time it runs: the user decides.
+    const QString text = command->CommandText().trimmed();
+    if (text.startsWith(QLatin1String("CALL"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("{CALL"), Qt::CaseInsensitive)) {
+        const UserPrompt::Answer answer = UserPrompt::current().ask(
+            { .text = QStringLiteral("Exporting again calls the procedure again, which may change data as it did the "
+                                     "first time. Call it again?"),
+                .title = QStringLiteral("Export Wizard"),
+                .buttons = UserPrompt::Yes | UserPrompt::No,
+                .icon = UserPrompt::Icon::Question });
+        if (answer != UserPrompt::Yes)
+            return false;
+    }
+    try {
+        if (old->State() != adStateClosed)
+            old->Close();
+        AdoRecordsetPtr rs = AdoRecordset::create();
+        rs->setCacheSize(old->CacheSize());
+        rs->setCursorLocation(old->CursorLocation());
+        rs->setFetchThread(true);
+        rs->Open(command);
+        m_source = std::make_unique<ResultCursor>(rs);
+        m_sourceRead = false;
+    } catch (const std::exception &e) {
+        ErrDisplay::ErrDisp(QStringLiteral("Execution"),
+            QStringLiteral("The statement could not be run again: %1").arg(QString::fromLocal8Bit(e.what())),
+            QString(), QString());
+        return false;
+    }
+    return true;
 }
 
 void WizExport3::closeEvent(QCloseEvent *event)

@@ -32,8 +32,10 @@ class FlexGrid;
 // read, written, failed, rows per second, each figure with its name) and a
 // Stop key; afterwards it has the size it had before the run again (with the
 // status bar below its tabs), so that its help text is never cut. A second
-// start is refused, and closing the window stops the run, keeping what was
-// written, and closes it once the run has ended.
+// start while one runs is refused, and closing the window stops the run,
+// keeping what was written, and closes it once the run has ended. After a
+// run "&Export" starts another export: the rows were read once, so it runs
+// the statement again for them (a procedure call only once the user agrees).
 class WizExport3 : public QWidget, public IExportWizard, private Progress
 {
     Q_OBJECT
@@ -92,6 +94,11 @@ private:
     // An Access target that is missing: asks whether to create it and does;
     // false when the export is not to go on.
     bool offerNewDatabase();
+    // A new cursor over the statement run again (its command, its values),
+    // for an export after the first, which read the rows once; false, the
+    // user told why, when it cannot run or the user keeps a procedure from
+    // being called again.
+    bool reopenSource();
     QWidget *frameWidget();
 
     std::unique_ptr<ResultCursor> m_source;
@@ -124,6 +131,8 @@ private:
     // The frame's size when the run began: what it returns to afterwards.
     QSize m_sizeBeforeRun;
     bool m_running = false;
+    // An export read m_source: the next one runs the statement again.
+    bool m_sourceRead = false;
     bool m_stopRequested = false;
     bool m_closeAfterRun = false;
     ExportRun::Counts m_counts;

@@ -4,6 +4,7 @@
 #include "AdoPropertySheets.h"
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
+#include "ResultCellText.h"
 #include "frmMain.h"
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/DbNull.h>
@@ -51,11 +52,11 @@ QVariant shownValue(const AdoProperty &p)
     return v;
 }
 
+// A bound or returned value as the result grid shows it: every digit of a
+// time's fraction, binary data in hexadecimal, the host's 24:00:00.
 QString parameterText(const QVariant &v)
 {
-    if (omb::isDbNull(v))
-        return QStringLiteral("#NULL#");
-    return v.toString();
+    return ResultCellText::text(v);
 }
 
 // The design's width, or wider where the texts need it, so that nothing is cut off.
@@ -246,7 +247,7 @@ void G::ShowParameters(const AdoRecordsetPtr &rs)
     while (!rs->Eof()) {
         QStringList texts;
         for (int c = 0; c < fields.Count(); ++c)
-            texts << parameterText(fields.Item(c).Value());
+            texts << parameterText(rs->fieldExactValue(c));
         m_pg->addRow(texts);
         rs->MoveNext();
     }

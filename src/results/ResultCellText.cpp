@@ -112,26 +112,63 @@ QString dateTimeText(const QDate &d, const QTime &t)
     return dateText(d) + QLatin1Char(ResultTextFormat::current().iso ? 'T' : ' ') + timeText(t);
 }
 
+// The locale's time format with its hour written as the literal "24" and no
+// AM/PM: the host's end of the day, 24:00:00, which a clock of twelve hours
+// would show as the midnight that starts the day.
+QString endOfDayFormat(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted) {
+            out += c;
+            continue;
+        }
+        if (c == u'h' || c == u'H') {
+            while (i + 1 < format.size() && format.at(i + 1) == c)
+                ++i;
+            out += QStringLiteral("'24'");
+        } else if (c == u'A' || c == u'a') {
+            if (i + 1 < format.size() && (format.at(i + 1) == u'P' || format.at(i + 1) == u'p'))
+                ++i;
+            while (out.endsWith(u' ') || out.endsWith(QChar(0x202F)) || out.endsWith(QChar(0xA0)))
+                out.chop(1);
+        } else {
+            out += c;
+        }
+    }
+    return out.trimmed();
+}
+
 // A timestamp or time with the digits of a second its column's type has, all
 // of them shown: as a QDateTime (QTime) shows, with the fraction's digits
 // where its milliseconds go, and the time at midnight too, as every value of
-// its column shows it.
+// its column shows it. The host's 24:00:00 shows as such.
 QString exactTimestampText(const AdoTimestamp &t)
 {
     const ResultTextFormat &f = ResultTextFormat::current();
     const bool hasDate = !t.isTimeOfDay() && t.date != QDate(1899, 12, 30);
     QString timeText;
     if (f.iso) {
-        char buf[20];
+        char buf[AdoTimestamp::IsoTimeChars];
         timeText = QString::fromLatin1(buf, t.putIsoTime(buf) - buf);
     } else {
-        char fraction[10];
+        char fraction[AdoTimestamp::MaxDigits + 1];
         const QLatin1String digits(fraction, t.putFraction(fraction) - fraction);
         QString format = digits.isEmpty() ? f.time : f.timeMs;
         const qsizetype z = format.lastIndexOf(QLatin1String("zzz"));
         if (z >= 0)
             format.replace(z, 3, QLatin1Char('\'') + digits + QLatin1Char('\''));
-        timeText = f.locale.toString(QTime(t.hour, t.minute, t.second), format);
+        if (t.hour == 24)
+            timeText = f.locale.toString(QTime(0, t.minute, t.second), endOfDayFormat(format));
+        else
+            timeText = f.locale.toString(QTime(t.hour, t.minute, t.second), format);
     }
     if (!hasDate)
         return timeText;

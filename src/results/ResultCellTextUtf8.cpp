@@ -160,7 +160,8 @@ bool appendDate(Utf8Row &out, int y, int m, int d)
 bool dateTextUtf8(const char *p, std::ptrdiff_t n, bool dateOnly, Utf8Row &out)
 {
     AdoDateTimeText f;
-    if (!readDateTimeText(p, n, !dateOnly, f))
+    // Digits of a second past the milliseconds: the exact form writes them all.
+    if (!readDateTimeText(p, n, !dateOnly, f) || f.fractionDigits > 3)
         return false;
     const int y = f.year, m = f.month, d = f.day;
     if (!plainDate(y, m, d))
@@ -296,7 +297,8 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
         return true;
     }
     case K::DateText:
-        return dateTextUtf8(b.data, b.size, b.dateOnly, out);
+        // A time of day's text (SQLite's TIME) the general way reads.
+        return !b.timeOfDay && dateTextUtf8(b.data, b.size, b.dateOnly, out);
     case K::Binary: {
         char *p = out.room(2 * std::size_t(b.size));
         out.wrote(omb::writeBinaryHex(b.data, std::size_t(b.size), p));

@@ -1,6 +1,7 @@
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
 #include "ExportTypeList.h"
+#include "ExportValueChecks.h"
 #include "HostOdbcTest.h"
 #include "IsamReadBack.h"
 #include "IsamTarget.h"
@@ -34,10 +35,14 @@
 
 // Every kind of value through every export target, as one table: a row per
 // value kind, a column per target. Each source row holds one value in one
-// column (the others NULL), so that a refused value refuses its own row only.
+// column (the others NULL), so that a value a target cannot hold concerns its own row only.
 // Each cell, read back by a reader that shares no code with the program, is
 // what the grid shows of the value, as far as the target keeps it, or the row
-// is refused with a reason that names the value as the grid shows it.
+// is written with the value's field empty (a worksheet's or Lotus sheet's cell
+// holding the grid's text instead), with a note that names the value as the
+// grid shows it.
+
+using namespace exportchecks;
 
 namespace {
 
@@ -47,21 +52,15 @@ struct NoStop : Progress
     bool cancelled() const override { return false; }
 };
 
-// What a target keeps of a number, beyond what the grid shows.
-enum class Keeps {
-    Text, // the grid's text itself; a whole double up to 2^53 in its exact digits
-    Digits, // a number of the grid's digits (a dBASE N field): the same value as the grid's text
-    Binary, // numbers as binary doubles (or a text of the digits a double would round): the same double
-};
-
 struct Target
 {
     QString entry; // the export wizard's entry, or "XML" for the saved recordset
     const char *reader;
     Keeps keeps;
     int fractionDigits; // of a time or timestamp it keeps: 9 all the grid shows, 3 milliseconds
-    // The value kinds (row labels) it refuses: a row with such a value is
-    // refused, naming it as the grid shows it.
+    // The value kinds (row labels) it cannot hold: a row with such a value is
+    // written with the field empty (the grid's text in a worksheet's or Lotus
+    // sheet's cell) and a note naming the value as the grid shows it.
     std::set<std::string> refuses;
     // What it writes of a value kind where its own type keeps less than the
     // grid shows (a dBASE number's ten decimals).
@@ -88,100 +87,6 @@ struct Source
     // values' text) or "number" (a double).
     QMap<QString, QString> paradoxFields {};
 };
-
-// A number's exact value: sign, significant digits, power of ten of the last one.
-struct Decimal
-{
-    bool negative = false;
-    QString digits;
-    int exponent = 0;
-    bool operator==(const Decimal &) const = default;
-};
-
-std::optional<Decimal> decimalOf(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$)"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
-        return std::nullopt;
-    Decimal d;
-    d.digits = m.captured(2) + m.captured(3);
-    d.exponent = m.captured(4).toInt() - int(m.captured(3).size());
-    while (d.digits.startsWith(u'0'))
-        d.digits.remove(0, 1);
-    while (d.digits.endsWith(u'0')) {
-        d.digits.chop(1);
-        ++d.exponent;
-    }
-    if (d.digits.isEmpty())
-        d.exponent = 0;
-    d.negative = m.captured(1) == u"-" && !d.digits.isEmpty();
-    return d;
-}
-
-// The exact digits of a whole double up to 2^53, which the exports write
-// where the grid shows fifteen digits; nothing for any other value.
-std::optional<QString> wholeDigits(std::optional<double> d)
-{
-    if (!d || !std::isfinite(*d) || *d != std::trunc(*d) || std::abs(*d) > 9007199254740992.0)
-        return std::nullopt;
-    return QString::number(qint64(*d));
-}
-
-// Whether the target's text is the value as the target keeps it: `want` the
-// grid's text (or what the target keeps of it), `number` the double itself
-// where the value is one.
-bool sameValue(const QString &want, std::optional<double> number, const QString &got, Keeps keeps)
-{
-    if (got == want)
-        return true;
-    const std::optional<QString> whole = wholeDigits(number);
-    if (keeps == Keeps::Text)
-        return whole && got == *whole;
-    if (keeps == Keeps::Binary && number) {
-        // The same double, in whatever digits the reader gives it ("inf" for an infinity).
-        const QByteArray text = got.toLatin1();
-        char *end = nullptr;
-        const double d = std::strtod(text.constData(), &end);
-        return !text.isEmpty() && end == text.constData() + text.size() && d == *number;
-    }
-    const std::optional<Decimal> g = decimalOf(got);
-    const std::optional<Decimal> w = decimalOf(whole ? *whole : want);
-    return w && g && *w == *g;
-}
-
-// The grid's text of a time or timestamp as a target with `digits` digits of
-// a second keeps it: cut to them (never rounded up into the next second, or
-// from the day's last millisecond into the next day), the fraction dropped
-// where it is zero unless `keepZero` (a worksheet's column format shows it).
-// A date alone (the grid's midnight of a timestamp) is that day at 00:00:00.
-QString keptMoment(const QString &grid, int digits, bool keepZero, bool timestampColumn)
-{
-    static const QRegularExpression moment(
-        QStringLiteral(R"(^(?:(\d{4}-\d\d-\d\d)[T ])?(\d\d:\d\d:\d\d)(?:\.(\d+))?$)"));
-    static const QRegularExpression day(QStringLiteral(R"(^\d{4}-\d\d-\d\d$)"));
-    if (timestampColumn && day.match(grid).hasMatch())
-        return grid + QStringLiteral(" 00:00:00");
-    const QRegularExpressionMatch m = moment.match(grid);
-    if (!m.hasMatch())
-        return grid;
-    const QString date = m.captured(1);
-    QString fraction = m.captured(3);
-    // A target that keeps every digit writes them as the grid shows them;
-    // one of milliseconds writes them where they are not zero (dBASE's and
-    // Paradox's text, Paradox 5.x's timestamp), or as its column shows them.
-    keepZero = keepZero || digits >= 9;
-    if (fraction.size() > digits)
-        fraction.truncate(digits);
-    bool zero = true;
-    for (const QChar c : fraction)
-        zero = zero && c == u'0';
-    QString out = date.isEmpty() ? QString() : date + u' ';
-    out += m.captured(2);
-    if (!fraction.isEmpty() && (!zero || keepZero))
-        out += u'.' + fraction;
-    return out;
-}
 
 class ValueTable
 {
@@ -275,11 +180,12 @@ public:
             QStringList types;
             QList<QStringList> back;
             QMap<int, QString> refused; // source row (from 0): reason
+            QMap<int, QString> noted; // source row (from 0) written with a value otherwise: the note
             QJsonObject meta;
             if (target.entry == u"XML") {
                 ASSERT_NO_FATAL_FAILURE(saveAndOpen(con, select, rows, columnNames, back, types));
             } else {
-                ASSERT_NO_FATAL_FAILURE(exportTo(con, select, target, entries, back, refused, types, meta));
+                ASSERT_NO_FATAL_FAILURE(exportTo(con, select, target, entries, back, refused, noted, types, meta));
             }
             if (QString::fromLatin1(target.reader) == u"px") {
                 // The field is chosen by the column's type before any row is read.
@@ -296,16 +202,27 @@ public:
                 const Row &row = rows[r];
                 SCOPED_TRACE(row.kind.toStdString() + " (grid " + row.grid.toStdString() + ")");
                 const bool refuses = target.refuses.count(row.kind.toStdString()) > 0;
-                if (refused.contains(r)) {
-                    EXPECT_TRUE(refuses) << "refused: " << refused[r].toStdString();
-                    EXPECT_TRUE(refused[r].contains(row.grid))
-                        << "the reason names the value otherwise: " << refused[r].toStdString();
+                // No value keeps its row out: the rows of this table may be empty in every column.
+                EXPECT_FALSE(refused.contains(r)) << "refused: " << refused.value(r).toStdString();
+                if (refused.contains(r))
                     continue;
-                }
-                EXPECT_FALSE(refuses) << "written, though the target cannot keep it";
                 ASSERT_LT(written, back.size());
                 const QStringList &cells = back[written++];
                 const int c = int(columnNames.indexOf(row.column));
+                const QString reader = QString::fromLatin1(target.reader);
+                if (refuses) {
+                    EXPECT_TRUE(noted.value(r).contains(row.grid))
+                        << "the note names the value otherwise: " << noted.value(r).toStdString();
+                    // A sheet's cell takes the grid's text; any other field is left empty.
+                    if (reader == u"xlsx" || reader == u"wk1" || reader == u"wk3")
+                        EXPECT_EQ(cells.value(c), row.grid);
+                    else
+                        EXPECT_TRUE(cells.value(c) == IsamReadBack::nullText() || cells.value(c).isEmpty())
+                            << "the field holds " << cells.value(c).toStdString();
+                    continue;
+                }
+                EXPECT_FALSE(noted.contains(r) && cells.value(c) != row.grid && !noted.value(r).contains(row.grid))
+                    << "a note that does not name the value: " << noted.value(r).toStdString();
                 const bool timestampColumn = row.column.startsWith(u"TS");
                 const bool timeColumn = timestampColumn || row.column == u"T";
                 QString want = row.grid;
@@ -333,7 +250,8 @@ public:
     }
 
     void exportTo(const AdoConnectionPtr &con, const QString &select, const Target &target, const QStringList &entries,
-        QList<QStringList> &back, QMap<int, QString> &refused, QStringList &types, QJsonObject &meta)
+        QList<QStringList> &back, QMap<int, QString> &refused, QMap<int, QString> &noted, QStringList &types,
+        QJsonObject &meta)
     {
         const int entry = int(entries.indexOf(target.entry));
         ASSERT_GE(entry, 0);
@@ -370,7 +288,7 @@ public:
         }
         ASSERT_TRUE(t->createTable(name, columns)) << t->error().toStdString();
         ExportRun run(cursor, *t);
-        run.rowFailed = [&](const ExportRun::FailedRow &f) { refused[int(f.sourceRow - 1)] = f.reason; };
+        run.rowFailed = [&](const ExportRun::FailedRow &f) { (f.written ? noted : refused)[int(f.sourceRow - 1)] = f.reason; };
         NoStop progress;
         ASSERT_EQ(int(run.run(progress)), int(ExportRun::Outcome::Complete)) << run.failure().toStdString();
         const IsamReadBack r = IsamReadBack::file(reader, file, reader == u"sqlite" ? name : QString());

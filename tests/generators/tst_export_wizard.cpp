@@ -5,6 +5,7 @@
 #include "FlexGrid.h"
 #include "IsamTarget.h"
 #include "ModalHelpers.h"
+#include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "ScopedSession.h"
@@ -301,7 +302,7 @@ TEST_F(WizExport3Test, AMissingAccessDatabaseIsCreatedWhenTheUserSaysSo)
     EXPECT_FALSE(child<QLabel>(w, "Label3")->text().contains(u"Create Access Database"));
 }
 
-TEST_F(WizExport3Test, ACompleteExportShowsItsCountsAndEndsTheWindowsWork)
+TEST_F(WizExport3Test, ACompleteExportShowsItsCounts)
 {
     WizExport3 *w = wizard(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTOMER_ID"));
     choose(w, 14, QStringLiteral("CUSTOMERS"), m_dir.path());
@@ -314,13 +315,50 @@ TEST_F(WizExport3Test, ACompleteExportShowsItsCountsAndEndsTheWindowsWork)
     EXPECT_EQ(panel(w, 4), QStringLiteral("Errors: 0"));
     EXPECT_TRUE(panel(w, 5).startsWith(u"Rows/s: ")) << panel(w, 5).toStdString();
     EXPECT_TRUE(child<QStatusBar>(w, "MsB")->isVisible());
-    EXPECT_FALSE(child<QPushButton>(w, "cmdExport")->isEnabled());
+    // Ready for another export.
+    EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
     EXPECT_FALSE(child<QTabWidget>(w, "SSTab1")->isTabEnabled(WizExport3::Errors));
     const IsamReadBack back
         = IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(QStringLiteral("CUSTOMERS.txt")));
     EXPECT_EQ(back.rows.size(), 500);
     EXPECT_TRUE(back.meta.value(QLatin1String("bom")).toBool());
     EXPECT_TRUE(w->grab().save(QDir::currentPath() + "/artifacts/export_wizard_done.png"));
+}
+
+// The rows of the last export were read once: "&Export" again runs the
+// statement again, through the same window, as often as the user presses it,
+// each export with the rows as they are then.
+TEST_F(WizExport3Test, ASecondExportThroughTheSameWindowRunsTheStatementAgain)
+{
+    WizExport3 *w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
+    choose(w, 14, QStringLiteral("FIRST"), m_dir.path());
+    pressExport(w);
+    EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    EXPECT_EQ(panel(w, 3), QStringLiteral("Written: 5"));
+    ASSERT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
+
+    choose(w, 13, QStringLiteral("SECOND"), m_dir.path());
+    pressExport(w);
+    EXPECT_EQ(shownError(), qMakePair(QString(), QString()));
+    EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    EXPECT_EQ(panel(w, 2), QStringLiteral("Read: 5"));
+    EXPECT_EQ(panel(w, 3), QStringLiteral("Written: 5"));
+    const IsamReadBack first = IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(QStringLiteral("FIRST.txt")));
+    const IsamReadBack second
+        = IsamReadBack::file(QStringLiteral("html"), m_dir.filePath(QStringLiteral("SECOND.htm")));
+    EXPECT_EQ(first.rows.size(), 5);
+    EXPECT_EQ(second.rows, first.rows);
+    EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
+
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ QStringLiteral("INSERT INTO REGION (REGION_ID, NAME) VALUES (99, 'Polar')") }))
+        << ex.lastError().toStdString();
+    choose(w, 14, QStringLiteral("THIRD"), m_dir.path());
+    pressExport(w);
+    EXPECT_EQ(panel(w, 3), QStringLiteral("Written: 6"));
+    const IsamReadBack third = IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(QStringLiteral("THIRD.txt")));
+    ASSERT_EQ(third.rows.size(), 6);
+    EXPECT_EQ(third.rows.last(), QStringList({ "99", "Polar" }));
 }
 
 TEST_F(WizExport3Test, RefusedRowsAreListedOnTheErrorsTab)
@@ -411,7 +449,7 @@ TEST_F(WizExport3Test, StopAndCloseDuringARunStopItAndASecondStartIsRefused)
     EXPECT_EQ(secondStarts, 1);
     EXPECT_FALSE(w->running());
     EXPECT_EQ(panel(w, 1), QStringLiteral("Stopped!"));
-    EXPECT_FALSE(child<QPushButton>(w, "cmdExport")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
     const qint64 written = w->counts().written;
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 200000);

@@ -173,6 +173,47 @@ TEST_F(CellTextSqliteTest, TextsFromTheBoundBytesAreTheValuesTexts)
     con->Close();
 }
 
+// SQLite keeps a date, time or timestamp as the text it was given: the grid
+// shows every digit of a second the text has (DB2's twelve among them), the
+// host's 24:00:00, the calendar's first and last days, and a moment the local
+// clock skips, bound and value by value alike, never "++++++++".
+TEST_F(CellTextSqliteTest, TimesAndTimestampsShowEveryDigitTheirTextHas)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table m (k integer, tm time, ts timestamp, dt date, t text)",
+        "insert into m values (1, '24:00:00', '2024-02-29 23:59:59.123456789012', '0001-01-01', 'a')",
+        "insert into m values (2, '23:59:59.1234', '2024-02-29 24:00:00', '9999-12-31', 'b')",
+        "insert into m values (3, '00:00:00', '9999-12-31 23:59:59.999999', '2024-03-31', 'c')",
+        "insert into m values (4, '12:00:00.000000000001', '0001-01-01 00:00:00', null, 'd')" }))
+        << ex.lastError().toStdString();
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    ResultCellText::refreshLocale();
+    const QStringList expected = { "24:00:00", "2024-02-29T23:59:59.123456789012", "0001-01-01", //
+        "23:59:59.1234", "2024-02-29T24:00:00", "9999-12-31", //
+        "00:00:00", "9999-12-31T23:59:59.999999", "2024-03-31", //
+        "12:00:00.000000000001", "0001-01-01", "#NULL#" };
+    for (const char *sql : { "select tm, ts, dt from m order by k", "select t, tm, ts, dt from m order by k" }) {
+        SCOPED_TRACE(sql);
+        auto rs = AdoRecordset::create();
+        rs->Open(QString::fromLatin1(sql), con);
+        ResultCursor cursor(rs);
+        BothWaysSink sink;
+        NoProgress progress;
+        EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Complete);
+        EXPECT_EQ(sink.differences, QStringList());
+        QStringList texts = sink.texts;
+        if (sink.texts.size() == 16)
+            for (int r = 3; r >= 0; --r)
+                texts.removeAt(r * 4);
+        EXPECT_EQ(texts, expected);
+    }
+    QLocale::setDefault(saved);
+    con->Close();
+}
+
 TEST_F(CellTextHostTest, TextsFromTheBoundBytesAreTheValuesTexts)
 {
     auto con = AdoConnection::create();

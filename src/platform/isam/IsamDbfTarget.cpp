@@ -398,9 +398,9 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why,
         const QString text = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
         QString missing;
         if (!m_codePage.encode(text, out, &missing)) {
-            *why = QStringLiteral("the character %1 cannot be written in a dBASE file, which holds Windows-1252 "
-                                  "text")
-                       .arg(missing);
+            *why = QStringLiteral("the character %1 of %2 cannot be written in a dBASE file, which holds "
+                                  "Windows-1252 text")
+                       .arg(missing, IsamValue::quoted(text));
             return {};
         }
         if (out.contains('\0')) {
@@ -448,8 +448,13 @@ bool IsamDbfTarget::appendRow(const QList<QVariant> &values)
             continue;
         QString why;
         m_bytes[i] = fieldBytes(i, m_row[i], &why, &m_memos[i]);
-        if (!why.isEmpty())
-            return refuseRow(QStringLiteral("%1: %2").arg(columns()[i].name, why));
+        if (!why.isEmpty()) {
+            // Left blank, as a NULL is.
+            if (!valueNotHeld(i, why))
+                return false;
+            m_bytes[i].clear();
+            m_memos[i].clear();
+        }
     }
     for (int i = 0; i < m_row.size(); ++i) {
         if (m_fields[i].type != 'M' || m_memos[i].isEmpty())

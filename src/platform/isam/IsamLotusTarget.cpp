@@ -186,8 +186,9 @@ QByteArray IsamLotusTarget::labelBody(int col, int row, const QString &text, QSt
     QString missing;
     const bool inCodePage = m_codePage.encode(text, encoded, &missing);
     if (!inCodePage || encoded.contains('\0')) {
-        *why = QStringLiteral("the character %1 cannot be written in a Lotus worksheet, which holds code page 437 text")
-                   .arg(inCodePage ? QStringLiteral("NUL") : missing);
+        *why = QStringLiteral(
+            "the character %1 of %2 cannot be written in a Lotus worksheet, which holds code page 437 text")
+                   .arg(inCodePage ? QStringLiteral("NUL") : missing, IsamValue::quoted(text));
         return {};
     }
     QByteArray b = cellHead(col, row);
@@ -288,9 +289,21 @@ bool IsamLotusTarget::appendRow(const QList<QVariant> &values)
         } else {
             QString why;
             m_cells[c] = labelBody(c, m_nextRow, text, &why);
-            if (m_cells[c].isEmpty())
-                return refuseRow(QStringLiteral("%1: %2").arg(columns()[c].name, why));
+            if (m_cells[c].isEmpty()) {
+                if (!valueNotHeld(c, why))
+                    return false;
+                continue;
+            }
             ops[c] = labelOp();
+            // A number column's value that no cell's number holds: said so,
+            // its label holds the grid's text.
+            if (types()[c].isNumber()) {
+                const std::optional<double> other = IsamValue::nonFinite(v);
+                valueNotHeld(c,
+                    other ? QStringLiteral("%1 is not a finite number, which is all a Lotus number cell holds").arg(text)
+                          : QStringLiteral("%1 has more digits than a Lotus number cell (a double) keeps").arg(text),
+                    true);
+            }
         }
     }
     for (int c = 0; c < m_row.size(); ++c)

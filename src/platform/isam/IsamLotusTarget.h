@@ -34,6 +34,7 @@ public:
     // A cell holds a text as well as a number: NaN and the infinities are
     // texts as the grid shows them.
     bool keepsNonFinite(int, double) const override { return true; }
+    bool cellsTakeText() const override { return true; }
 
     // A double as the 10-byte real of a WK3 number cell (64-bit mantissa with
     // its leading bit, 15-bit exponent biased by 16383, sign bit), little-endian.

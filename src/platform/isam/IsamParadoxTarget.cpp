@@ -2,6 +2,7 @@
 
 #include "IsamPagedFile.h"
 #include "IsamValue.h"
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
@@ -357,17 +358,26 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, const QString &sh
         return true;
     }
     case pxfTimestamp: {
-        QDateTime dt;
-        if (v.typeId() == QMetaType::QDate)
-            dt = QDateTime(v.toDate(), QTime(0, 0));
-        else if (v.typeId() == QMetaType::QDateTime)
-            dt = v.toDateTime();
-        if (!dt.isValid() || dt.date().year() < 1) {
+        // A timestamp field counts milliseconds from its day zero, with no
+        // zone: a moment the local clock skips is one like any other, and
+        // 24:00:00 is the next day's first.
+        QDate day;
+        qint64 msOfDay = 0;
+        if (v.typeId() == QMetaType::QDate) {
+            day = v.toDate();
+        } else if (v.typeId() == QMetaType::QDateTime) {
+            day = v.toDateTime().date();
+            msOfDay = v.toDateTime().time().msecsSinceStartOfDay();
+        } else if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+            const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+            day = t->date;
+            msOfDay = qint64(t->picosecondsOfDay() / 1000000000ull);
+        }
+        if (!day.isValid() || day.year() < 1) {
             *why = QStringLiteral("%1 has no date, which a Paradox timestamp field needs").arg(shown);
             return false;
         }
-        const double ms = double(dt.date().toJulianDay() - JulianDayOfDayZero) * 86400000.0
-            + double(dt.time().msecsSinceStartOfDay());
+        const double ms = double(day.toJulianDay() - JulianDayOfDayZero) * 86400000.0 + double(msOfDay);
         putNumber(data, ms);
         return true;
     }
@@ -377,6 +387,13 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, const QString &sh
             t = v.toTime();
         else if (v.typeId() == QMetaType::QDateTime && v.toDateTime().date() == QDate(1899, 12, 30))
             t = v.toDateTime().time();
+        if (v.metaType() == QMetaType::fromType<AdoTimestamp>()
+            && static_cast<const AdoTimestamp *>(v.constData())->hour == 24) {
+            *why = QStringLiteral("%1 is the end of the day, which a Paradox time field (a time of day, 00:00:00 to "
+                                  "23:59:59.999) does not hold")
+                       .arg(shown);
+            return false;
+        }
         if (!t.isValid()) {
             *why = QStringLiteral("%1 is not a time of day alone, which is all a Paradox time field keeps").arg(shown);
             return false;
@@ -393,8 +410,8 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, const QString &sh
         QByteArray bytes;
         QString missing;
         if (!m_codePage.encode(text, bytes, &missing)) {
-            *why = QStringLiteral("the character %1 cannot be written in this Paradox table, which holds %2 text")
-                       .arg(missing,
+            *why = QStringLiteral("the character %1 of %2 cannot be written in this Paradox table, which holds %3 text")
+                       .arg(missing, IsamValue::quoted(text),
                            m_level == Level::Paradox3 ? QStringLiteral("code page 437")
                                                       : QStringLiteral("Windows-1252"));
             return false;
@@ -435,8 +452,12 @@ bool IsamParadoxTarget::appendRow(const QList<QVariant> &values)
         if (omb::isDbNull(m_row[i]))
             continue;
         QString why;
-        if (!putField(i, m_row[i], IsamValue::shown(values[i]), data + m_offsets[i], &why))
-            return refuseRow(QStringLiteral("%1: %2").arg(columns()[i].name, why));
+        if (!putField(i, m_row[i], IsamValue::shown(values[i]), data + m_offsets[i], &why)) {
+            // An empty field is its zero bytes.
+            if (!valueNotHeld(i, why))
+                return false;
+            std::memset(data + m_offsets[i], 0, std::size_t(m_fields[i].size));
+        }
     }
     if (PX_put_record(m_doc, data) < 0 || m_io->file->error()) {
         writeFailed(m_io->file->error() ? systemText(m_io->file->error())

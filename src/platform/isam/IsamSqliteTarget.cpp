@@ -439,9 +439,13 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
                 }
                 // Neither a 64-bit integer nor a double keeps its digits, and
                 // the affinity would store the text as the nearest REAL: the
-                // row is refused rather than written with other digits.
-                return refuseRow(QStringLiteral("%1: %2 has more digits than a SQLite NUMERIC column keeps")
-                                     .arg(columns()[i].name, IsamValue::shown(values[i])));
+                // field is left empty rather than written with other digits.
+                if (!valueNotHeld(
+                        i, QStringLiteral("%1 has more digits than a SQLite NUMERIC column keeps")
+                               .arg(IsamValue::shown(values[i]))))
+                    return false;
+                sqlite3_bind_null(m_insert, p);
+                break;
             }
             QByteArray &t = m_bound[i];
             t.truncate(0); // emptied, its memory kept

@@ -10,6 +10,7 @@
 #include "IsamXlsxTarget.h"
 
 #include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafePath.h>
 #include <ombRuntime/ValueText.h>
 
@@ -186,8 +187,32 @@ bool IsamTarget::keepsNonFinite(int, double) const
     return false;
 }
 
+bool IsamTarget::cellsTakeText() const
+{
+    return false;
+}
+
+bool IsamTarget::valueNotHeld(int column, const QString &why, bool asText)
+{
+    const QString name = column >= 0 && column < m_columns.size() ? m_columns[column].name : QString();
+    if (column >= 0 && column < m_columns.size() && m_columns[column].notNull && !asText) {
+        m_rowError = QStringLiteral("%1: %2, and the column may not be empty").arg(name, why);
+        return false;
+    }
+    // One note a value: a value already written as its text is not noted again.
+    const QString prefix = name + QStringLiteral(": ");
+    for (const QString &n : std::as_const(m_rowNotes))
+        if (n.startsWith(prefix))
+            return true;
+    m_rowNotes << QStringLiteral("%1: %2; %3")
+                      .arg(name, why,
+                          asText ? QStringLiteral("written as text") : QStringLiteral("the field is left empty"));
+    return true;
+}
+
 bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
 {
+    m_rowNotes.clear();
     if (values.size() != m_columns.size())
         return refuseRow(
             QStringLiteral("The row has %1 values for %2 columns.").arg(values.size()).arg(m_columns.size()));
@@ -214,7 +239,13 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
                 why = QStringLiteral("%1 is not a finite number").arg(ValueText::doubleText(*d));
             }
         }
-        return refuseRow(QStringLiteral("%1: %2").arg(columns[i].name, why));
+        // NULL in a column that may not be empty: nothing else can go there.
+        if (omb::isDbNull(values[i]) || omb::isEmptyValue(values[i]))
+            return refuseRow(QStringLiteral("%1: %2").arg(columns[i].name, why));
+        const bool asText = cellsTakeText();
+        if (!valueNotHeld(int(i), why, asText))
+            return false;
+        o[i] = asText ? QVariant(IsamValue::shown(values[i])) : omb::dbNull();
     }
     return true;
 }

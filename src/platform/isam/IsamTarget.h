@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -15,6 +16,14 @@
 // before it, so the next row goes in cleanly; rowError() says why it was
 // refused. Nothing here asks the user: every failure is a return value with
 // its reason in error().
+//
+// A value that the column's field cannot hold (a time of 24:00:00 in a field
+// of times of day, a number past a field's digits, a text of a character
+// outside its code page) does not keep the row out: the row is written with
+// that field empty, or with the value's text where the target's cell takes
+// a text in any column (a worksheet's, a Lotus sheet's), and rowNotes() names
+// each such value, why, and what was written instead. Only a column that may
+// not be empty (NOT NULL) refuses its row for such a value.
 class IsamTarget
 {
 public:
@@ -75,6 +84,10 @@ public:
 
     QString error() const { return m_error; }
     QString rowError() const { return m_rowError; }
+    // For the row appendRow() last wrote: each value the target could not
+    // hold as given ("T: 24:00:00 ...; the field is left empty"); empty where
+    // every value was written as it was given.
+    const QStringList &rowNotes() const { return m_rowNotes; }
     qint64 rowsAppended() const { return m_rowsAppended; }
     // The rows the target keeps once finish() has returned: every row appended
     // when it succeeded; after a failure, what the file or database holds (a
@@ -107,6 +120,12 @@ protected:
         m_rowError.clear();
         ++m_rowsAppended;
     }
+    // A value of column `column` its field cannot hold, why (the column's name
+    // is put before it). Where the column may be empty, the note is kept for
+    // rowNotes() and true returned: the caller writes the field empty, or the
+    // value's text where `asText` (a cell that takes text in any column), and
+    // goes on. Where it may not, the row is refused with the reason: false.
+    bool valueNotHeld(int column, const QString &why, bool asText = false);
     void setRowsKept(qint64 rows) { m_rowsKept = rows; }
     // NaN or an infinity in a number column (a double, or a text such as
     // PostgreSQL writes a NUMERIC NaN): whether `column` keeps `value`. A
@@ -115,6 +134,10 @@ protected:
     // the row, naming it. coerceRow() asks this of every such value, and
     // then hands it on as the double; none is kept unless the target says so.
     virtual bool keepsNonFinite(int column, double value) const;
+    // Whether a cell of any column takes a text (a worksheet's, a Lotus
+    // sheet's): a value its column's type cannot hold is then written as
+    // its text, as the grid shows it, rather than left out (valueNotHeld).
+    virtual bool cellsTakeText() const;
     // For a target that writes its timestamps as text: coerceRow() then keeps
     // a timestamp's or time's fraction with its type's digits (an
     // AdoTimestamp) in DateTime columns; for the others it is the QDateTime
@@ -131,6 +154,7 @@ private:
     QList<IsamType> m_types;
     QString m_error;
     QString m_rowError;
+    QStringList m_rowNotes;
     qint64 m_rowsAppended = 0;
     qint64 m_rowsKept = 0;
     bool m_fractions = false;

@@ -47,9 +47,10 @@ struct IsamType
     // without digits is described as NUMERIC(28,6) and holds any).
     bool fixedScale = false;
 
-    // Decimal's most digits: the desktop database's own; a bigger precision
-    // is refused so that a value never loses digits unseen.
-    static constexpr int MaxPrecision = 38;
+    // Decimal's most digits: the host's own (DB2 for i's DECIMAL and NUMERIC
+    // hold 63); a bigger precision is refused so that a value never loses
+    // digits unseen.
+    static constexpr int MaxPrecision = 63;
 
     bool valid() const { return kind != Kind::Invalid; }
     bool isNumber() const

@@ -325,8 +325,24 @@ QString shown(const QVariant &v)
     return v.toString();
 }
 
+QString quoted(const QString &text)
+{
+    constexpr qsizetype most = 80;
+    if (text.size() <= most)
+        return u'\'' + text + u'\'';
+    return u'\'' + text.left(most - 3) + QStringLiteral("...'");
+}
+
 QVariant millisecondValue(const AdoTimestamp &value)
 {
+    AdoTimestamp cut = value;
+    cut.nanoseconds = value.nanoseconds / 1000000 * 1000000;
+    cut.picoseconds = 0;
+    cut.digits = static_cast<signed char>(cut.nanoseconds != 0 ? 3 : 0);
+    // The host's 24:00:00 and a moment the local clock skips keep this form:
+    // each target writes it as its own type allows.
+    if (!cut.heldByQt())
+        return QVariant::fromValue(cut);
     const QTime time(value.hour, value.minute, value.second, int(value.nanoseconds / 1000000));
     return value.isTimeOfDay() ? QVariant(time) : QVariant(QDateTime(value.date, time));
 }
@@ -369,12 +385,23 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
     if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
         // Every digit of its fraction where the target writes text; the
         // target's own date type takes the QDateTime (IsamTarget::coerceRow).
+        const auto *t = static_cast<const AdoTimestamp *>(value.constData());
         if (type.kind == Kind::DateTime && !type.dateOnly)
             return value;
         // A text column takes its text (below), with every digit.
-        if (type.kind != Kind::Text && type.kind != Kind::LongText)
-            return coerce(
-                type, notNull, millisecondValue(*static_cast<const AdoTimestamp *>(value.constData())), error);
+        if (type.kind != Kind::Text && type.kind != Kind::LongText) {
+            const QVariant ms = millisecondValue(*t);
+            if (ms.metaType() != QMetaType::fromType<AdoTimestamp>())
+                return coerce(type, notNull, ms, error);
+            // No QDateTime holds it (24:00:00, a moment the local clock skips):
+            // a date column takes its day where it is one at midnight.
+            if (type.kind == Kind::DateTime && !t->isTimeOfDay() && t->picosecondsOfDay() == 0)
+                return QVariant(t->date);
+            return refuse(error,
+                QStringLiteral("'%1' is not %2")
+                    .arg(shown(value),
+                        type.kind == Kind::DateTime ? QStringLiteral("a date alone") : QStringLiteral("a number")));
+        }
     }
     if (omb::isDbNull(value) || omb::isEmptyValue(value)) {
         if (notNull)

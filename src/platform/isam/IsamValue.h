@@ -43,6 +43,10 @@ inline bool exactInDouble(qlonglong n)
     return n >= -exact && n <= exact;
 }
 
+// A text as a reason names it: in quotes, and past 80 characters its first
+// 77 and "...", so that a long text does not bury the reason.
+QString quoted(const QString &text);
+
 // The text of a normal-form value for text targets: ISO dates and times
 // ("2024-03-01", "13:05:00", "2024-03-01 13:05:00", milliseconds only when not
 // zero), a double as the grid shows it, a whole one up to 2^53 in its digits

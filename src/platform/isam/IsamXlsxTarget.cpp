@@ -43,6 +43,17 @@ bool numberCellKeeps(double d)
 lxw_datetime toLxw(const QVariant &v)
 {
     lxw_datetime d {};
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        // A moment the local clock skips: the sheet's dates have no zone.
+        const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+        d.year = t->date.year();
+        d.month = t->date.month();
+        d.day = t->date.day();
+        d.hour = t->hour;
+        d.min = t->minute;
+        d.sec = t->second + double(t->nanoseconds / 1000000) / 1000.0;
+        return d;
+    }
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
         const QDate date = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
         d.year = date.year();
@@ -60,8 +71,13 @@ lxw_datetime toLxw(const QVariant &v)
 
 bool hasMilliseconds(const QVariant &v)
 {
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>())
+        return static_cast<const AdoTimestamp *>(v.constData())->nanoseconds != 0;
     return (v.typeId() == QMetaType::QTime ? v.toTime() : v.toDateTime().time()).msec() != 0;
 }
+
+// The first day a worksheet's date holds (its serial number 1).
+const QDate firstSheetDay(1900, 1, 1);
 
 } // namespace
 
@@ -127,13 +143,15 @@ bool IsamXlsxTarget::createTable(const QString &name, const QList<IsamColumn> &c
     format_set_num_format(m_dateFormat, "yyyy-mm-dd");
     m_dateTimeFormat = workbook_add_format(m_book);
     format_set_num_format(m_dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+    // Hours past the day's own: the host's 24:00:00 shows as such, any other
+    // time of day as with "hh".
     m_timeFormat = workbook_add_format(m_book);
-    format_set_num_format(m_timeFormat, "hh:mm:ss");
+    format_set_num_format(m_timeFormat, "[hh]:mm:ss");
     // A cell holds milliseconds where its value has them, and shows them.
     m_dateTimeMsFormat = workbook_add_format(m_book);
     format_set_num_format(m_dateTimeMsFormat, "yyyy-mm-dd hh:mm:ss.000");
     m_timeMsFormat = workbook_add_format(m_book);
-    format_set_num_format(m_timeMsFormat, "hh:mm:ss.000");
+    format_set_num_format(m_timeMsFormat, "[hh]:mm:ss.000");
     for (int c = 0; c < cols.size(); ++c)
         worksheet_write_string(m_sheet, 0, lxw_col_t(c), cols[c].name.toUtf8().constData(), nullptr);
     m_millisecondColumn = QList<bool>(cols.size(), false);
@@ -153,8 +171,11 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
     m_cells.resize(m_row.size());
     for (int c = 0; c < m_row.size(); ++c) {
         QString why;
-        if (!makeCell(c, m_row[c], m_cells[c], &why))
-            return refuseRow(QStringLiteral("%1: %2").arg(columns()[c].name, why));
+        if (!makeCell(c, m_row[c], m_cells[c], &why)) {
+            if (!valueNotHeld(c, why))
+                return false;
+            m_cells[c].kind = Cell::Kind::None;
+        }
     }
     const lxw_row_t r = lxw_row_t(m_nextRow);
     for (int c = 0; c < m_cells.size(); ++c) {
@@ -166,6 +187,9 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
             continue;
         case Cell::Kind::Number:
             e = worksheet_write_number(m_sheet, r, col, cell.number, nullptr);
+            break;
+        case Cell::Kind::Serial:
+            e = worksheet_write_number(m_sheet, r, col, cell.number, cell.format);
             break;
         case Cell::Kind::Boolean:
             e = worksheet_write_boolean(m_sheet, r, col, cell.number != 0, nullptr);
@@ -192,19 +216,67 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
     return true;
 }
 
+void IsamXlsxTarget::noteText(int c, const QVariant &value, const QString &text)
+{
+    const IsamType &t = types()[c];
+    QString why;
+    if (t.kind == IsamType::Kind::DateTime) {
+        if (value.metaType() == QMetaType::fromType<AdoTimestamp>()
+            && static_cast<const AdoTimestamp *>(value.constData())->hour == 24)
+            why = QStringLiteral("%1 is the end of its day, which a worksheet's date and time shows as the next "
+                                 "day's 00:00:00")
+                      .arg(text);
+        else
+            why = QStringLiteral("%1 is before %2, the first day a worksheet's date holds")
+                      .arg(text, firstSheetDay.toString(Qt::ISODate));
+    } else if (IsamValue::nonFinite(value)) {
+        why = QStringLiteral("%1 is not a finite number, which is all a worksheet's number cell holds").arg(text);
+    } else {
+        why = QStringLiteral("%1 has more digits than a worksheet's number cell (a double) keeps").arg(text);
+    }
+    valueNotHeld(c, why, true);
+}
+
 bool IsamXlsxTarget::makeCell(int c, const QVariant &given, Cell &cell, QString *why)
 {
     cell.kind = Cell::Kind::None;
     if (omb::isDbNull(given))
         return true;
     const IsamType::Kind kind = types()[c].kind;
+    const bool numberColumn = types()[c].isNumber();
     QVariant v = given;
+    // A text cell of the value as the grid shows it, where no typed cell holds it: said so.
+    const auto asText = [&](const QString &text) {
+        if (numberColumn || kind == IsamType::Kind::DateTime)
+            noteText(c, given, text);
+        cell.kind = Cell::Kind::Text;
+        cell.text = text.toUtf8();
+        return true;
+    };
     if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
         // A cell holds milliseconds: the value as its date type keeps it.
         const auto *t = static_cast<const AdoTimestamp *>(v.constData());
         if (t->digits > 0)
             m_millisecondColumn[c] = true;
         v = IsamValue::millisecondValue(*t);
+        if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+            const auto *cut = static_cast<const AdoTimestamp *>(v.constData());
+            if (cut->isTimeOfDay()) {
+                // 24:00:00, the end of the day: one whole day.
+                cell.kind = Cell::Kind::Serial;
+                cell.number = 1.0;
+                cell.format = m_millisecondColumn[c] ? m_timeMsFormat : m_timeFormat;
+                return true;
+            }
+            // A day's 24:00:00 would show as the next day's 00:00:00.
+            if (cut->hour == 24 || cut->date < firstSheetDay)
+                return asText(IsamValue::shown(given));
+            // A moment the local clock skips: the sheet's dates have no zone.
+            cell.kind = Cell::Kind::DateTime;
+            cell.moment = v;
+            cell.format = m_millisecondColumn[c] ? m_dateTimeMsFormat : m_dateTimeFormat;
+            return true;
+        }
     }
     switch (v.typeId()) {
     case QMetaType::LongLong: {
@@ -218,26 +290,25 @@ bool IsamXlsxTarget::makeCell(int c, const QVariant &given, Cell &cell, QString 
         }
         break;
     }
-    case QMetaType::Double:
+    case QMetaType::Double: {
         // A double whose sixteen digits would read back as another number
         // is written as its exact digits instead.
-        if (numberCellKeeps(*static_cast<const double *>(v.constData()))) {
+        const double d = *static_cast<const double *>(v.constData());
+        if (numberCellKeeps(d)) {
             cell.kind = Cell::Kind::Number;
-            cell.number = *static_cast<const double *>(v.constData());
+            cell.number = d;
             return true;
         }
-        cell.kind = Cell::Kind::Text;
-        if (std::isfinite(*static_cast<const double *>(v.constData()))) {
+        if (std::isfinite(d)) {
             // A text of the shortest digits that read back as the double: no
             // more than it has (fifteen from the SQLite driver), but every one.
             char b[32];
-            const auto r = std::to_chars(b, b + sizeof b, *static_cast<const double *>(v.constData()));
-            cell.text = QByteArray(b, r.ptr - b);
-        } else {
-            // NaN and the infinities (IsamTarget::keepsNonFinite) as the grid shows them.
-            cell.text = IsamValue::text(v).toUtf8();
+            const auto r = std::to_chars(b, b + sizeof b, d);
+            return asText(QString::fromLatin1(b, r.ptr - b));
         }
-        return true;
+        // NaN and the infinities (IsamTarget::keepsNonFinite) as the grid shows them.
+        return asText(IsamValue::text(v));
+    }
     case QMetaType::Bool:
         cell.kind = Cell::Kind::Boolean;
         cell.number = v.toBool() ? 1 : 0;
@@ -245,6 +316,9 @@ bool IsamXlsxTarget::makeCell(int c, const QVariant &given, Cell &cell, QString 
     case QMetaType::QDate:
     case QMetaType::QTime:
     case QMetaType::QDateTime:
+        if (v.typeId() != QMetaType::QTime
+            && (v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date()) < firstSheetDay)
+            return asText(IsamValue::shown(given));
         cell.kind = Cell::Kind::DateTime;
         cell.moment = v;
         if (v.typeId() != QMetaType::QDate && hasMilliseconds(v))
@@ -271,6 +345,8 @@ bool IsamXlsxTarget::makeCell(int c, const QVariant &given, Cell &cell, QString 
         *why = QStringLiteral("the text holds a NUL character, which a worksheet cell cannot keep");
         return false;
     }
+    if (numberColumn && v.typeId() != QMetaType::QByteArray)
+        return asText(s);
     cell.kind = Cell::Kind::Text;
     cell.text = s.toUtf8();
     return true;

@@ -19,7 +19,9 @@ typedef struct lxw_format lxw_format;
 // Yes/No values are typed cells; a decimal of more than 15 digits, a whole
 // number past 2^53 and a double whose sixteen digits (all the library writes)
 // would read back as another number are kept as their exact text, so that no
-// digit is lost. A worksheet holds 1,048,575 rows below the
+// digit is lost, and said so for the row (IsamTarget::rowNotes()), as is a
+// date before 1900-01-01, the first day a worksheet's date holds. The host's
+// 24:00:00 is a time cell of one whole day. A worksheet holds 1,048,575 rows below the
 // names and 32,767 characters a cell: more is refused row by row. The workbook
 // is written beside its name (the library's own scratch files in the same
 // folder) and appears only when it was written whole.
@@ -40,20 +42,24 @@ public:
     // A cell holds a text as well as a number: NaN and the infinities are
     // texts as the grid shows them.
     bool keepsNonFinite(int, double) const override { return true; }
+    bool cellsTakeText() const override { return true; }
 
 private:
     // One cell of a row, made before any of the row is written.
     struct Cell
     {
-        enum class Kind { None, Number, Boolean, DateTime, Text };
+        // Serial: a number shown in `format` (the end of the day, 24:00:00, is 1).
+        enum class Kind { None, Number, Boolean, DateTime, Serial, Text };
         Kind kind = Kind::None;
         double number = 0;
-        QVariant moment; // DateTime: the QDate, QTime or QDateTime
+        QVariant moment; // DateTime: the QDate, QTime or QDateTime, or an AdoTimestamp no QDateTime holds
         lxw_format *format = nullptr;
         QByteArray text; // UTF-8
     };
 
     bool makeCell(int column, const QVariant &value, Cell &cell, QString *why);
+    // A cell of a number or date column made a text: noted (rowNotes()).
+    void noteText(int column, const QVariant &value, const QString &text);
     bool writeFailed(const QString &why);
 
     std::unique_ptr<SafeFileWriter> m_writer;

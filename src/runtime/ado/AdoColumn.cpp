@@ -43,6 +43,7 @@ AdoColumn::ReadAs readAsFor(const AdoColumn &c)
     case adVarNumeric:
         return R::DecimalText;
     case adDBDate:
+    case adDBTime:
     case adDBTimeStamp:
         return R::DateText;
     default:
@@ -225,6 +226,11 @@ void AdoColumn::chooseReading(bool textDates, bool driverDateText, bool textNumb
             cType = SQL_C_CHAR;
             bufLen = omb::driverDateTextBytes;
             structFromText = true;
+        } else if (digits > 9 && adoType != adDBDate) {
+            // More digits of a second than the structures' nine (DB2's
+            // TIMESTAMP(12)): the driver's text keeps them all.
+            cType = SQL_C_CHAR;
+            bufLen = 64;
         } else if (adoType == adDBDate) {
             cType = SQL_C_TYPE_DATE;
             bufLen = sizeof(DATE_STRUCT);

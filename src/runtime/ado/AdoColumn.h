@@ -86,7 +86,7 @@ struct AdoColumn
 
     bool readsNumberText() const { return readAs == ReadAs::IntegerText || readAs == ReadAs::RealText; }
     // The digits of a second the column's type has, as AdoFieldBytes tells them.
-    signed char fractionDigits() const { return static_cast<signed char>(digits < 0 ? -1 : digits > 9 ? 9 : digits); }
+    signed char fractionDigits() const { return static_cast<signed char>(digits < 0 ? -1 : digits > 12 ? 12 : digits); }
     // Read into a TIMESTAMP_STRUCT, which a block read value by value keeps whole (AdoKeptTimestamp).
     bool readsTimestamp() const { return readAs == ReadAs::Timestamp || readAs == ReadAs::TimeFraction; }
     // Bound character or binary data, which a driver may cut to its buffer.

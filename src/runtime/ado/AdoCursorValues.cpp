@@ -25,11 +25,13 @@ namespace {
 constexpr SQLLEN kPieceBytes = 65536;
 constexpr SQLLEN kFirstPieceBytes = 256;
 
-// "YYYY-MM-DD" and, with time, "YYYY-MM-DD HH:MM:SS[.f...]"; false for anything else.
+// "YYYY-MM-DD" and, with time, "YYYY-MM-DD HH:MM:SS[.f...]" with at most the
+// milliseconds a QDateTime keeps; false for anything else (the exact form
+// reads more digits, and the host's 24:00:00).
 bool quickDateTime(const char *p, SQLLEN n, bool withTime, QDate &d, QTime &t)
 {
     AdoDateTimeText f;
-    if (!readDateTimeText(p, n, withTime, f))
+    if (!readDateTimeText(p, n, withTime, f) || f.fractionDigits > 3)
         return false;
     d = QDate(f.year, f.month, f.day);
     if (!d.isValid())
@@ -87,17 +89,51 @@ QDate civilDate(int y, int m, int d)
 
 // A timestamp structure's value: the fraction rounded to milliseconds and
 // held below a second; invalid for no date or time. Of a time column
-// (ReadAs::TimeFraction) the time alone.
-QVariant timestampValue(const TIMESTAMP_STRUCT &t, AdoColumn::ReadAs readAs = AdoColumn::ReadAs::Timestamp)
+// (ReadAs::TimeFraction) the time alone. What no QDateTime (QTime) holds,
+// the host's 24:00:00 and a moment the local clock skips, is the exact form,
+// with the digits of a second the column's type has.
+QVariant timestampValue(const TIMESTAMP_STRUCT &t, const AdoColumn &c)
 {
-    if (readAs == AdoColumn::ReadAs::TimeFraction) {
+    const bool timeOfDay = c.readAs == AdoColumn::ReadAs::TimeFraction;
+    if (t.hour < 24) {
         const QTime time(t.hour, t.minute, t.second, AdoTimestamp::milliseconds(t.fraction));
-        return time.isValid() ? QVariant(time) : QVariant();
+        if (timeOfDay)
+            return time.isValid() ? QVariant(time) : QVariant();
+        const QDate date = civilDate(t.year, t.month, t.day);
+        if (date.isValid() && time.isValid()) {
+            QDateTime dt(date, time);
+            if (dt.isValid())
+                return dt;
+        }
     }
-    const QDate date = civilDate(t.year, t.month, t.day);
-    const QTime time(t.hour, t.minute, t.second, AdoTimestamp::milliseconds(t.fraction));
-    if (date.isValid() && time.isValid())
-        return QDateTime(date, time);
+    if (t.fraction > 999999999 || !AdoTimestamp::validTime(t.hour, t.minute, t.second, t.fraction))
+        return QVariant();
+    AdoTimestamp exact;
+    if (!timeOfDay) {
+        exact.date = civilDate(t.year, t.month, t.day);
+        if (!exact.date.isValid())
+            return QVariant();
+    }
+    exact.hour = static_cast<unsigned char>(t.hour);
+    exact.minute = static_cast<unsigned char>(t.minute);
+    exact.second = static_cast<unsigned char>(t.second);
+    exact.nanoseconds = t.fraction;
+    exact.digits = c.fractionDigits();
+    return QVariant::fromValue(exact);
+}
+
+// A time structure's value: its QTime, or the host's end of the day.
+QVariant timeValue(const TIME_STRUCT &t)
+{
+    const QTime time(t.hour, t.minute, t.second);
+    if (time.isValid())
+        return time;
+    if (t.hour == 24 && AdoTimestamp::validTime(t.hour, t.minute, t.second)) {
+        AdoTimestamp end;
+        end.hour = 24;
+        end.digits = 0;
+        return QVariant::fromValue(end);
+    }
     return QVariant();
 }
 
@@ -246,6 +282,16 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
         }
         return QVariant::fromValue(AdoLongText { at, qsizetype(length) });
     }
+    // A timestamp's or time's text of more digits of a second than its
+    // QDateTime keeps stays whole (exactValue); its value reads the QDateTime.
+    if (c.readAs == AdoColumn::ReadAs::DateText && c.adoType != adDBDate) {
+        const std::optional<AdoTimestamp> t
+            = AdoTimestamp::fromText(m_longText.constData() + at, length, c.adoType == adDBTime);
+        if (t && (t->digits > 3 || !t->heldByQt())) {
+            m_longText.resize(at);
+            return QVariant::fromValue(*t);
+        }
+    }
     // Other types read as text are converted now, and their bytes not kept.
     QVariant value = c.readsNumberText()
         ? numberTextValue(c, m_longText.constData() + at, length)
@@ -335,16 +381,16 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     case R::Time: {
         TIME_STRUCT t;
         std::memcpy(&t, p, sizeof t);
-        const QTime time(t.hour, t.minute, t.second);
-        if (time.isValid())
-            return time;
+        QVariant v = timeValue(t);
+        if (v.isValid())
+            return v;
         break;
     }
     case R::Timestamp:
     case R::TimeFraction: {
         TIMESTAMP_STRUCT t;
         std::memcpy(&t, p, sizeof t);
-        QVariant v = timestampValue(t, c.readAs);
+        QVariant v = timestampValue(t, c);
         if (v.isValid())
             return v;
         break;
@@ -375,12 +421,17 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
         }
         if (c.readAs == R::DecimalText)
             return trimmedUtf8(p, ind); // the driver's digits, all of them
-        if (c.readAs == R::DateText) {
+        if (c.readAs == R::DateText && c.adoType != adDBTime) {
             // SQLite's dates come as text; the usual shapes are read without a QString.
             QDate d;
             QTime t(0, 0);
-            if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t))
-                return c.adoType == adDBDate ? QVariant(d) : QVariant(QDateTime(d, t));
+            if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t)) {
+                if (c.adoType == adDBDate)
+                    return d;
+                QDateTime dt(d, t);
+                if (dt.isValid())
+                    return dt;
+            }
         }
         QVariant v = adoValueFromText(c.adoType, QString::fromUtf8(p, ind));
         if (isUndeliverable(v))
@@ -505,6 +556,7 @@ bool AdoServerCursor::boundFieldBytes(const AdoColumn &c, long row, AdoFieldByte
             return false;
         out.kind = c.readAs == R::Text ? K::Text : c.readAs == R::DecimalText ? K::DecimalText : K::DateText;
         out.dateOnly = c.adoType == adDBDate;
+        out.timeOfDay = c.adoType == adDBTime;
         out.data = p;
         out.size = std::ptrdiff_t(n);
         return true;
@@ -540,7 +592,9 @@ QVariant AdoServerCursor::getDataValue(long row, int column) const
         return QString::fromUtf8(m_longText.constData() + t->at, t->size);
     }
     if (v.metaType() == QMetaType::fromType<AdoKeptTimestamp>())
-        return timestampValue(static_cast<const AdoKeptTimestamp *>(v.constData())->t, m_cols[size_t(column)].readAs);
+        return timestampValue(static_cast<const AdoKeptTimestamp *>(v.constData())->t, m_cols[size_t(column)]);
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>())
+        return static_cast<const AdoTimestamp *>(v.constData())->value();
     return isUndeliverable(v) ? QVariant() : v;
 }
 
@@ -571,6 +625,30 @@ bool AdoServerCursor::longTextBytes(long row, int column, AdoFieldBytes &out) co
     out.data = m_longText.constData() + t->at;
     out.size = t->size;
     return true;
+}
+
+QVariant AdoServerCursor::exactValue(long row, int column) const
+{
+    if (row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount)
+        return QVariant();
+    if (!m_bound) {
+        const QVariant &v = m_rows[size_t(row)][column];
+        if (v.metaType() == QMetaType::fromType<AdoTimestamp>())
+            return v;
+    }
+    AdoFieldBytes b;
+    if (!blockBytes(row, column, b))
+        return QVariant();
+    if (b.kind == AdoFieldBytes::Kind::Timestamp) {
+        if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b))
+            return QVariant::fromValue(*t);
+    } else if (b.kind == AdoFieldBytes::Kind::DateText && !b.dateOnly) {
+        // A text of more digits of a second than the QDateTime's milliseconds.
+        const std::optional<AdoTimestamp> t = AdoTimestamp::fromText(b.data, b.size, b.timeOfDay);
+        if (t && (t->digits > 3 || !t->heldByQt()))
+            return QVariant::fromValue(*t);
+    }
+    return QVariant();
 }
 
 QVariant AdoServerCursor::value(long row, int column) const

@@ -249,50 +249,27 @@ bool dateAt(const QString &text, qsizetype from, QDate *out)
     return out->isValid();
 }
 
-// A time of day "hh:mm:ss[.f]" (one to nine digits of the fraction), or with
-// timeOfDay false a date and time "yyyy-mm-ddThh:mm:ss[.f]", with the digits
-// of the fraction the text gives: an AdoTimestamp where it has any, as the
-// grid shows them.
+// A time of day "hh:mm:ss[.f]" (one to twelve digits of the fraction), or
+// with timeOfDay false a date and time "yyyy-mm-ddThh:mm:ss[.f]", with the
+// digits of the fraction the text gives: an AdoTimestamp where it has any, as
+// the grid shows them, and where no QDateTime (QTime) holds it (the host's
+// 24:00:00, which XML Schema's time allows too).
 bool momentValue(const QString &text, bool timeOfDay, QVariant *out, int *fractionDigits)
 {
     const qsizetype n = text.size();
-    AdoTimestamp t;
-    qsizetype i = 0;
-    if (!timeOfDay) {
-        if (n < 11 || text[10] != u'T' || !dateAt(text, 0, &t.date))
-            return false;
-        i = 11;
-    }
-    if (!asciiDigits(text, i, 2) || i + 8 > n || text[i + 2] != u':' || !asciiDigits(text, i + 3, 2)
-        || text[i + 5] != u':' || !asciiDigits(text, i + 6, 2))
+    if (!timeOfDay && (n < 11 || text[10] != u'T'))
         return false;
-    const int hour = digitsValue(text, i, 2), minute = digitsValue(text, i + 3, 2),
-              second = digitsValue(text, i + 6, 2);
-    i += 8;
-    qsizetype fraction = 0;
-    if (i < n) {
-        if (text[i] != u'.')
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
             return false;
-        fraction = n - i - 1;
-        if (fraction < 1 || fraction > 9 || !asciiDigits(text, i + 1, fraction))
-            return false;
-    }
-    if (!QTime::isValid(hour, minute, second, 0))
+    const QByteArray latin = text.toLatin1();
+    std::optional<AdoTimestamp> t = AdoTimestamp::fromText(latin.constData(), latin.size(), timeOfDay);
+    // The file's own forms only: a colon between the fields, a point before the fraction.
+    const qsizetype i = timeOfDay ? 0 : 11;
+    if (!t || n < i + 8 || text[i + 2] != u':' || text[i + 5] != u':' || (n > i + 8 && text[i + 8] != u'.'))
         return false;
-    t.hour = static_cast<unsigned char>(hour);
-    t.minute = static_cast<unsigned char>(minute);
-    t.second = static_cast<unsigned char>(second);
-    *fractionDigits = int(fraction);
-    if (fraction == 0) {
-        *out = t.value();
-        return true;
-    }
-    unsigned nanoseconds = unsigned(digitsValue(text, i + 1, fraction));
-    for (qsizetype k = fraction; k < 9; ++k)
-        nanoseconds *= 10;
-    t.nanoseconds = nanoseconds;
-    t.digits = static_cast<signed char>(fraction);
-    *out = QVariant::fromValue(t);
+    *fractionDigits = t->digits;
+    *out = t->digits == 0 && t->heldByQt() ? t->value() : QVariant::fromValue(*t);
     return true;
 }
 

@@ -615,10 +615,11 @@ bool AdoRecordset::fieldBytes(int index, AdoFieldBytes &out) const
 
 QVariant AdoRecordset::fieldExactValue(int index) const
 {
-    AdoFieldBytes b;
-    if (fieldBytes(index, b) && b.kind == AdoFieldBytes::Kind::Timestamp)
-        if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b))
-            return QVariant::fromValue(*t);
+    if (m_server && m_editMode == adEditNone && index >= 0 && index < m_fields.Count()) {
+        QVariant exact = m_server->exactValue(m_pos, index);
+        if (exact.isValid())
+            return exact;
+    }
     if (!m_server && m_store && m_editMode == adEditNone && index >= 0 && index < m_fields.Count() && m_pos >= 0
         && m_pos < long(m_store->rows.size())) {
         const QVariant &v = m_store->rows[size_t(m_pos)].at(index);

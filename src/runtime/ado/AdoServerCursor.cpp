@@ -643,14 +643,8 @@ void AdoServerCursor::readAll(std::vector<QList<QVariant>> &rows, long blockSize
                 // A timestamp or time with digits of a second is kept whole:
                 // the readers that write it as text (the saved recordset) need
                 // them all; the field's value reads it as its QDateTime.
-                AdoFieldBytes b;
-                if (m_cols[size_t(c)].readsTimestamp() && blockBytes(r, c, b)
-                    && b.kind == AdoFieldBytes::Kind::Timestamp)
-                    if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b)) {
-                        row.append(QVariant::fromValue(*t));
-                        continue;
-                    }
-                row.append(value(r, c));
+                QVariant exact = exactValue(r, c);
+                row.append(exact.isValid() ? std::move(exact) : value(r, c));
             }
             rows.push_back(std::move(row));
         }

@@ -110,7 +110,12 @@ public:
             return false;
         return boundFieldBytes(m_cols[size_t(column)], m_base + row, out);
     }
-    // All remaining rows, as values.
+    // A timestamp or time in the exact form (AdoTimestamp) where the value
+    // has more than its QDateTime (QTime) keeps: digits of a second its type
+    // has, or a value no QDateTime holds. An invalid QVariant for every other
+    // value, which value() reads.
+    QVariant exactValue(long row, int column) const;
+    // All remaining rows, as values (timestamps in their exact form).
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
     void close();

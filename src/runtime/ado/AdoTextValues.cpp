@@ -3,6 +3,7 @@
 #include "AsciiDigits.h"
 
 #include <ombRuntime/AdoFieldBytes.h>
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/AdoTypes.h>
 
 #include <QDate>
@@ -79,6 +80,19 @@ bool parseTime(const QString &s, int pos, QTime &t)
     return t.isValid();
 }
 
+// A time of day or timestamp in the shapes AdoTimestamp::fromText reads, as
+// a field's value: its QTime (QDateTime), or the exact form where they cannot
+// hold it (24:00:00, a moment the local clock skips). Invalid for any other
+// text, which the general parsing reads.
+QVariant momentFromText(const QString &text, bool timeOfDay)
+{
+    const QByteArray latin = text.trimmed().toLatin1();
+    const std::optional<AdoTimestamp> t = AdoTimestamp::fromText(latin.constData(), latin.size(), timeOfDay);
+    if (!t)
+        return QVariant();
+    return t->value();
+}
+
 } // namespace
 
 QVariant adoValueFromText(int adoType, const QString &text)
@@ -137,11 +151,15 @@ QVariant adoValueFromText(int adoType, const QString &text)
         return parseDate(text.trimmed(), d) ? QVariant(d) : QVariant::fromValue(AdoUndeliverable {});
     }
     case adDBTime: {
+        if (QVariant exact = momentFromText(text, true); exact.isValid())
+            return exact;
         QTime t;
         return parseTime(text.trimmed(), 0, t) ? QVariant(t) : QVariant::fromValue(AdoUndeliverable {});
     }
     case adDBTimeStamp:
     case adDate: {
+        if (QVariant exact = momentFromText(text, false); exact.isValid())
+            return exact;
         const QString s = text.trimmed();
         QDate d;
         if (!parseDate(s, d))
@@ -187,6 +205,7 @@ bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTim
         for (std::ptrdiff_t i = 20; i < n; ++i) {
             if (p[i] < '0' || p[i] > '9')
                 return false;
+            ++out.fractionDigits;
             if (scale) {
                 ms += (p[i] - '0') * scale;
                 scale /= 10;

@@ -1,3 +1,4 @@
+#include "AsciiDigits.h"
 #include <ombRuntime/AdoFieldBytes.h>
 #include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/ValueText.h>
@@ -10,7 +11,8 @@
 namespace {
 
 // A QVariant holding one converts to the value and to its text, so that a
-// reader that knows only those still reads it.
+// reader that knows only those still reads it (a time of 24:00:00 has no
+// QTime: that conversion gives an invalid one).
 [[maybe_unused]] const bool timestampConvertersRegistered = [] {
     QMetaType::registerConverter<AdoTimestamp, QDateTime>(&AdoTimestamp::toDateTime);
     QMetaType::registerConverter<AdoTimestamp, QTime>(&AdoTimestamp::time);
@@ -18,13 +20,22 @@ namespace {
     return true;
 }();
 
-// The first n digits of a fraction of nanoseconds as a number (n from 0 to 9).
-unsigned fractionValue(std::uint32_t nanoseconds, int n)
+// The first n digits of a fraction of twelve digits as a number (n from 0 to 12).
+unsigned long long fractionValue(std::uint64_t fraction12, int n)
 {
-    unsigned v = nanoseconds;
-    for (int i = n; i < 9; ++i)
+    unsigned long long v = fraction12;
+    for (int i = n; i < AdoTimestamp::MaxDigits; ++i)
         v /= 10;
     return v;
+}
+
+// Digits of the fraction a value needs: twelve less its trailing zeros.
+int neededDigits(std::uint64_t fraction12)
+{
+    int need = AdoTimestamp::MaxDigits;
+    for (std::uint64_t v = fraction12; need > 0 && v % 10 == 0; v /= 10)
+        --need;
+    return need;
 }
 
 } // namespace
@@ -35,9 +46,7 @@ std::optional<AdoTimestamp> AdoTimestamp::fromBytes(const AdoFieldBytes &b)
         return std::nullopt;
     TIMESTAMP_STRUCT t;
     std::memcpy(&t, b.data, sizeof t);
-    if ((b.fractionDigits <= 0 && !needed(t.fraction)) || t.fraction > 999999999)
-        return std::nullopt;
-    if (!QTime::isValid(t.hour, t.minute, t.second, 0))
+    if (t.fraction > 999999999 || !validTime(t.hour, t.minute, t.second, t.fraction))
         return std::nullopt;
     AdoTimestamp out;
     if (!b.timeOfDay) {
@@ -49,8 +58,74 @@ std::optional<AdoTimestamp> AdoTimestamp::fromBytes(const AdoFieldBytes &b)
     out.minute = static_cast<unsigned char>(t.minute);
     out.second = static_cast<unsigned char>(t.second);
     out.nanoseconds = t.fraction;
-    out.digits = static_cast<signed char>(b.fractionDigits > 9 ? 9 : b.fractionDigits);
+    out.digits = static_cast<signed char>(b.fractionDigits > MaxDigits ? MaxDigits : b.fractionDigits);
+    // A moment the local clock skips is the cursor's value already (its
+    // QDateTime would be invalid); the end of the day has no QTime at all.
+    if (b.fractionDigits <= 0 && !needed(t.fraction) && t.hour < 24)
+        return std::nullopt;
     return out;
+}
+
+std::optional<AdoTimestamp> AdoTimestamp::fromText(const char *p, std::ptrdiff_t n, bool timeOfDay)
+{
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    AdoTimestamp out;
+    std::ptrdiff_t i = 0;
+    if (!timeOfDay) {
+        if (n < 10 || p[4] != '-' || p[7] != '-')
+            return std::nullopt;
+        const int y = asciiDigits(p, 4), m = asciiDigits(p + 5, 2), d = asciiDigits(p + 8, 2);
+        if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+            return std::nullopt;
+        out.date = QDate(y, m, d);
+        if (n == 10) {
+            out.digits = 0;
+            return out;
+        }
+        if (p[10] != ' ' && p[10] != 'T' && p[10] != '-')
+            return std::nullopt;
+        i = 11;
+    }
+    // hh:mm:ss, or DB2's own hh.mm.ss
+    if (n - i < 8 || (p[i + 2] != ':' && p[i + 2] != '.') || p[i + 5] != p[i + 2])
+        return std::nullopt;
+    const int h = asciiDigits(p + i, 2), mi = asciiDigits(p + i + 3, 2), s = asciiDigits(p + i + 6, 2);
+    if (h < 0 || mi < 0 || s < 0)
+        return std::nullopt;
+    i += 8;
+    std::uint64_t fraction = 0;
+    int digits = 0;
+    if (i < n) {
+        if (p[i] != '.' && p[i] != ',')
+            return std::nullopt;
+        for (++i; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++digits) {
+            if (digits == MaxDigits)
+                return std::nullopt;
+            fraction = fraction * 10 + std::uint64_t(p[i] - '0');
+        }
+        if (digits == 0 || i != n)
+            return std::nullopt;
+    }
+    for (int k = digits; k < MaxDigits; ++k)
+        fraction *= 10;
+    if (!validTime(h, mi, s, fraction))
+        return std::nullopt;
+    out.hour = static_cast<unsigned char>(h);
+    out.minute = static_cast<unsigned char>(mi);
+    out.second = static_cast<unsigned char>(s);
+    out.nanoseconds = std::uint32_t(fraction / 1000);
+    out.picoseconds = std::uint16_t(fraction % 1000);
+    out.digits = static_cast<signed char>(digits);
+    return out;
+}
+
+bool AdoTimestamp::heldByQt() const
+{
+    if (hour >= 24)
+        return false;
+    // A moment the local clock skips has no QDateTime in local time.
+    return isTimeOfDay() || QDateTime(date, QTime(hour, minute, second)).isValid();
 }
 
 QTime AdoTimestamp::time() const
@@ -65,37 +140,39 @@ QDateTime AdoTimestamp::toDateTime() const
 
 QVariant AdoTimestamp::value() const
 {
+    if (!heldByQt())
+        return QVariant::fromValue(*this);
     return isTimeOfDay() ? QVariant(time()) : QVariant(toDateTime());
 }
 
 int AdoTimestamp::fractionDigits() const
 {
+    const int need = neededDigits(fraction12());
     if (digits < 0)
-        return nanoseconds % 1000 == 0 ? 6 : 9;
+        return need <= 6 ? 6 : need <= 9 ? 9 : MaxDigits;
     // The digits the value needs, where the type has fewer.
-    int need = 9;
-    for (std::uint32_t v = nanoseconds; need > 0 && v % 10 == 0; v /= 10)
-        --need;
     return need > digits ? need : digits;
 }
 
 char *AdoTimestamp::putFraction(char *p) const
 {
     const int n = fractionDigits();
-    return ValueText::putDigits(p, fractionValue(nanoseconds, n), n);
+    return ValueText::putDigits(p, fractionValue(fraction12(), n), n);
 }
 
 char *AdoTimestamp::putIsoTime(char *p) const
 {
     const int n = fractionDigits();
-    return ValueText::putIsoTime(p, hour, minute, second, fractionValue(nanoseconds, n), n);
+    return ValueText::putIsoTime(p, hour, minute, second, fractionValue(fraction12(), n), n);
 }
 
 QString AdoTimestamp::isoText(char separator) const
 {
-    char t[20];
+    char t[IsoTimeChars];
     const QLatin1String timeText(t, putIsoTime(t) - t);
     if (isTimeOfDay())
         return timeText;
-    return date.toString(Qt::ISODate) + QLatin1Char(separator) + timeText;
+    char d[16];
+    return QLatin1String(d, ValueText::putIsoDate(d, date.year(), date.month(), date.day()) - d)
+        + QLatin1Char(separator) + timeText;
 }

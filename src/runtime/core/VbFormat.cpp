@@ -2,6 +2,7 @@
 
 #include "VbFormatParts.h"
 
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/DbNull.h>
 
 #include <QRegularExpression>
@@ -318,6 +319,19 @@ bool numericValue(const QVariant &v, double *out)
 
 bool dateValue(const QVariant &v, QDateTime *out, bool *hasDate, bool *hasTime)
 {
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        // Its fields as they are: in UTC no moment is skipped, as a local
+        // clock's change to summer time skips one. (The end of the day,
+        // 24:00:00, is vbFormat's own case.)
+        const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+        const QDate day = t->isTimeOfDay() ? QDate(1899, 12, 30) : t->date;
+        *out = QDateTime(day, QTime(t->hour % 24, t->minute, t->second, int(t->nanoseconds / 1000000)), Qt::UTC);
+        *hasDate = day != QDate(1899, 12, 30);
+        *hasTime = out->time() != QTime(0, 0);
+        if (!*hasDate && !*hasTime)
+            *hasDate = true;
+        return true;
+    }
     switch (v.typeId()) {
     case QMetaType::QDate:
         *out = QDateTime(v.toDate(), QTime(0, 0));
@@ -387,6 +401,16 @@ QString vbFormat(const QVariant &value, const QString &format)
     // every format, rather than a plausible "0.00" or "$0.00".
     if ((value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) && !std::isfinite(value.toDouble()))
         return nonFiniteText(value.toDouble());
+
+    // The host's end of the day, 24:00:00, which no clock format writes: its
+    // day as the general date shows it and the time as the host writes it.
+    if (value.metaType() == QMetaType::fromType<AdoTimestamp>()
+        && static_cast<const AdoTimestamp *>(value.constData())->hour == 24) {
+        const auto *t = static_cast<const AdoTimestamp *>(value.constData());
+        const QString end = QStringLiteral("24:00:00");
+        return t->isTimeOfDay() ? end
+                                : generalDate(QDateTime(t->date, QTime(0, 0), Qt::UTC), true, false) + u' ' + end;
+    }
 
     const QString lname = format.trimmed().toLower();
     double num = 0;
@@ -640,6 +664,8 @@ QDateTime vbToDate(const QString &text, bool *ok)
 
 bool vbIsDate(const QVariant &value)
 {
+    if (value.metaType() == QMetaType::fromType<AdoTimestamp>())
+        return true;
     switch (value.typeId()) {
     case QMetaType::QDate:
     case QMetaType::QDateTime:

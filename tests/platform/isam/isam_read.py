@@ -163,7 +163,7 @@ def read_px(path):
                 elif ftype == 0x15:
                     v = px_number(raw)
                     row.append(None if v is None else
-                               iso(datetime(1, 1, 1) + timedelta(milliseconds=v) - timedelta(days=1)))
+                               iso(datetime(1, 1, 1) + (timedelta(milliseconds=v) - timedelta(days=1))))
                 elif ftype == 0x09:
                     row.append(None if raw[0] == 0 else ("T" if raw[0] & 0x7F else "F"))
                 else:
@@ -224,11 +224,16 @@ def read_xlsx(path):
             else:
                 val = v.text
                 code = formats.get(xfs[int(c.get("s", "0"))], "")
-                if val is not None and ("yy" in code or "hh" in code):
-                    moment = datetime(1899, 12, 30) + timedelta(days=float(val))
-                    moment = moment.replace(microsecond=round(moment.microsecond / 1000) * 1000)
-                    if moment.microsecond >= 1000000:
-                        moment = moment.replace(microsecond=0) + timedelta(seconds=1)
+                if val is not None and "[h" in code and "yy" not in code:
+                    # elapsed hours: a time of day, and the end of the day (1.0) as 24:00:00
+                    ms = round(float(val) * 86400000)
+                    val = "%02d:%02d:%02d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60)
+                    if "ss.000" in code:
+                        val += ".%03d" % (ms % 1000)
+                elif val is not None and ("yy" in code or "hh" in code):
+                    # the serial rounded to whole milliseconds before it becomes a moment: its
+                    # double is no closer, and 9999-12-31 23:59:59 must not become the next second
+                    moment = datetime(1899, 12, 30) + timedelta(milliseconds=round(float(val) * 86400000))
                     if "yy" in code and "hh" in code:
                         val = moment.strftime("%Y-%m-%d %H:%M:%S")
                     elif "yy" in code:

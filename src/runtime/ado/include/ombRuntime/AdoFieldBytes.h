@@ -50,6 +50,9 @@ struct AdoDateTimeText
     int year = 0, month = 0, day = 0;
     bool hasTime = false;
     int hour = 0, minute = 0, second = 0, msec = 0;
+    // The digits of a second the text gives: past three, msec is rounded and
+    // only the exact form (AdoTimestamp::fromText) keeps them.
+    int fractionDigits = 0;
 };
 OMB_RUNTIME_EXPORT bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out);
 

@@ -17,7 +17,7 @@ namespace ValueText {
 OMB_RUNTIME_EXPORT char *putNumber(char *p, unsigned long long v, int minDigits = 1);
 
 // Exactly `count` digits of v, the higher ones cut.
-inline char *putDigits(char *p, unsigned v, int count)
+inline char *putDigits(char *p, unsigned long long v, int count)
 {
     for (int i = count - 1; i >= 0; --i) {
         p[i] = char('0' + v % 10);
@@ -39,8 +39,9 @@ inline char *putIsoDate(char *p, int year, int month, int day)
 
 // "hh:mm:ss", then a point and the fraction's `fractionDigits` digits (its
 // value `fraction`) where there are any: 123 and 3 for ".123", 120 and 6 for
-// ".000120". At most 19 characters.
-inline char *putIsoTime(char *p, int hour, int minute, int second, unsigned fraction = 0, int fractionDigits = 0)
+// ".000120"; up to twelve digits (DB2's TIMESTAMP(12)). At most 21 characters.
+inline char *putIsoTime(
+    char *p, int hour, int minute, int second, unsigned long long fraction = 0, int fractionDigits = 0)
 {
     p = putDigits(p, unsigned(hour), 2);
     *p++ = ':';
