@@ -16,6 +16,8 @@ void CSVAggr::Setup(int kc, int vc)
     m_rowCapacity = CapacityStep;
     m_rowKeys.assign(std::size_t(kc) * std::size_t(m_rowCapacity), 0);
     m_rowValues.assign(std::size_t(vc + 1) * std::size_t(m_rowCapacity), 0.0);
+    m_exact.assign(std::size_t(vc), 1);
+    m_rowSums.assign(std::size_t(vc) * std::size_t(m_rowCapacity), CrossTabSum());
     m_rowIndex.clear();
     m_dimensions.assign(std::size_t(kc), CSVenum());
     m_sortedValues.assign(std::size_t(kc), {});
@@ -123,6 +125,7 @@ void CSVAggr::addObservation(std::span<const QVariant> v, const std::vector<doub
         values[0] += 1.0;
         for (int j = 1; j <= m_valueCount; ++j)
             values[j] += aggregates[std::size_t(j - 1)];
+        addExact(row, v, false);
         return;
     }
     row = ++m_rowCount;
@@ -131,13 +134,90 @@ void CSVAggr::addObservation(std::span<const QVariant> v, const std::vector<doub
         m_rowCapacity += CapacityStep;
         m_rowKeys.resize(std::size_t(m_keyCount) * std::size_t(m_rowCapacity), 0);
         m_rowValues.resize(width * std::size_t(m_rowCapacity), 0.0);
+        if (!m_rowSums.empty())
+            m_rowSums.resize(std::size_t(m_valueCount) * std::size_t(m_rowCapacity));
     }
+    addExact(row, v, true);
     for (int i = 0; i < m_keyCount; ++i)
         m_rowKeys[std::size_t(row - 1) * std::size_t(m_keyCount) + std::size_t(i)] = key.codes[std::size_t(i)];
     double *values = &m_rowValues[std::size_t(row - 1) * width];
     values[0] = 1.0;
     for (int j = 1; j <= m_valueCount; ++j)
         values[j] = aggregates[std::size_t(j - 1)];
+}
+
+void CSVAggr::addExact(std::int32_t row, std::span<const QVariant> v, bool newRow)
+{
+    if (m_rowSums.empty())
+        return;
+    bool anyExact = false;
+    for (int j = 1; j <= m_valueCount; ++j) {
+        char &exact = m_exact[std::size_t(j - 1)];
+        if (!exact)
+            continue;
+        CrossTabSum &sum = m_rowSums[std::size_t(row - 1) * std::size_t(m_valueCount) + std::size_t(j - 1)];
+        if (newRow)
+            sum = CrossTabSum();
+        const QVariant &a = v[std::size_t(m_keyCount + j - 1)];
+        switch (a.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::SChar:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+        case QMetaType::ULong:
+            sum.add(std::int64_t(a.toLongLong()));
+            break;
+        case QMetaType::ULongLong:
+            sum.addDecimal(QString::number(a.toULongLong()));
+            break;
+        default:
+            if (omb::isDbNull(a) || omb::isEmptyValue(a))
+                break;
+            // A decimal, or its NaN or infinity (which is no valid CrossTabDecimal).
+            if (a.typeId() == qMetaTypeId<CrossTabDecimal>() && sum.addDecimal(a.value<CrossTabDecimal>().canonical()))
+                break;
+            exact = 0; // a double, a text: this aggregate's sums are the doubles'
+            break;
+        }
+        anyExact = anyExact || exact;
+    }
+    // No aggregate is exact any more: the sums' memory is let go.
+    if (!anyExact)
+        m_rowSums = {};
+}
+
+bool CSVAggr::Exact(int j) const
+{
+    if (j < 1 || j > m_valueCount)
+        throw std::invalid_argument("CSVAggr: no such value");
+    return m_exact[std::size_t(j - 1)] != 0 && !m_rowSums.empty();
+}
+
+std::vector<CrossTabSum> CSVAggr::SumsExact(int j, int ka, int kb, int kc, int z) const
+{
+    checkQuery({ ka, kb });
+    if (kc != 0)
+        checkDimension(kc);
+    if (!Exact(j))
+        throw std::invalid_argument("CSVAggr::SumsExact: the aggregate's values are not all exact");
+    const int ny = NumVals(kb) + 1;
+    std::vector<CrossTabSum> r(std::size_t(NumVals(ka) + 1) * std::size_t(ny));
+    for (std::int32_t row = 0; row < m_rowCount; ++row) {
+        const std::int32_t *keys = &m_rowKeys[std::size_t(row) * std::size_t(m_keyCount)];
+        if (kc != 0 && z != 0 && keys[kc - 1] != z)
+            continue;
+        const int x = keys[ka - 1], y = keys[kb - 1];
+        const CrossTabSum &v = m_rowSums[std::size_t(row) * std::size_t(m_valueCount) + std::size_t(j - 1)];
+        r[0].add(v);
+        r[std::size_t(x) * std::size_t(ny)].add(v);
+        r[std::size_t(y)].add(v);
+        r[std::size_t(x) * std::size_t(ny) + std::size_t(y)].add(v);
+    }
+    return r;
 }
 
 void CSVAggr::Total()

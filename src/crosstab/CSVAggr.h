@@ -1,6 +1,7 @@
 #pragma once
 #include "CSVenum.h"
 #include "CrossTabCube.h"
+#include "CrossTabSum.h"
 
 #include <QHash>
 #include <QList>
@@ -68,9 +69,22 @@ public:
     std::int32_t RowKey(std::int32_t row, int k) const;
     double RowValue(std::int32_t row, int j) const;
 
+    // Whether every value of aggregate j (1-based) was a whole number or a
+    // decimal (or NULL): its sums are then exact (SumsExact), where the
+    // doubles of the cube keep fifteen or so digits.
+    bool Exact(int j) const;
+    // Aggregate j's exact sums for X rank x and Y rank y of dimensions ka and
+    // kb (rank 0: the total over that axis), over layer z of dimension kc
+    // (z 0, or kc 0: every row); element x * (NumVals(kb) + 1) + y. Raises
+    // std::invalid_argument where aggregate j is not exact, or before Total.
+    std::vector<CrossTabSum> SumsExact(int j, int ka, int kb, int kc = 0, int z = 0) const;
+
 private:
     void checkObservation(std::span<const QVariant> observation, const char *member) const;
     void addObservation(std::span<const QVariant> observation, const std::vector<double> &aggregates);
+    // Adds the observation's aggregate values to the row's exact sums, or
+    // marks an aggregate whose value is no whole number or decimal inexact.
+    void addExact(std::int32_t row, std::span<const QVariant> observation, bool newRow);
 
     struct RowKeyT
     {
@@ -95,6 +109,8 @@ private:
     std::int32_t m_rowCapacity = 0;
     std::vector<std::int32_t> m_rowKeys; // KeyCount per row
     std::vector<double> m_rowValues; // ValueCount + 1 per row
+    std::vector<CrossTabSum> m_rowSums; // ValueCount per row, while any aggregate is exact
+    std::vector<char> m_exact; // per aggregate
     QHash<RowKeyT, std::int32_t> m_rowIndex;
     std::vector<CSVenum> m_dimensions;
     std::vector<QList<QVariant>> m_sortedValues;

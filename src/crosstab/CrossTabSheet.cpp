@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-bool CrossTabSheet::fill(View view, const CellValues &V, int X, int Y, Progress *progress)
+bool CrossTabSheet::fill(View view, const CellValues &V, int X, int Y, Progress *progress, const CellTexts &exactRaw)
 {
     switch (view) {
     case View::RawNumber:
-        return Dsum(V, X, Y, progress);
+        return Dsum(V, X, Y, progress, exactRaw);
     case View::PctTotalX:
         return PctX(V, X, Y, progress);
     case View::PctTotalY:
@@ -52,8 +52,10 @@ bool CrossTabSheet::fillRows(int X, int Y, Progress *progress, const std::functi
     return true;
 }
 
-bool CrossTabSheet::Dsum(const CellValues &V, int X, int Y, Progress *progress)
+bool CrossTabSheet::Dsum(const CellValues &V, int X, int Y, Progress *progress, const CellTexts &exactRaw)
 {
+    if (exactRaw)
+        return fillRows(X, Y, progress, [&](int i, int j) { return exactRaw(j % (X + 1), i % (Y + 1)); });
     return fillRows(X, Y, progress, [&](int i, int j) { return CrossTabText::raw(V(j % (X + 1), i % (Y + 1))); });
 }
 

@@ -20,14 +20,19 @@ public:
     enum class View { RawNumber, PctTotalX, PctTotalY, PctGrandTotal };
     // V(x, y): the sum for X rank x and Y rank y; 0 stands for the total over that axis.
     using CellValues = std::function<double(int x, int y)>;
+    // The raw view's text of the same sum where it is exact (CrossTabSum),
+    // every digit of it: what a double would round past fifteen digits.
+    using CellTexts = std::function<QString(int x, int y)>;
 
     explicit CrossTabSheet(omb::FlexGrid &grid);
 
     // Writes every data cell (rows 1 .. Y + 1, columns 1 .. X + 1) in the view,
     // a row at a time, stepping `progress` (rows done of Y + 1) after each row.
     // Stops where progress is cancelled; returns whether every row was written.
-    bool fill(View view, const CellValues &V, int X, int Y, Progress *progress = nullptr);
-    bool Dsum(const CellValues &V, int X, int Y, Progress *progress = nullptr);
+    // exactRaw: the raw view's texts where the sums are exact.
+    bool fill(
+        View view, const CellValues &V, int X, int Y, Progress *progress = nullptr, const CellTexts &exactRaw = {});
+    bool Dsum(const CellValues &V, int X, int Y, Progress *progress = nullptr, const CellTexts &exactRaw = {});
     bool PctX(const CellValues &V, int X, int Y, Progress *progress = nullptr);
     bool PctY(const CellValues &V, int X, int Y, Progress *progress = nullptr);
     bool PctGT(const CellValues &V, int X, int Y, Progress *progress = nullptr);

@@ -605,8 +605,20 @@ void f3dBrowse::RefreshGrid()
     const QPointer<f3dBrowse> alive(this);
     FillProgress progress(this);
     m_filling = true;
+    // Sums of whole numbers and decimals with every digit (BIGINT's, DB2's
+    // DECIMAL(63,s)); the percentages are the doubles' own.
+    std::vector<CrossTabSum> exact;
+    if (m_view == CrossTabSheet::View::RawNumber && a >= 1 && m_aggregator->Exact(a))
+        exact = m_browseType == 1
+            ? m_aggregator->SumsExact(a, m_xAxis.dimension, m_yAxis.dimension, m_zAxis.dimension, z)
+            : m_aggregator->SumsExact(a, m_xAxis.dimension, m_yAxis.dimension);
+    const int ny = m_yCount + 1;
+    CrossTabSheet::CellTexts exactRaw;
+    if (!exact.empty())
+        exactRaw = [&exact, ny](int x, int y) { return exact[std::size_t(x) * std::size_t(ny) + std::size_t(y)].grouped(); };
     m_sheet->fill(
-        m_view, [this, a, z](int x, int y) { return CellValue(a, x, y, z); }, m_xCount, m_yCount, &progress);
+        m_view, [this, a, z](int x, int y) { return CellValue(a, x, y, z); }, m_xCount, m_yCount, &progress,
+        exactRaw);
     if (!alive)
         return;
     m_filling = false;

@@ -2,6 +2,7 @@
 #include "CSVenum.h"
 #include "CSVsorts.h"
 #include "CrossTabDecimal.h"
+#include "CrossTabSum.h"
 #include "CrossTabText.h"
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/VbFormat.h>
@@ -552,4 +553,79 @@ TEST(CrossTabTextTest, Percentages)
     EXPECT_EQ(CrossTabText::PctChg(4, 5), 25.0);
     EXPECT_FALSE(CrossTabText::PctChg(0, 5).has_value());
     EXPECT_FALSE(CrossTabText::PctChg(4, dbNull()).has_value());
+}
+
+// Exact sums: every digit of whole numbers and decimals, past 128 bits too,
+// rounded half away from zero only when the sheet shows them whole.
+TEST(CrossTabSumTest, SumsEveryDigitAndShowsThemRoundedAndGrouped)
+{
+    const struct
+    {
+        std::vector<const char *> decimals;
+        std::vector<std::int64_t> integers;
+        const char *text;
+        const char *grouped;
+    } cases[] = {
+        { {}, {}, "0", "0" },
+        { { "1.25", "2.5" }, { 1 }, "4.75", "5" },
+        { { "-2.5" }, {}, "-2.5", "-3" },
+        { { "0.5" }, {}, "0.5", "1" },
+        { { "-0.4" }, {}, "-0.4", "0" },
+        { {}, { INT64_MAX, INT64_MIN }, "-1", "-1" },
+        { {}, { INT64_MAX, INT64_MAX, INT64_MAX }, "27670116110564327421", "27,670,116,110,564,327,421" },
+        // past 128 bits, and back below them
+        { { "999999999999999999999999999999999999999999999999999.999999999999", "0.000000000001" }, {},
+            "1000000000000000000000000000000000000000000000000000", "1,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000" },
+        { { "-999999999999999999999999999999999999999999999999999999999999999" }, { 5 },
+            "-999999999999999999999999999999999999999999999999999999999999994",
+            "-999,999,999,999,999,999,999,999,999,999,999,999,999,999,999,999,999,999,999,999,994" },
+        { { "123456789012345678901234567890123456789", "-123456789012345678901234567890123456789" }, { 7 }, "7", "7" },
+        { { "1.5", "NaN" }, {}, "NaN", "NaN" },
+        { { "Infinity", "1" }, {}, "Infinity", "Infinity" },
+        { { "Infinity", "-Infinity" }, {}, "NaN", "NaN" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        CrossTabSum sum;
+        for (const char *d : c.decimals)
+            EXPECT_TRUE(sum.addDecimal(QString::fromLatin1(d)));
+        for (const std::int64_t i : c.integers)
+            sum.add(i);
+        EXPECT_EQ(sum.text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(sum.grouped(), QString::fromLatin1(c.grouped));
+        // A sum of sums is the same sum.
+        CrossTabSum twice;
+        twice.add(sum);
+        EXPECT_EQ(twice.text(), sum.text());
+    }
+    CrossTabSum zero;
+    EXPECT_EQ(zero.grouped(false), QString());
+    EXPECT_FALSE(zero.addDecimal(u"12a"));
+    EXPECT_FALSE(zero.addDecimal(u""));
+    EXPECT_TRUE(zero.isZero());
+}
+
+// An aggregate of whole numbers or decimals (or NULL) keeps exact sums beside
+// the doubles; one double among them leaves the doubles alone.
+TEST(CrossTabSumTest, TheAggregatorSumsWholeNumbersAndDecimalsExactly)
+{
+    CSVAggr a;
+    a.Setup(2, 2);
+    const std::vector<std::vector<QVariant>> rows = {
+        { QStringLiteral("x"), 1, qlonglong(INT64_MAX), QVariant::fromValue(CrossTabDecimal(QStringLiteral("0.1"))) },
+        { QStringLiteral("x"), 1, qlonglong(INT64_MAX), 0.25 },
+        { QStringLiteral("y"), 1, omb::dbNull(), omb::dbNull() },
+        { QStringLiteral("y"), 2, qlonglong(-1), QVariant::fromValue(CrossTabDecimal(QStringLiteral("2"))) },
+    };
+    for (const auto &r : rows)
+        a.AddObsV(r);
+    a.Total();
+    EXPECT_TRUE(a.Exact(1));
+    EXPECT_FALSE(a.Exact(2));
+    const std::vector<CrossTabSum> s = a.SumsExact(1, 1, 2);
+    const int ny = a.NumVals(2) + 1;
+    EXPECT_EQ(s[0].text(), "18446744073709551613"); // the grand total
+    EXPECT_EQ(s[std::size_t(1 * ny)].text(), "18446744073709551614"); // x
+    EXPECT_EQ(s[std::size_t(2 * ny + 2)].text(), "-1"); // y, 2
+    EXPECT_THROW(a.SumsExact(2, 1, 2), std::invalid_argument);
 }

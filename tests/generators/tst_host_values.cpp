@@ -343,6 +343,44 @@ TEST_F(HostValuesCrossTabTest, EveryValueHeadsItsColumn)
     }
 }
 
+// The cross-tab's raw sums of each number column: each value summed alone
+// (its row's column), and the column's total, every digit (BIGINT's largest
+// and smallest make -1, where their doubles make 0).
+TEST_F(HostValuesCrossTabTest, EveryNumberSumsWithEveryDigit)
+{
+    const CLocale c;
+    const QList<Value> &values = HostValueDomain::values();
+    const QMap<QString, QString> totals {
+        { QStringLiteral("BI"), QStringLiteral("-1") },
+        { QStringLiteral("DEC"),
+            QStringLiteral("1,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000,000") },
+        { QStringLiteral("NUM"), QStringLiteral("10") },
+        { QStringLiteral("DF"), QStringLiteral("NaN") },
+    };
+    for (const QString &name : { QStringLiteral("BI"), QStringLiteral("DEC"), QStringLiteral("DEC0"),
+             QStringLiteral("NUM"), QStringLiteral("DF") }) {
+        SCOPED_TRACE(name.toStdString());
+        f3dBrowse *w = browse(QStringLiteral("SELECT K, 'ALL' AS GRP, %1 FROM %2 ORDER BY K").arg(name, tableName()), 0,
+            QStringLiteral("K"), QStringLiteral("GRP"), QString(), { name });
+        ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
+        const omb::FlexGrid *g = w->grid();
+        ASSERT_EQ(g->cols(), values.size() + 2);
+        for (int k = 0; k < values.size(); ++k) {
+            if (name != QLatin1String(values[k].column))
+                continue;
+            SCOPED_TRACE(values[k].label);
+            ASSERT_TRUE(values[k].summed);
+            EXPECT_EQ(g->textMatrix(0, k + 1), QString::number(k + 1));
+            EXPECT_EQ(g->textMatrix(1, k + 1), QString::fromUtf8(values[k].summed));
+        }
+        if (totals.contains(name)) {
+            EXPECT_EQ(g->textMatrix(1, g->cols() - 1), totals.value(name));
+        }
+        crosstabtest::subWindowOf(w)->close();
+        crosstabtest::flushDeletes();
+    }
+}
+
 // Every export type, each value read back from the written file.
 class HostValuesExportTest : public HostOdbcTest
 {
