@@ -2,9 +2,9 @@
 // against a plain C loop over the same ODBC calls, on SQLite (StepAPI=1) and on
 // the host stand-in's PostgreSQL (UseDeclareFetch=1, reached on its own port).
 //
-//   bench_results [compare] [sqlite,host] [narrow,wide,text,large,large100k,cols100,huge] [rounds] [spare|pinned|both]
-//   bench_results setup sqlite|host <shape>
-//   bench_results run sqlite|host <shape> plain|ado|window|odbcstmt|psql|sqlite3
+//   bench_results [compare] [sqlite,host] [narrow,wide,text,large,large100k,cols100,moments,huge] [rounds]
+//   [spare|pinned|both] bench_results setup sqlite|host <shape> bench_results run sqlite|host <shape>
+//   plain|ado|window|odbcstmt|psql|sqlite3
 //
 // compare fills what is missing, then runs the reference and each path in child
 // processes in interleaved rounds (default 5) and prints min/median/max of the
@@ -26,7 +26,8 @@
 // Shapes: narrow (int, varchar(20), double, date, numeric(12,2)) x 1,000,000;
 // text (the same with the varchar a text column); wide (50 x varchar(200)) x
 // 20,000; large (int, 1 MB text) x 100; large100k (int, 100 KB text) x 1,000;
-// cols100 (100 integers) x 100,000;
+// cols100 (100 integers) x 100,000; moments (int, time, timestamp(6) with
+// microseconds, timestamp(0), date) x 1,000,000;
 // huge (narrow) x 10,000,000.
 #include "BenchRounds.h"
 #include "DataWindow.h"
@@ -69,7 +70,8 @@ struct Shape
     bool narrowKind; // the command-line clients and odbcstmt take part
 };
 const Shape kShapes[] = { { "narrow", 1000000, true }, { "text", 1000000, false }, { "wide", 20000, false },
-    { "large", 100, false }, { "large100k", 1000, false }, { "cols100", 100000, false }, { "huge", 10000000, true } };
+    { "large", 100, false }, { "large100k", 1000, false }, { "cols100", 100000, false }, { "moments", 1000000, false },
+    { "huge", 10000000, true } };
 
 const Shape *shapeNamed(const QString &name)
 {
@@ -118,6 +120,8 @@ QString columnList(const QString &shape)
     }
     if (shape == QLatin1String("large") || shape == QLatin1String("large100k"))
         return QStringLiteral("i, v");
+    if (shape == QLatin1String("moments"))
+        return QStringLiteral("i, t, ts, ts0, dt");
     return QStringLiteral("i, s, d, dt, n");
 }
 
@@ -143,6 +147,15 @@ QStringList setupSql(const QString &driver, const Shape &shape)
         values = lite ? QStringLiteral("x, 'name ' || x, x / 3.0, date('2000-01-01', '+' || (x % 9000) || ' days'), "
                                        "round(x / 7.0, 2)")
                       : QStringLiteral("x, 'name ' || x, x / 3.0, date '2000-01-01' + (x % 9000), round(x / 7.0, 2)");
+    } else if (name == QLatin1String("moments")) {
+        ddl = QStringLiteral("i integer, t time, ts timestamp(6), ts0 timestamp(0), dt date");
+        values = lite
+            ? QStringLiteral("x, time(x % 86400, 'unixepoch'), datetime(946684800 + x * 37, 'unixepoch') || "
+                             "'.' || printf('%06d', x % 1000000), datetime(946684800 + x * 37, 'unixepoch'), "
+                             "date('2000-01-01', '+' || (x % 9000) || ' days')")
+            : QStringLiteral("x, time '00:00:00' + (x % 86400) * interval '1 second', timestamp '2000-01-01' + "
+                             "x * interval '37 seconds' + (x % 1000000) * interval '1 microsecond', "
+                             "timestamp '2000-01-01' + x * interval '37 seconds', date '2000-01-01' + (x % 9000)");
     } else if (name == QLatin1String("wide")) {
         QStringList d, v;
         for (int i = 1; i <= 50; ++i) {

@@ -201,8 +201,7 @@ bool CrossTabSum::addDecimal(QStringView text)
             v = -v;
         __int128 mine = m_small;
         const int common = std::max(scale, m_scale);
-        if (scaleUp(v, common - scale) && scaleUp(mine, common - m_scale)
-            && !__builtin_add_overflow(mine, v, &mine)) {
+        if (scaleUp(v, common - scale) && scaleUp(mine, common - m_scale) && !__builtin_add_overflow(mine, v, &mine)) {
             m_small = mine;
             m_scale = common;
             return true;

@@ -615,10 +615,10 @@ void f3dBrowse::RefreshGrid()
     const int ny = m_yCount + 1;
     CrossTabSheet::CellTexts exactRaw;
     if (!exact.empty())
-        exactRaw = [&exact, ny](int x, int y) { return exact[std::size_t(x) * std::size_t(ny) + std::size_t(y)].grouped(); };
+        exactRaw
+            = [&exact, ny](int x, int y) { return exact[std::size_t(x) * std::size_t(ny) + std::size_t(y)].grouped(); };
     m_sheet->fill(
-        m_view, [this, a, z](int x, int y) { return CellValue(a, x, y, z); }, m_xCount, m_yCount, &progress,
-        exactRaw);
+        m_view, [this, a, z](int x, int y) { return CellValue(a, x, y, z); }, m_xCount, m_yCount, &progress, exactRaw);
     if (!alive)
         return;
     m_filling = false;

@@ -57,7 +57,9 @@ void ExportWriter::write(qint64 number, const QString &unreadable)
     ExportRun::FailedRow f;
     f.sourceRow = number;
     f.written = ok;
-    f.reason = ok ? m_target.rowNotes().join(QStringLiteral("; ")) : unreadable.isEmpty() ? m_target.rowError() : unreadable;
+    f.reason = ok              ? m_target.rowNotes().join(QStringLiteral("; "))
+        : unreadable.isEmpty() ? m_target.rowError()
+                               : unreadable;
     f.values.reserve(count);
     for (const QVariant &v : std::as_const(m_row))
         f.values << (omb::isDbNull(v) ? QString() : IsamValue::text(v));

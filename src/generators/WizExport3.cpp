@@ -618,14 +618,18 @@ void WizExport3::cmdExport_Click()
 bool WizExport3::reopenSource()
 {
     const AdoRecordsetPtr old = m_source->recordset();
+    // The command the runner opened it with (its values bound), or the text
+    // of a recordset opened from text on its connection.
     const AdoCommandPtr command = old ? old->ActiveCommand() : nullptr;
-    if (!command) {
+    const QString source = old ? old->Source() : QString();
+    const AdoConnectionPtr connection = old ? old->ActiveConnection() : nullptr;
+    if (!command && (source.trimmed().isEmpty() || !connection)) {
         inputError(QStringLiteral("The statement of this export cannot be run again; start the export wizard from "
                                   "the statement anew."));
         return false;
     }
     // A procedure may change data each time it runs: the user decides.
-    const QString text = command->CommandText().trimmed();
+    const QString text = (command ? command->CommandText() : source).trimmed();
     if (text.startsWith(QLatin1String("CALL"), Qt::CaseInsensitive)
         || text.startsWith(QLatin1String("{CALL"), Qt::CaseInsensitive)) {
         const UserPrompt::Answer answer = UserPrompt::current().ask(
@@ -644,13 +648,16 @@ bool WizExport3::reopenSource()
         rs->setCacheSize(old->CacheSize());
         rs->setCursorLocation(old->CursorLocation());
         rs->setFetchThread(true);
-        rs->Open(command);
+        if (command)
+            rs->Open(command);
+        else
+            rs->Open(source, connection);
         m_source = std::make_unique<ResultCursor>(rs);
         m_sourceRead = false;
     } catch (const std::exception &e) {
         ErrDisplay::ErrDisp(QStringLiteral("Execution"),
-            QStringLiteral("The statement could not be run again: %1").arg(QString::fromLocal8Bit(e.what())),
-            QString(), QString());
+            QStringLiteral("The statement could not be run again: %1").arg(QString::fromLocal8Bit(e.what())), QString(),
+            QString());
         return false;
     }
     return true;

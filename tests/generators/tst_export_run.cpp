@@ -39,33 +39,71 @@ TEST_F(ExportRunTest, ARefusedRowIsListedAndTheOthersAreWritten)
 {
     for (const TargetKind &k : Kinds) {
         SCOPED_TRACE(k.label);
-        // Four characters: "North", "South" and "Central" do not fit, "East" and "West" do.
+        // Four characters: "North", "South" and "Central" do not fit, "East"
+        // and "West" do; the column may not be empty, so their rows are refused.
         const Export e = runExport(k, QStringLiteral("SHORTNAMES"),
-            open(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID")),
-            [](QList<IsamColumn> &cols) { cols[1].typeText = QStringLiteral("VarChar(4)"); });
+            open(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID")), [](QList<IsamColumn> &cols) {
+                cols[1].typeText = QStringLiteral("VarChar(4)");
+                cols[1].notNull = true;
+            });
+        // A sheet's cell holds any text: there the names are written whole, and said so.
+        const bool sheet = k.format == Format::Excel || k.format == Format::Lotus;
         EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete));
         EXPECT_EQ(e.counts.read, 5);
-        EXPECT_EQ(e.counts.written, 2);
-        EXPECT_EQ(e.counts.failed, 3);
+        EXPECT_EQ(e.counts.written, sheet ? 5 : 2);
+        EXPECT_EQ(e.counts.failed, sheet ? 0 : 3);
         ASSERT_EQ(e.failures.size(), 3);
         const QStringList names = { QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("Central") };
         const int ids[3] = { 1, 2, 5 };
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(e.failures[i].number, i + 1);
+            EXPECT_EQ(e.failures[i].written, sheet);
             EXPECT_EQ(e.failures[i].values, QStringList({ QString::number(ids[i]), names[i] }));
             EXPECT_TRUE(e.failures[i].reason.contains(u"NAME")) << e.failures[i].reason.toStdString();
         }
         EXPECT_EQ(e.failures[2].sourceRow, 5);
         const IsamReadBack back = readBack(k, e, QStringLiteral("SHORTNAMES"));
-        ASSERT_EQ(back.rows.size(), 2);
-        EXPECT_EQ(back.rows[0].value(1), QStringLiteral("East"));
-        EXPECT_EQ(back.rows[1].value(1), QStringLiteral("West"));
+        ASSERT_EQ(back.rows.size(), sheet ? 5 : 2);
+        EXPECT_EQ(back.rows[sheet ? 2 : 0].value(1), QStringLiteral("East"));
+        EXPECT_EQ(back.rows[sheet ? 3 : 1].value(1), QStringLiteral("West"));
+    }
+}
+
+// A value a field cannot hold where the column may be empty: the row is
+// written with that field empty (a sheet's cell: the value's text), and
+// listed as written, with the note naming the value.
+TEST_F(ExportRunTest, AValueAFieldCannotHoldLeavesItEmptyAndTheRowIsWrittenAndListed)
+{
+    for (const TargetKind &k : Kinds) {
+        SCOPED_TRACE(k.label);
+        const Export e = runExport(k, QStringLiteral("EMPTYNAMES"),
+            open(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID")),
+            [](QList<IsamColumn> &cols) { cols[1].typeText = QStringLiteral("VarChar(4)"); });
+        EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete));
+        EXPECT_EQ(e.counts.written, 5);
+        EXPECT_EQ(e.counts.failed, 0);
+        EXPECT_EQ(e.counts.noted, 3);
+        ASSERT_EQ(e.failures.size(), 3);
+        const int ids[3] = { 1, 2, 5 };
+        // A sheet's cell takes the whole text; any other field is left empty.
+        const bool sheet = k.format == Format::Excel || k.format == Format::Lotus;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(e.failures[i].written);
+            EXPECT_EQ(e.failures[i].sourceRow, ids[i]);
+            EXPECT_TRUE(e.failures[i].reason.startsWith(u"NAME: ")) << e.failures[i].reason.toStdString();
+            EXPECT_TRUE(e.failures[i].reason.endsWith(sheet ? u"written as text" : u"the field is left empty"))
+                << e.failures[i].reason.toStdString();
+        }
+        const IsamReadBack back = readBack(k, e, QStringLiteral("EMPTYNAMES"));
+        ASSERT_EQ(back.rows.size(), 5);
+        EXPECT_EQ(back.rows[2].value(1), QStringLiteral("East"));
+        EXPECT_EQ(comparable(back.rows[0].value(1), true), sheet ? QStringLiteral("North") : QString());
     }
 }
 
 // SQLite keeps a blob in a column of any type, and the grid shows it in its
 // hexadecimal: a text column of every target takes that text, and a number
-// column refuses the row naming the value as the grid shows it. Among the
+// column leaves the field empty naming the value as the grid shows it. Among the
 // first rows, written as they are read, and past them, where the rows go to
 // the writing thread in blocks.
 TEST_F(ExportRunTest, ABlobInATextOrNumberColumnLeavesAsTheGridShowsIt)
@@ -82,26 +120,34 @@ TEST_F(ExportRunTest, ABlobInATextOrNumberColumnLeavesAsTheGridShowsIt)
         const QString table = QStringLiteral("BLOBS_") + QLatin1String(k.label);
         const Export e = runExport(k, table, open(QStringLiteral("SELECT K, T, N FROM BLOBS ORDER BY K")));
         EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
-        EXPECT_EQ(e.counts.written, 1199);
-        EXPECT_EQ(e.counts.failed, 2);
+        EXPECT_EQ(e.counts.written, 1201);
+        EXPECT_EQ(e.counts.failed, 0);
+        EXPECT_EQ(e.counts.noted, 2);
         ASSERT_EQ(e.failures.size(), 2);
         EXPECT_EQ(e.failures[0].values, QStringList({ "2", "plain", "00ff" }));
         EXPECT_EQ(e.failures[1].values, QStringList({ "1201", "plain", "00ff" }));
-        for (const ExportRun::FailedRow &f : e.failures)
-            EXPECT_EQ(f.reason, QStringLiteral("N: '00ff' is not a number"));
-        // K 1 and 1200, the first and the last row kept.
+        // A sheet's cell takes the grid's text; any other number field is left empty.
+        const bool sheet = k.format == Format::Excel || k.format == Format::Lotus;
+        for (const ExportRun::FailedRow &f : e.failures) {
+            EXPECT_TRUE(f.written);
+            EXPECT_EQ(f.reason,
+                sheet ? QStringLiteral("N: '00ff' is not a number; written as text")
+                      : QStringLiteral("N: '00ff' is not a number; the field is left empty"));
+        }
+        // K 1 and 1200 the blobs kept as text, K 2 and 1201 their number fields empty.
         const IsamReadBack back = readBack(k, e, table);
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        ASSERT_EQ(back.rows.size(), 1199);
+        ASSERT_EQ(back.rows.size(), 1201);
         EXPECT_EQ(back.rows[0].value(1), QStringLiteral("00ff41"));
         EXPECT_EQ(back.rows[1].value(1), QStringLiteral("plain"));
-        EXPECT_EQ(back.rows[1198].value(1), QStringLiteral("00ff41"));
+        EXPECT_EQ(back.rows[1199].value(1), QStringLiteral("00ff41"));
+        EXPECT_EQ(comparable(back.rows[1].value(2), true), sheet ? QStringLiteral("00ff") : QString());
         EXPECT_EQ(comparable(back.rows[0].value(2), false), comparable(QStringLiteral("2.5"), false));
         if (k.format == Format::Access) {
             const QStringList stored = storedValues(e, table, QStringLiteral("T"));
-            ASSERT_EQ(stored.size(), 1199);
+            ASSERT_EQ(stored.size(), 1201);
             EXPECT_EQ(stored.first(), QStringLiteral("text:00ff41"));
-            EXPECT_EQ(stored.last(), QStringLiteral("text:00ff41"));
+            EXPECT_EQ(stored[1199], QStringLiteral("text:00ff41"));
         }
     }
 }
@@ -139,7 +185,13 @@ TEST_F(ExportRunTest, SqliteIntegersPast32BitsReachEveryTargetWhole)
         const QString table = QStringLiteral("WIDE_") + QLatin1String(c.kind.label);
         const Export e = runExport(c.kind, table, open(QStringLiteral("SELECT K, N FROM WIDE ORDER BY K")));
         EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
-        ASSERT_TRUE(e.failures.isEmpty()) << e.failures.first().reason.toStdString();
+        // Every row written; a sheet says which values it holds as text.
+        const qsizetype texts = c.kind.format == Format::Excel || c.kind.format == Format::Lotus ? 2 : 0;
+        ASSERT_EQ(e.failures.size(), texts) << e.failures.value(0).reason.toStdString();
+        for (const ExportRun::FailedRow &f : e.failures) {
+            EXPECT_TRUE(f.written);
+            EXPECT_TRUE(f.reason.contains(u"written as text")) << f.reason.toStdString();
+        }
         EXPECT_EQ(e.counts.written, 5);
         if (c.kind.format == Format::Access) {
             EXPECT_EQ(storedValues(e, table, QStringLiteral("N")), c.expected);

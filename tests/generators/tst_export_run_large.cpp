@@ -91,8 +91,11 @@ TEST_F(ExportRunLargeTest, RefusedRowsAmongManyAreListedInTheirOrderAndTheOthers
         m_readAhead = run.ahead;
         SCOPED_TRACE(std::string(k.label) + (run.ahead ? " read ahead" : ""));
         const QString table = run.ahead ? QStringLiteral("BIGAHEAD") : QStringLiteral("BIG");
-        const Export e = runExport(k, table, open(bigQuery()),
-            [](QList<IsamColumn> &cols) { cols[1].typeText = QStringLiteral("VarChar(12)"); });
+        // The column may not be empty: a name too long refuses its row.
+        const Export e = runExport(k, table, open(bigQuery()), [](QList<IsamColumn> &cols) {
+            cols[1].typeText = QStringLiteral("VarChar(12)");
+            cols[1].notNull = true;
+        });
         EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
         EXPECT_EQ(e.counts.read, rows);
         EXPECT_EQ(e.counts.written, rows - refused.size());

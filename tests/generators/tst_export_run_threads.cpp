@@ -158,8 +158,8 @@ QList<Row> readSqlite(const QString &path, const QString &table, QString *failur
 
 // A result of Rows rows (ID, NAME, AMOUNT, DAY, PRICE) in ID order: NAME is
 // "name <ID>", or a name of 27 characters for the IDs in Refused, which a
-// VarChar(12) column refuses; many blocks of rows pass from the reading thread
-// to the writing one.
+// VarChar(12) column that may not be empty refuses; many blocks of rows pass
+// from the reading thread to the writing one.
 class ExportRunThreadsTest : public SqliteOdbcTest
 {
 protected:
@@ -227,6 +227,9 @@ protected:
         for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(cursor.fields()))
             cols << IsamColumn { l.targetName, l.typeDesc, l.nulls == u"N", l.adoType.toInt() == adDBDate };
         cols[1].typeText = QStringLiteral("VarChar(12)");
+        // Where it may be empty, a text it cannot hold leaves the field
+        // empty (noted) and the row is written; here it refuses the row.
+        cols[1].notNull = true;
         EXPECT_TRUE(target->createTable(table, cols)) << target->error().toStdString();
         ExportRun run(cursor, *target);
         run.readAhead = readAhead;

@@ -288,7 +288,8 @@ public:
         }
         ASSERT_TRUE(t->createTable(name, columns)) << t->error().toStdString();
         ExportRun run(cursor, *t);
-        run.rowFailed = [&](const ExportRun::FailedRow &f) { (f.written ? noted : refused)[int(f.sourceRow - 1)] = f.reason; };
+        run.rowFailed
+            = [&](const ExportRun::FailedRow &f) { (f.written ? noted : refused)[int(f.sourceRow - 1)] = f.reason; };
         NoStop progress;
         ASSERT_EQ(int(run.run(progress)), int(ExportRun::Outcome::Complete)) << run.failure().toStdString();
         const IsamReadBack r = IsamReadBack::file(reader, file, reader == u"sqlite" ? name : QString());

@@ -361,16 +361,21 @@ TEST_F(WizExport3Test, ASecondExportThroughTheSameWindowRunsTheStatementAgain)
     EXPECT_EQ(third.rows.last(), QStringList({ "99", "Polar" }));
 }
 
-TEST_F(WizExport3Test, RefusedRowsAreListedOnTheErrorsTab)
+// Rows the target cannot take as they are: where the column may not be empty
+// they are refused; where it may, they are written with the field empty. Both
+// are listed on the "Errors" tab, with why.
+TEST_F(WizExport3Test, RowsTheTargetCannotTakeAsTheyAreAreListedOnTheErrorsTab)
 {
     WizExport3 *w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
     editCell(w, 2, 2, QStringLiteral("VarChar(4)"));
+    editCell(w, 2, 5, QStringLiteral("N"));
     choose(w, 0, QStringLiteral("REGIONS"), m_dir.filePath(QStringLiteral("target.db")));
     QString error;
     ASSERT_TRUE(
         IsamTarget::createEmpty(IsamTarget::Format::Access, m_dir.filePath(QStringLiteral("target.db")), &error));
     pressExport(w);
     EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    EXPECT_EQ(panel(w, 3), QStringLiteral("Written: 2"));
     EXPECT_EQ(panel(w, 4), QStringLiteral("Errors: 3"));
     EXPECT_TRUE(child<QTabWidget>(w, "SSTab1")->isTabEnabled(WizExport3::Errors));
     omb::FlexGrid *errG = w->errorGrid();
@@ -385,11 +390,31 @@ TEST_F(WizExport3Test, RefusedRowsAreListedOnTheErrorsTab)
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(WizExport3::Errors);
     errG->select(1, 1);
     EXPECT_TRUE(child<QLabel>(w, "lblErrorReason")->text().contains(u"NAME"));
+    EXPECT_TRUE(child<QLabel>(w, "lblErrorReason")->text().contains(u"may not be empty"))
+        << child<QLabel>(w, "lblErrorReason")->text().toStdString();
     errG->select(0, 1);
     EXPECT_TRUE(child<QLabel>(w, "lblErrorReason")->text().isEmpty());
     const IsamReadBack back
         = IsamReadBack::sqlite(m_dir.filePath(QStringLiteral("target.db")), QStringLiteral("REGIONS"));
     EXPECT_EQ(back.rows, QList<QStringList>({ { "3", "East" }, { "4", "West" } }));
+
+    // Again, into another table whose NAME may be empty: every row is written,
+    // the three names left out and listed.
+    editCell(w, 2, 5, QStringLiteral("Y"));
+    choose(w, 0, QStringLiteral("REGIONS2"), m_dir.filePath(QStringLiteral("target.db")));
+    pressExport(w);
+    EXPECT_EQ(panel(w, 3), QStringLiteral("Written: 5"));
+    EXPECT_EQ(panel(w, 4), QStringLiteral("Errors: 3"));
+    ASSERT_EQ(errG->rows(), 4);
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(WizExport3::Errors);
+    errG->select(3, 1);
+    EXPECT_TRUE(child<QLabel>(w, "lblErrorReason")->text().endsWith(u"the field is left empty"))
+        << child<QLabel>(w, "lblErrorReason")->text().toStdString();
+    const IsamReadBack written
+        = IsamReadBack::sqlite(m_dir.filePath(QStringLiteral("target.db")), QStringLiteral("REGIONS2"));
+    EXPECT_EQ(written.rows,
+        QList<QStringList>({ { "1", IsamReadBack::nullText() }, { "2", IsamReadBack::nullText() }, { "3", "East" },
+            { "4", "West" }, { "5", IsamReadBack::nullText() } }));
 }
 
 TEST_F(WizExport3Test, TargetsThatCannotBeOpenedOrMadeLeaveTheWindowReady)

@@ -24,6 +24,7 @@
 #include "ResultCellText.h"
 #include "ResultsTestHelpers.h"
 #include "ScriptedUserPrompt.h"
+#include "WizExport3.h"
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
@@ -33,11 +34,17 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -230,13 +237,12 @@ TEST_F(HostValuesWindowTest, EveryValueOfACallsResultSetShowsAsTheHostGivesIt)
 TEST_F(HostValuesWindowTest, TheEndOfTheDayShowsAs24InEveryLocale)
 {
     const QLocale saved;
-    for (const QLocale &l : { QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
-             QLocale(QLocale::French, QLocale::France) }) {
+    for (const QLocale &l : { QLocale(QLocale::English, QLocale::UnitedStates),
+             QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France) }) {
         QLocale::setDefault(l);
         SCOPED_TRACE(l.name().toStdString());
-        DataWindow *w = runQuery(QStringLiteral("SELECT T FROM %1 WHERE T IS NOT NULL ORDER BY K").arg(tableName()),
-            250)
-                            .window;
+        DataWindow *w
+            = runQuery(QStringLiteral("SELECT T FROM %1 WHERE T IS NOT NULL ORDER BY K").arg(tableName()), 250).window;
         ASSERT_TRUE(w);
         const QStringList texts = columnTexts(w, "T");
         ASSERT_EQ(texts.size(), 3);
@@ -312,8 +318,8 @@ TEST_F(HostValuesCrossTabTest, EveryValueHeadsItsColumn)
     for (const HostValueDomain::Column &column : HostValueDomain::columns()) {
         SCOPED_TRACE(column.name);
         const QString name = QString::fromLatin1(column.name);
-        f3dBrowse *w = browse(QStringLiteral("SELECT %1, 'ALL' AS GRP, K FROM %2 ORDER BY K").arg(name, tableName()),
-            0, name, QStringLiteral("GRP"), QString(), { QStringLiteral("K") });
+        f3dBrowse *w = browse(QStringLiteral("SELECT %1, 'ALL' AS GRP, K FROM %2 ORDER BY K").arg(name, tableName()), 0,
+            name, QStringLiteral("GRP"), QString(), { QStringLiteral("K") });
         ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
         QStringList headings;
         for (int col = 1; col < w->grid()->cols() - 1; ++col)
@@ -328,8 +334,8 @@ TEST_F(HostValuesCrossTabTest, EveryValueHeadsItsColumn)
                         : values[k].heading  ? QString::fromUtf8(values[k].heading)
                                              : shows(values[k]));
         for (const auto &m : mine)
-            EXPECT_TRUE(headings.contains(m.second)) << m.second.toStdString() << " is not a heading of "
-                                                     << headings.join(" | ").toStdString();
+            EXPECT_TRUE(headings.contains(m.second))
+                << m.second.toStdString() << " is not a heading of " << headings.join(" | ").toStdString();
         EXPECT_EQ(headings.size(), mine.size() + 1) << headings.join(" | ").toStdString();
         // Each value's own sum of K is its row: the value kept apart from every other.
         for (const auto &m : mine) {
@@ -413,6 +419,86 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// The saved recordset ("Output XML Recordset"): each value in the form its
+// declared type reads, checked by the independent reader, and opened again
+// each shows as it showed before the save.
+TEST_F(HostValuesExportTest, TheSavedRecordsetKeepsEveryValue)
+{
+    const CLocale c;
+    const QString file = m_dir.filePath(QStringLiteral("values.xml"));
+    {
+        AdoRecordsetPtr rs = AdoRecordset::create();
+        rs->setCursorLocation(adUseClient);
+        rs->Open(selectAll(), m_con);
+        rs->Save(file, adPersistXML);
+        rs->Close();
+    }
+    const IsamReadBack x = IsamReadBack::file(QStringLiteral("xml"), file);
+    ASSERT_TRUE(x.failure.isEmpty()) << x.failure.toStdString();
+    const QList<Value> &values = HostValueDomain::values();
+    ASSERT_EQ(x.rows.size(), values.size());
+    AdoRecordsetPtr rs = AdoRecordset::create();
+    rs->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
+    for (int k = 0; k < values.size(); ++k, rs->MoveNext()) {
+        SCOPED_TRACE(values[k].label);
+        ASSERT_FALSE(rs->Eof());
+        const int col = columnIndex(QString::fromLatin1(values[k].column));
+        EXPECT_EQ(ResultCellText::text(rs->fieldExactValue(col)), shows(values[k]));
+    }
+}
+
+// Another export of a procedure call runs the procedure again, which may
+// change data: the wizard asks first, and exports again only on Yes.
+TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAgain)
+{
+    const CLocale c;
+    const QString procedure = QStringLiteral("DEMOLIB.HVE%1").arg(QCoreApplication::applicationPid());
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ QStringLiteral("CREATE PROCEDURE %1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                                            "DECLARE C1 CURSOR WITH RETURN FOR SELECT K, T FROM %2 WHERE T IS NOT "
+                                            "NULL ORDER BY K; OPEN C1; END")
+                                 .arg(procedure, tableName()) }))
+        << ex.lastError().toStdString();
+    AdoRecordsetPtr rs = AdoRecordset::create();
+    rs->Open(QStringLiteral("CALL %1()").arg(procedure), m_con);
+    auto *w = new WizExport3;
+    w->Show();
+    w->SetStmt(rs);
+    const auto exportTo = [&](const QString &table) {
+        w->findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentIndex(14);
+        w->findChild<QLineEdit *>(QStringLiteral("txtTable"))->setText(table);
+        w->findChild<QLineEdit *>(QStringLiteral("TargetFileName"))->setText(m_dir.path());
+        w->findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(WizExport3::SetupTable);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdExport")), Qt::LeftButton);
+    };
+    const auto lines = [&](const QString &table) {
+        return IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(table + QStringLiteral(".txt")));
+    };
+    exportTo(QStringLiteral("FIRST"));
+    EXPECT_EQ(w->counts().written, 3);
+    // The end of the day as the host gives it, in the file.
+    EXPECT_EQ(lines(QStringLiteral("FIRST")).column(1),
+        QStringList({ QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), QStringLiteral("24:00:00") }));
+    {
+        ScriptedUserPrompt prompt;
+        prompt.answer(UserPrompt::No);
+        exportTo(QStringLiteral("KEPT"));
+        ASSERT_EQ(prompt.questions().size(), 1);
+        EXPECT_TRUE(prompt.questions()[0].text.contains(QLatin1String("calls the procedure again")));
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("KEPT.txt"))));
+    }
+    {
+        ScriptedUserPrompt prompt;
+        prompt.answer(UserPrompt::Yes);
+        exportTo(QStringLiteral("AGAIN"));
+        EXPECT_EQ(prompt.questions().size(), 1);
+        EXPECT_EQ(w->counts().written, 3);
+        EXPECT_EQ(lines(QStringLiteral("AGAIN")).rows, lines(QStringLiteral("FIRST")).rows);
+    }
+    delete w;
+    ex.execAll({ QStringLiteral("DROP PROCEDURE %1").arg(procedure) });
+}
+
 namespace {
 
 struct TargetEntry
@@ -485,9 +571,9 @@ TEST_F(HostValuesExportTest, EveryExportTypeWritesEveryValueOrSaysWhyNot)
         const QString name = QStringLiteral("HV%1").arg(entry);
         const QString reader = QString::fromLatin1(target.reader);
         const QString suffix = reader == u"sqlite" || reader == u"px" ? QStringLiteral(".db")
-            : reader == u"html"                                        ? QStringLiteral(".htm")
-            : reader == u"text"                                        ? QStringLiteral(".txt")
-                                                                       : u'.' + reader;
+            : reader == u"html"                                       ? QStringLiteral(".htm")
+            : reader == u"text"                                       ? QStringLiteral(".txt")
+                                                                      : u'.' + reader;
         const QString dir = m_dir.filePath(name);
         ASSERT_TRUE(QDir().mkpath(dir));
         const QString file = dir + u'/' + name + suffix;
@@ -531,7 +617,8 @@ TEST_F(HostValuesExportTest, EveryExportTypeWritesEveryValueOrSaysWhyNot)
                 EXPECT_TRUE(listed.contains(k) && listed[k].written) << "written without a word";
                 EXPECT_TRUE(listed.value(k).reason.contains(QString::fromUtf8(kept->note)))
                     << listed.value(k).reason.toStdString();
-                EXPECT_TRUE(listed.value(k).reason.contains(grid) || listed.value(k).reason.contains(QString(grid).replace(u'T', u' ')))
+                EXPECT_TRUE(listed.value(k).reason.contains(grid)
+                    || listed.value(k).reason.contains(QString(grid).replace(u'T', u' ')))
                     << "the note does not name " << grid.toStdString() << ": " << listed.value(k).reason.toStdString();
             } else {
                 EXPECT_FALSE(listed.contains(k)) << listed.value(k).reason.toStdString();
@@ -542,7 +629,8 @@ TEST_F(HostValuesExportTest, EveryExportTypeWritesEveryValueOrSaysWhyNot)
             const QString column = QString::fromLatin1(v.column);
             const bool moment = column == u"T" || column == u"D" || column.startsWith(u"TS");
             if (kept && !kept->readBack) {
-                EXPECT_TRUE(got == IsamReadBack::nullText() || got.isEmpty()) << "the field holds " << got.toStdString();
+                EXPECT_TRUE(got == IsamReadBack::nullText() || got.isEmpty())
+                    << "the field holds " << got.toStdString();
             } else if (moment && !kept) {
                 // A worksheet shows milliseconds by column: wherever the column's type has digits of a second.
                 const bool columnFormat = reader == u"xlsx" && column != u"TS0";

@@ -298,10 +298,12 @@ bool IsamLotusTarget::appendRow(const QList<QVariant> &values)
             // A number column's value that no cell's number holds: said so,
             // its label holds the grid's text.
             if (types()[c].isNumber()) {
+                const QString shown = IsamValue::shown(values[c]);
                 const std::optional<double> other = IsamValue::nonFinite(v);
                 valueNotHeld(c,
-                    other ? QStringLiteral("%1 is not a finite number, which is all a Lotus number cell holds").arg(text)
-                          : QStringLiteral("%1 has more digits than a Lotus number cell (a double) keeps").arg(text),
+                    other
+                        ? QStringLiteral("%1 is not a finite number, which is all a Lotus number cell holds").arg(shown)
+                        : QStringLiteral("%1 has more digits than a Lotus number cell (a double) keeps").arg(shown),
                     true);
             }
         }

@@ -440,9 +440,9 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
                 // Neither a 64-bit integer nor a double keeps its digits, and
                 // the affinity would store the text as the nearest REAL: the
                 // field is left empty rather than written with other digits.
-                if (!valueNotHeld(
-                        i, QStringLiteral("%1 has more digits than a SQLite NUMERIC column keeps")
-                               .arg(IsamValue::shown(values[i]))))
+                if (!valueNotHeld(i,
+                        QStringLiteral("%1 has more digits than a SQLite NUMERIC column keeps")
+                            .arg(IsamValue::shown(values[i]))))
                     return false;
                 sqlite3_bind_null(m_insert, p);
                 break;

@@ -216,8 +216,10 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
     return true;
 }
 
-void IsamXlsxTarget::noteText(int c, const QVariant &value, const QString &text)
+void IsamXlsxTarget::noteText(int c, const QVariant &value, const QString &written)
 {
+    // Named as the grid shows it, whatever digits the cell's text has.
+    const QString text = IsamValue::shown(value);
     const IsamType &t = types()[c];
     QString why;
     if (t.kind == IsamType::Kind::DateTime) {
@@ -233,6 +235,8 @@ void IsamXlsxTarget::noteText(int c, const QVariant &value, const QString &text)
         why = QStringLiteral("%1 is not a finite number, which is all a worksheet's number cell holds").arg(text);
     } else {
         why = QStringLiteral("%1 has more digits than a worksheet's number cell (a double) keeps").arg(text);
+        if (written != text)
+            why += QStringLiteral(" (its text: %1)").arg(written);
     }
     valueNotHeld(c, why, true);
 }

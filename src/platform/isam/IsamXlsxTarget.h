@@ -59,7 +59,7 @@ private:
 
     bool makeCell(int column, const QVariant &value, Cell &cell, QString *why);
     // A cell of a number or date column made a text: noted (rowNotes()).
-    void noteText(int column, const QVariant &value, const QString &text);
+    void noteText(int column, const QVariant &value, const QString &written);
     bool writeFailed(const QString &why);
 
     std::unique_ptr<SafeFileWriter> m_writer;

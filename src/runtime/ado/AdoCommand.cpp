@@ -5,6 +5,7 @@
 #include "AdoParametersCatalog.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/OdbcCatalogCalls.h>
 #include <ombRuntime/RunningStatements.h>
@@ -550,10 +551,19 @@ QStringList AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) 
                 continue;
             }
             const QDate day(t.year, t.month, t.day);
-            if (s.adoType == adDBDate)
+            if (s.adoType == adDBDate) {
                 params[i]->setValue(day);
-            else
-                params[i]->setValue(QDateTime(day, QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000u))));
+                continue;
+            }
+            // Its microseconds, and a moment the local clock skips, as a column's are.
+            AdoTimestamp exact;
+            exact.date = day;
+            exact.hour = static_cast<unsigned char>(t.hour);
+            exact.minute = static_cast<unsigned char>(t.minute);
+            exact.second = static_cast<unsigned char>(t.second);
+            exact.nanoseconds = t.fraction;
+            params[i]->setValue(
+                AdoTimestamp::needed(t.fraction) || !exact.heldByQt() ? QVariant::fromValue(exact) : exact.value());
             continue;
         }
         const QString text = QString::fromUtf8(s.data.data(), len);

@@ -287,7 +287,7 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
     if (c.readAs == AdoColumn::ReadAs::DateText && c.adoType != adDBDate) {
         const std::optional<AdoTimestamp> t
             = AdoTimestamp::fromText(m_longText.constData() + at, length, c.adoType == adDBTime);
-        if (t && (t->digits > 3 || !t->heldByQt())) {
+        if (t && (t->digits > 3 || t->hour == 24)) {
             m_longText.resize(at);
             return QVariant::fromValue(*t);
         }
@@ -643,9 +643,11 @@ QVariant AdoServerCursor::exactValue(long row, int column) const
         if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b))
             return QVariant::fromValue(*t);
     } else if (b.kind == AdoFieldBytes::Kind::DateText && !b.dateOnly) {
-        // A text of more digits of a second than the QDateTime's milliseconds.
+        // A text of more digits of a second than the QDateTime's milliseconds,
+        // or of the end of the day. (A moment the local clock skips is the
+        // value itself: adoValueFromText.)
         const std::optional<AdoTimestamp> t = AdoTimestamp::fromText(b.data, b.size, b.timeOfDay);
-        if (t && (t->digits > 3 || !t->heldByQt()))
+        if (t && (t->digits > 3 || t->hour == 24))
             return QVariant::fromValue(*t);
     }
     return QVariant();

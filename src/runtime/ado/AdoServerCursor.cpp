@@ -617,6 +617,19 @@ long AdoServerCursor::fetchByGetData(long n)
                     row.append(QVariant::fromValue(k));
                     continue;
                 }
+                if (c.readAs == AdoColumn::ReadAs::DateText && c.adoType != adDBDate && c.ind[0] >= 0) {
+                    // A text of more digits of a second than a QDateTime keeps, or
+                    // of the end of the day: kept in its exact form (exactValue).
+                    const char *p = c.data.data();
+                    SQLLEN length = 0;
+                    if (boundBytes(c, 0, c.ind[0], p, length)) {
+                        const std::optional<AdoTimestamp> t = AdoTimestamp::fromText(p, length, c.adoType == adDBTime);
+                        if (t && (t->digits > 3 || t->hour == 24)) {
+                            row.append(QVariant::fromValue(*t));
+                            continue;
+                        }
+                    }
+                }
                 QVariant v = boundValue(c, 0);
                 row.append(v.isValid() ? std::move(v) : QVariant::fromValue(AdoUndeliverable {}));
             }
@@ -643,7 +656,9 @@ void AdoServerCursor::readAll(std::vector<QList<QVariant>> &rows, long blockSize
                 // A timestamp or time with digits of a second is kept whole:
                 // the readers that write it as text (the saved recordset) need
                 // them all; the field's value reads it as its QDateTime.
-                QVariant exact = exactValue(r, c);
+                const AdoColumn &col = m_cols[size_t(c)];
+                QVariant exact
+                    = col.readsTimestamp() || col.readAs == AdoColumn::ReadAs::DateText ? exactValue(r, c) : QVariant();
                 row.append(exact.isValid() ? std::move(exact) : value(r, c));
             }
             rows.push_back(std::move(row));

@@ -408,8 +408,7 @@ QString vbFormat(const QVariant &value, const QString &format)
         && static_cast<const AdoTimestamp *>(value.constData())->hour == 24) {
         const auto *t = static_cast<const AdoTimestamp *>(value.constData());
         const QString end = QStringLiteral("24:00:00");
-        return t->isTimeOfDay() ? end
-                                : generalDate(QDateTime(t->date, QTime(0, 0), Qt::UTC), true, false) + u' ' + end;
+        return t->isTimeOfDay() ? end : generalDate(QDateTime(t->date, QTime(0, 0), Qt::UTC), true, false) + u' ' + end;
     }
 
     const QString lname = format.trimmed().toLower();

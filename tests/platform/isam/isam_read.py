@@ -416,9 +416,9 @@ XML_FORMS = {
     "number": r"[+-]?(\d+(\.\d*)?|\.\d+)",
     "i1": r"[+-]?\d+", "i2": r"[+-]?\d+", "int": r"[+-]?\d+", "i8": r"[+-]?\d+",
     "ui1": r"\d+", "ui2": r"\d+", "ui4": r"\d+", "ui8": r"\d+",
-    "time": r"\d\d:\d\d:\d\d(\.\d{1,9})?",
+    "time": r"\d\d:\d\d:\d\d(\.\d{1,12})?",
     "date": r"\d{4}-\d\d-\d\d",
-    "dateTime": r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,9})?",
+    "dateTime": r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,12})?",
     "bin.hex": r"([0-9a-fA-F]{2})*",
     "boolean": r"True|False|true|false|0|1",
 }

@@ -188,7 +188,7 @@ TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
         Format format;
         const char *reader;
         const char *file;
-        QStringList expected; // NULL: the target refuses the row
+        QStringList expected; // NULL: the target leaves the field empty, naming the value
     } cases[] = {
         // as the grid shows them, the infinities too
         { Format::Text, "text", "SRC.txt",
@@ -220,10 +220,12 @@ TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
             << t->error().toStdString();
         QStringList written;
         for (int i = 0; i < rows.size(); ++i) {
-            const bool ok = t->appendRow(rows[i]);
-            EXPECT_EQ(ok, c.expected[i] != Null) << i << " " << t->rowError().toStdString();
-            if (ok)
-                written << c.expected[i];
+            ASSERT_TRUE(t->appendRow(rows[i])) << i << " " << t->rowError().toStdString();
+            // A field left empty is said so (a sheet also notes a number it holds as text).
+            if (c.expected[i] == Null) {
+                EXPECT_EQ(t->rowNotes().size(), 1) << i;
+            }
+            written << c.expected[i];
         }
         ASSERT_TRUE(t->finish()) << t->error().toStdString();
         const IsamReadBack back = IsamReadBack::file(QLatin1String(c.reader), m_dir.filePath(QLatin1String(c.file)));
@@ -361,9 +363,9 @@ TEST(IsamXlsxTest, DateTimeCellsShowTheMillisecondsTheyHold)
     EXPECT_EQ(plain.column(0), QStringList({ "2024-02-29 13:01:02", "00:00:00" }));
 }
 
-// libxlsxwriter takes a text up to its first NUL: such a text is a refused
-// row, never a cell written empty and counted as written.
-TEST(IsamXlsxTest, ACellThatCannotBeWrittenIsARefusedRow)
+// libxlsxwriter takes a text up to its first NUL: such a text is a cell left
+// empty and said so, never a cell written empty unsaid.
+TEST(IsamXlsxTest, ACellThatCannotBeWrittenIsLeftEmptyAndNamed)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("nul.xlsx"));
@@ -372,14 +374,16 @@ TEST(IsamXlsxTest, ACellThatCannotBeWrittenIsARefusedRow)
     ASSERT_TRUE(t) << error.toStdString();
     ASSERT_TRUE(t->createTable(QStringLiteral("V"),
         { { QStringLiteral("K"), QStringLiteral("Short") }, { QStringLiteral("T"), QStringLiteral("LongText") } }));
-    EXPECT_FALSE(t->appendRow({ 1, QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") }));
-    EXPECT_EQ(t->rowError(), QStringLiteral("T: the text holds a NUL character, which a worksheet cell cannot keep"));
+    EXPECT_TRUE(t->appendRow({ 1, QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") }));
+    EXPECT_EQ(t->rowNotes(),
+        QStringList({ "T: the text holds a NUL character, which a worksheet cell cannot keep; the field is left "
+                      "empty" }));
     EXPECT_TRUE(t->appendRow({ 2, QStringLiteral("kept") })) << t->rowError().toStdString();
     ASSERT_TRUE(t->finish()) << t->error().toStdString();
-    EXPECT_EQ(t->rowsAppended(), 1);
+    EXPECT_EQ(t->rowsAppended(), 2);
     const IsamReadBack back = IsamReadBack::file(QStringLiteral("xlsx"), file);
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-    EXPECT_EQ(back.rows, QList<QStringList>({ { "2", "kept" } }));
+    EXPECT_EQ(back.rows, QList<QStringList>({ { "1", IsamReadBack::nullText() }, { "2", "kept" } }));
 }
 
 // A time of day with the digits of a second its type has: the text targets

@@ -19,8 +19,9 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
     for (qsizetype i = 0; i < decimals.size(); ++i)
         ASSERT_TRUE(target->appendRow({ decimals[i], wholes[i], QVariant() })) << target->rowError().toStdString();
     // Digits neither a 64-bit integer nor a double keeps, which the affinity
-    // would store as the nearest REAL: the row is refused, naming the value.
-    // The Double column is declared NUMERIC too.
+    // would store as the nearest REAL: the row is written with the field
+    // empty, and the note names the value. The Double column is declared
+    // NUMERIC too.
     const QList<QVariantList> rounded = { { QStringLiteral("12345678901234567.89"), QVariant(), QVariant() },
         { QVariant(), QStringLiteral("9223372036854775808"), QVariant() },
         { QVariant(), QStringLiteral("123456789012345678901234"), QVariant() },
@@ -30,8 +31,10 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
         QString value;
         for (const QVariant &v : row)
             value += v.toString();
-        EXPECT_FALSE(target->appendRow(row)) << value.toStdString();
-        EXPECT_TRUE(target->rowError().contains(value)) << target->rowError().toStdString();
+        EXPECT_TRUE(target->appendRow(row)) << value.toStdString();
+        ASSERT_EQ(target->rowNotes().size(), 1) << value.toStdString();
+        EXPECT_TRUE(target->rowNotes()[0].contains(value)) << target->rowNotes()[0].toStdString();
+        EXPECT_TRUE(target->rowNotes()[0].endsWith(u"the field is left empty")) << target->rowNotes()[0].toStdString();
     }
     ASSERT_TRUE(target->finish());
     QProcess reference;
@@ -59,10 +62,13 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
     QProcess written;
     written.start(QStringLiteral("sqlite3"),
         { path(QStringLiteral("decimals.db")),
-            QStringLiteral("select typeof(d) || ' ' || d || ' ' || typeof(w) || ' ' || w from \"D\" order by rowid") });
+            QStringLiteral("select typeof(d) || ' ' || d || ' ' || typeof(w) || ' ' || w from \"D\" where rowid <= %1 "
+                           "order by rowid; select count(*) from \"D\" where rowid > %1 and d is null and w is null "
+                           "and x is null")
+                .arg(decimals.size()) });
     ASSERT_TRUE(written.waitForFinished(30000));
     const QByteArray expected = reference.readAllStandardOutput();
-    EXPECT_EQ(written.readAllStandardOutput(), expected);
+    EXPECT_EQ(written.readAllStandardOutput(), expected + QByteArray::number(rounded.size()) + '\n');
     EXPECT_EQ(expected.count('\n'), decimals.size());
 }
 
@@ -155,7 +161,7 @@ TEST_F(IsamTargetTest, OpeningSaysWhatIsMissing)
     }
 }
 
-TEST_F(IsamTargetTest, DbaseRefusesNamesItWouldCutAndTextsItWouldCut)
+TEST_F(IsamTargetTest, DbaseRefusesNamesItWouldCutAndLeavesOutTextsItWouldCut)
 {
     auto t = openTarget(Format::DBase, {});
     ASSERT_TRUE(t);
@@ -169,11 +175,20 @@ TEST_F(IsamTargetTest, DbaseRefusesNamesItWouldCutAndTextsItWouldCut)
     ASSERT_TRUE(u->createTable(QStringLiteral("SHORTTEXT"),
         { { QStringLiteral("N"), QStringLiteral("Long") },
             { QStringLiteral("NAME"), QStringLiteral("VarChar(20)") } }));
-    EXPECT_FALSE(u->appendRow({ 1, QString(21, u'x') }));
-    EXPECT_TRUE(u->rowError().contains(u"NAME")) << u->rowError().toStdString();
-    EXPECT_FALSE(u->appendRow({ 3, QStringLiteral("\u65e5\u672c") }));
-    EXPECT_TRUE(u->rowError().contains(u"Windows-1252")) << u->rowError().toStdString();
+    // Never cut or replaced: the field is left empty and the note says why.
+    EXPECT_TRUE(u->appendRow({ 1, QString(21, u'x') }));
+    ASSERT_EQ(u->rowNotes().size(), 1);
+    EXPECT_TRUE(u->rowNotes()[0].startsWith(u"NAME: ")) << u->rowNotes()[0].toStdString();
+    EXPECT_TRUE(u->appendRow({ 3, QStringLiteral("\u65e5\u672c") }));
+    ASSERT_EQ(u->rowNotes().size(), 1);
+    EXPECT_TRUE(u->rowNotes()[0].contains(u"Windows-1252")) << u->rowNotes()[0].toStdString();
+    EXPECT_TRUE(u->rowNotes()[0].contains(QStringLiteral("'\u65e5\u672c'"))) << u->rowNotes()[0].toStdString();
+    EXPECT_TRUE(u->appendRow({ 4, QStringLiteral("fits") }));
+    EXPECT_TRUE(u->rowNotes().isEmpty());
     ASSERT_TRUE(u->finish());
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(QStringLiteral("SHORTTEXT.dbf")));
+    // A blank character field reads back as the empty text.
+    EXPECT_EQ(back.rows, QList<QStringList>({ { "1", "" }, { "3", "" }, { "4", "fits" } }));
 }
 
 // Texts longer than a dBASE field goes to the memo file; DATE columns are
@@ -194,21 +209,23 @@ TEST_F(IsamTargetTest, DbaseKeepsLongTextsInMemosAndDatesInDateFields)
     const QDateTime at(QDate(2024, 3, 2), QTime(13, 5));
     EXPECT_TRUE(t->appendRow({ 1, longText, full, QDate(2024, 2, 29), at })) << t->rowError().toStdString();
     EXPECT_TRUE(t->appendRow({ 2, QStringLiteral("short"), omb::dbNull(), omb::dbNull(), omb::dbNull() }));
-    // A time of day has no place in a date field: refused, not cut.
-    EXPECT_FALSE(t->appendRow({ 3, QString(), QString(), at, at }));
-    EXPECT_TRUE(t->rowError().contains(u"DAY")) << t->rowError().toStdString();
+    // A time of day has no place in a date field: left out, not cut, and said so.
+    EXPECT_TRUE(t->appendRow({ 3, QString(), QString(), at, at }));
+    ASSERT_EQ(t->rowNotes().size(), 1);
+    EXPECT_TRUE(t->rowNotes()[0].startsWith(u"DAY: ")) << t->rowNotes()[0].toStdString();
     EXPECT_TRUE(t->appendRow({ 4, QString(1200, u'z'), QStringLiteral("f"), QDate(1999, 12, 31), omb::dbNull() }));
     ASSERT_TRUE(t->finish()) << t->error().toStdString();
-    EXPECT_EQ(t->rowsKept(), 3);
+    EXPECT_EQ(t->rowsKept(), 4);
     const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(QStringLiteral("MEMOS.dbf")));
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
     EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), 0x83);
     EXPECT_EQ(back.meta.value(QLatin1String("types")).toArray().toVariantList(),
         QVariantList({ "N11.0", "M10.0", "M10.0", "D8.0", "C23.0" }));
-    ASSERT_EQ(back.rows.size(), 3);
+    ASSERT_EQ(back.rows.size(), 4);
     EXPECT_EQ(back.rows[0], QStringList({ "1", longText, full, "2024-02-29", "2024-03-02 13:05:00" }));
     EXPECT_EQ(back.rows[1], QStringList({ "2", "short", N, N, "" }));
-    EXPECT_EQ(back.rows[2], QStringList({ "4", QString(1200, u'z'), "f", "1999-12-31", "" }));
+    EXPECT_EQ(back.rows[2], QStringList({ "3", N, N, N, "2024-03-02 13:05:00" }));
+    EXPECT_EQ(back.rows[3], QStringList({ "4", QString(1200, u'z'), "f", "1999-12-31", "" }));
 }
 
 TEST_F(IsamTargetTest, ParadoxWritesDatesInDateFieldsAndTheLevelItIsAskedFor)
@@ -240,38 +257,46 @@ TEST_F(IsamTargetTest, ParadoxWritesDatesInDateFieldsAndTheLevelItIsAskedFor)
         EXPECT_TRUE(t->appendRow(
             { -5, QDate(1, 1, 1), QDateTime(QDate(2024, 3, 2), QTime(13, 5)), true, QStringLiteral("\u00c5se") }))
             << t->rowError().toStdString();
-        EXPECT_FALSE(t->appendRow({ -32768, QDate(2024, 1, 1), omb::dbNull(), false, QString() }));
-        EXPECT_FALSE(t->appendRow({ 1, QDate(2024, 1, 1), omb::dbNull(), false, QString(11, u'x') }));
+        // What a field cannot hold is left out of it, named.
+        EXPECT_TRUE(t->appendRow({ -32768, QDate(2024, 1, 1), omb::dbNull(), false, QString() }));
+        EXPECT_TRUE(t->rowNotes().value(0).startsWith(u"Short id: -32768")) << t->rowNotes().value(0).toStdString();
+        EXPECT_TRUE(t->appendRow({ 1, QDate(2024, 1, 1), omb::dbNull(), false, QString(11, u'x') }));
+        EXPECT_TRUE(t->rowNotes().value(0).startsWith(u"Name: ")) << t->rowNotes().value(0).toStdString();
         EXPECT_TRUE(t->appendRow({ 32767, QDate(2024, 12, 31), omb::dbNull(), false, omb::dbNull() }));
         ASSERT_TRUE(t->finish()) << t->error().toStdString();
         const IsamReadBack back = IsamReadBack::file(QStringLiteral("px"), dir.filePath(QStringLiteral("Levels.db")));
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
         EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), c.versionByte);
-        EXPECT_EQ(back.meta.value(QLatin1String("count")).toInt(), 2);
+        EXPECT_EQ(back.meta.value(QLatin1String("count")).toInt(), 4);
         QStringList types;
         for (const QJsonValue &v : back.meta.value(QLatin1String("types")).toArray())
             types << v.toString();
         EXPECT_EQ(types.join(u' '), QString::fromLatin1(c.types));
         EXPECT_EQ(back.columns, QStringList({ "Short id", "Day", "At", "Ok", "Name" }));
         const bool five = c.versionByte == 11;
-        ASSERT_EQ(back.rows.size(), 2);
+        ASSERT_EQ(back.rows.size(), 4);
         EXPECT_EQ(
             back.rows[0], QStringList({ "-5", "0001-01-01", "2024-03-02 13:05:00", five ? "T" : "1", "\u00c5se" }));
-        EXPECT_EQ(back.rows[1], QStringList({ "32767", "2024-12-31", N, five ? "F" : "0", N }));
+        EXPECT_EQ(back.rows[1], QStringList({ N, "2024-01-01", N, five ? "F" : "0", N }));
+        EXPECT_EQ(back.rows[2], QStringList({ "1", "2024-01-01", N, five ? "F" : "0", N }));
+        EXPECT_EQ(back.rows[3], QStringList({ "32767", "2024-12-31", N, five ? "F" : "0", N }));
     }
 }
 
-TEST_F(IsamTargetTest, Wk1RefusesTextOutsideItsCodePageRowByRow)
+TEST_F(IsamTargetTest, Wk1LeavesOutTextOutsideItsCodePageRowByRow)
 {
     auto t = openTarget(Format::Lotus, QStringLiteral("t.wk1"));
     ASSERT_TRUE(t->createTable(QStringLiteral("T"), { { QStringLiteral("A"), QStringLiteral("VarChar(20)") } }));
-    EXPECT_FALSE(t->appendRow({ QStringLiteral("\u20ac 5") }));
+    EXPECT_TRUE(t->appendRow({ QStringLiteral("\u20ac 5") }));
+    ASSERT_EQ(t->rowNotes().size(), 1);
+    EXPECT_TRUE(t->rowNotes()[0].contains(QStringLiteral("'\u20ac 5'"))) << t->rowNotes()[0].toStdString();
     EXPECT_TRUE(t->appendRow({ QStringLiteral("caf\u00e9") }));
+    EXPECT_TRUE(t->rowNotes().isEmpty());
     ASSERT_TRUE(t->finish());
     const IsamReadBack back = IsamReadBack::file(QStringLiteral("wk1"), path(QStringLiteral("t.wk1")));
-    EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("caf\u00e9") } });
+    EXPECT_EQ(back.rows, QList<QStringList>({ { N }, { QStringLiteral("caf\u00e9") } }));
     EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), 0x0406);
-    EXPECT_EQ(back.meta.value(QLatin1String("range")).toArray().at(3).toInt(), 1);
+    EXPECT_EQ(back.meta.value(QLatin1String("range")).toArray().at(3).toInt(), 2);
 }
 
 TEST_F(IsamTargetTest, TextAndHtmlStartWithAByteOrderMarkOnlyWhenAsked)
@@ -328,7 +353,7 @@ TEST_F(IsamTargetTest, TheTextTargetGuardsFormulasOnlyWhenAsked)
 // reason, however many were refused before it (a converter reset after the
 // first would write the rest with its substitute byte); the others are
 // written as they are.
-TEST_F(IsamTargetTest, EveryTextOutsideTheCodePageIsRefusedNotOnlyTheFirst)
+TEST_F(IsamTargetTest, EveryTextOutsideTheCodePageIsLeftOutNamedNotOnlyTheFirst)
 {
     struct Case
     {
@@ -364,24 +389,30 @@ TEST_F(IsamTargetTest, EveryTextOutsideTheCodePageIsRefusedNotOnlyTheFirst)
             << t->error().toStdString();
         QStringList kept { QStringLiteral("before") };
         ASSERT_TRUE(t->appendRow({ 0, kept[0] })) << t->rowError().toStdString();
-        int refused = 0;
+        int leftOut = 0;
         for (int i = 0; i < 6; ++i) {
             const QString &text = texts[i];
             QString missing;
             for (const QChar ch : text)
                 if (missing.isEmpty() && lacking.contains(ch))
                     missing = ch;
-            const bool written = t->appendRow({ i + 1, text });
-            EXPECT_EQ(written, missing.isEmpty()) << "row " << i + 1;
-            if (written) {
+            // Every row is written; a text the code page cannot hold leaves its field empty, named.
+            ASSERT_TRUE(t->appendRow({ i + 1, text })) << t->rowError().toStdString();
+            if (missing.isEmpty()) {
+                EXPECT_TRUE(t->rowNotes().isEmpty()) << "row " << i + 1;
                 kept << text;
                 continue;
             }
-            ++refused;
-            EXPECT_TRUE(t->rowError().startsWith(u"T:")) << t->rowError().toStdString();
-            EXPECT_TRUE(t->rowError().contains(missing)) << "row " << i + 1 << ": " << t->rowError().toStdString();
+            ++leftOut;
+            // A blank dBASE character field reads back as the empty text.
+            kept << (c.format == Format::DBase ? QString() : N);
+            ASSERT_EQ(t->rowNotes().size(), 1) << "row " << i + 1;
+            const QString note = t->rowNotes()[0];
+            EXPECT_TRUE(note.startsWith(u"T:")) << note.toStdString();
+            EXPECT_TRUE(note.contains(missing)) << "row " << i + 1 << ": " << note.toStdString();
+            EXPECT_TRUE(note.contains(u'\'' + text + u'\'')) << "row " << i + 1 << ": " << note.toStdString();
         }
-        EXPECT_EQ(refused, c.cp437 ? 3 : 5);
+        EXPECT_EQ(leftOut, c.cp437 ? 3 : 5);
         ASSERT_TRUE(t->appendRow({ 7, QStringLiteral("after") })) << t->rowError().toStdString();
         kept << QStringLiteral("after");
         ASSERT_TRUE(t->finish()) << t->error().toStdString();
@@ -471,7 +502,7 @@ TEST_F(IsamTargetTest, ParadoxBlocksAreTheSizesTheLevelKnows)
 }
 
 // NaN and the infinities in a text file, as PostgreSQL's COPY writes them;
-// the targets that cannot keep them still refuse them.
+// the targets that cannot keep them leave them out, naming them.
 TEST_F(IsamTargetTest, TheTextTargetWritesNaNAndInfinitiesAsPostgreSqlDoes)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -483,14 +514,17 @@ TEST_F(IsamTargetTest, TheTextTargetWritesNaNAndInfinitiesAsPostgreSqlDoes)
         { QStringLiteral(" Infinity "), QStringLiteral("-inf") }, { 2.5, omb::dbNull() } };
     for (const QList<QVariant> &r : rows)
         ASSERT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
-    EXPECT_FALSE(t->appendRow({ QStringLiteral("nanny"), 1 }));
+    // A text that is no number: its field left empty, named.
+    EXPECT_TRUE(t->appendRow({ QStringLiteral("nanny"), 1 }));
+    EXPECT_EQ(t->rowNotes(), QStringList({ "D: 'nanny' is not a number; the field is left empty" }));
     ASSERT_TRUE(t->finish()) << t->error().toStdString();
     QFile file(path(QStringLiteral("NF.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(),
-        QByteArray("\"D\",\"S\"\r\nNaN,1.5\r\nInfinity,-Infinity\r\n-Infinity,NaN\r\nInfinity,-Infinity\r\n2.5,\r\n"));
+        QByteArray(
+            "\"D\",\"S\"\r\nNaN,1.5\r\nInfinity,-Infinity\r\n-Infinity,NaN\r\nInfinity,-Infinity\r\n2.5,\r\n,1\r\n"));
 
-    // HTML writes them as the grid shows them; dBASE refuses them, naming them so.
+    // HTML writes them as the grid shows them; dBASE leaves them out, naming them so.
     auto html = openTarget(Format::Html, {});
     ASSERT_TRUE(html->createTable(QStringLiteral("NFH"), { { QStringLiteral("D"), QStringLiteral("Double") } }));
     for (const double d : { std::nan(""), inf, -inf })
@@ -512,24 +546,27 @@ TEST_F(IsamTargetTest, TheTextTargetWritesNaNAndInfinitiesAsPostgreSqlDoes)
         { std::numeric_limits<double>::max(), "D: 1.79769313486232E+308 is too large for a dBASE number" },
     };
     for (const auto &r : refused) {
-        EXPECT_FALSE(dbase->appendRow({ r.value }));
-        EXPECT_EQ(dbase->rowError(), QLatin1String(r.reason));
+        EXPECT_TRUE(dbase->appendRow({ r.value }));
+        EXPECT_EQ(
+            dbase->rowNotes(), QStringList({ QLatin1String(r.reason) + QStringLiteral("; the field is left empty") }));
     }
     ASSERT_TRUE(dbase->finish());
+    const IsamReadBack blank = IsamReadBack::file(QStringLiteral("dbf"), path(QStringLiteral("NFD.dbf")));
+    EXPECT_EQ(blank.column(0), QStringList(std::size(refused), N));
 }
 
 // A dBASE N field writes a double in the grid's digits rounded to its
 // decimal places; a value that is not zero but has no digit within them would
-// be written as zero, and is refused, naming it, as every N field's type does.
+// be written as zero, and is left out, naming it, as every N field's type does.
 // Honest roundings stay written.
-TEST_F(IsamTargetTest, DbaseNumberFieldsRefuseAValueThatRoundsToZero)
+TEST_F(IsamTargetTest, DbaseNumberFieldsLeaveOutAValueThatRoundsToZero)
 {
     const double tiny = std::numeric_limits<double>::denorm_min();
     const struct
     {
         const char *type;
         double value;
-        const char *written; // null: refused
+        const char *written; // null: left out, the field empty
         const char *reason = nullptr;
     } cases[] = {
         { "Double", tiny, nullptr,
@@ -562,11 +599,13 @@ TEST_F(IsamTargetTest, DbaseNumberFieldsRefuseAValueThatRoundsToZero)
         ASSERT_TRUE(t);
         ASSERT_TRUE(t->createTable(name, { { QStringLiteral("N"), QLatin1String(c.type) } }))
             << t->error().toStdString();
-        EXPECT_EQ(t->appendRow({ c.value }), c.written != nullptr);
-        EXPECT_EQ(t->rowError(), QLatin1String(c.reason));
+        EXPECT_TRUE(t->appendRow({ c.value })) << t->rowError().toStdString();
+        EXPECT_EQ(t->rowNotes(),
+            c.reason ? QStringList { QLatin1String(c.reason) + QStringLiteral("; the field is left empty") }
+                     : QStringList());
         ASSERT_TRUE(t->finish()) << t->error().toStdString();
         const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(name + QStringLiteral(".dbf")));
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        EXPECT_EQ(back.column(0), c.written ? QStringList { QLatin1String(c.written) } : QStringList());
+        EXPECT_EQ(back.column(0), QStringList { c.written ? QLatin1String(c.written) : N });
     }
 }

@@ -8,6 +8,7 @@
 #include "HostOdbcTest.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/Session.h>
 
 #include <QCoreApplication>
@@ -161,6 +162,29 @@ TEST_F(AdoHostProcParmsTest, ValuesRoundTripAtTheirDeclaredSizes)
     EXPECT_EQ(cmd->Parameters().Item(0).Value().toString(), QStringLiteral("12345678901.25"));
     EXPECT_EQ(cmd->Parameters().Item(1).Value().toString(), thirty);
     EXPECT_EQ(cmd->Parameters().Item(2).Value().toString(), QStringLiteral("24691357802.50"));
+}
+
+// Times, timestamps and dates a procedure returns come back as the host gives
+// them: its end of the day (24:00:00, which no QTime holds), a timestamp's
+// microseconds (past a QDateTime's milliseconds), the calendar's first day.
+TEST_F(AdoHostProcParmsTest, ReturnedTimesKeepTheEndOfTheDayAndEveryDigit)
+{
+    m_conn->Execute(QStringLiteral("CREATE PROCEDURE %1.MOMENTS (OUT T TIME, OUT TS TIMESTAMP, OUT D DATE) "
+                                   "LANGUAGE SQL BEGIN SET T = TIME '24:00:00'; "
+                                   "SET TS = TIMESTAMP '2024-02-29 23:59:59.123456'; SET D = DATE '0001-01-01'; END")
+                        .arg(m_lib));
+    const AdoCommandPtr cmd = refreshed(QStringLiteral("CALL %1.MOMENTS(?, ?, ?)").arg(m_lib));
+    ASSERT_EQ(cmd->Parameters().Count(), 3);
+    long affected = 0;
+    cmd->Execute(&affected);
+    const QVariant t = cmd->Parameters().Item(0).Value();
+    ASSERT_EQ(t.metaType(), QMetaType::fromType<AdoTimestamp>()) << t.typeName();
+    EXPECT_EQ(t.value<AdoTimestamp>().isoText(), QStringLiteral("24:00:00"));
+    const QVariant ts = cmd->Parameters().Item(1).Value();
+    ASSERT_EQ(ts.metaType(), QMetaType::fromType<AdoTimestamp>()) << ts.typeName();
+    EXPECT_EQ(ts.value<AdoTimestamp>().isoText(), QStringLiteral("2024-02-29 23:59:59.123456"));
+    EXPECT_EQ(ts.toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 123)));
+    EXPECT_EQ(cmd->Parameters().Item(2).Value(), QVariant(QDate(1, 1, 1)));
 }
 
 // Which procedure's declarations a call takes: the one of its library and
