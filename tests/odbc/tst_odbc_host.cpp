@@ -14,6 +14,7 @@
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/OmbError.h>
 
@@ -189,6 +190,11 @@ QString dateOutcome(const QVariant &v, bool nanoseconds)
         return nanoseconds ? dt.toString(ms) + QStringLiteral("/%1").arg(quint32(dt.time().msec()) * 1000000u)
                            : dt.toString(ms);
     }
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+        return nanoseconds ? t->toDateTime().toString(ms) + QStringLiteral("/%1").arg(t->nanoseconds)
+                           : t->toDateTime().toString(ms);
+    }
     if (OdbcTimestamp::is(v) && nanoseconds) {
         const auto *t = static_cast<const OdbcTimestamp *>(v.constData());
         return t->dateTime.toString(ms) + QStringLiteral("/%1").arg(t->fraction);
@@ -258,7 +264,8 @@ TEST_F(odbcstmtHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
                 }
                 return out;
             } },
-        { "an ADO command's parameters", false,
+        // A timestamp keeps its microseconds (AdoTimestamp), as a column's does.
+        { "an ADO command's parameters", true,
             [&] {
                 QStringList out;
                 auto cmd = AdoCommand::create();
@@ -280,7 +287,7 @@ TEST_F(odbcstmtHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
                     if (error == AdoErrorCode::DB_E_ERRORSOCCURRED && !v.isValid())
                         out << QStringLiteral("refused");
                     else
-                        out << (error ? QStringLiteral("error %1").arg(error) : dateOutcome(v, false));
+                        out << (error ? QStringLiteral("error %1").arg(error) : dateOutcome(v, true));
                 }
                 return out;
             } },

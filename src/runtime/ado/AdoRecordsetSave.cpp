@@ -59,7 +59,9 @@ QString xmlDouble(double d)
 QString xmlMoment(const QDate &date, const char *time, qsizetype timeSize)
 {
     QString out;
-    if (date.isValid()) {
+    if (date.isValid() && (date.year() < 1 || date.year() > 9999)) {
+        out = date.toString(Qt::ISODate) + u'T';
+    } else if (date.isValid()) {
         char d[12];
         out = QString::fromLatin1(d, ValueText::putIsoDate(d, date.year(), date.month(), date.day()) - d);
         out += u'T';

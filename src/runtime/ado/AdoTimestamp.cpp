@@ -172,6 +172,9 @@ QString AdoTimestamp::isoText(char separator) const
     const QLatin1String timeText(t, putIsoTime(t) - t);
     if (isTimeOfDay())
         return timeText;
+    // Years before the first (PostgreSQL's BC) or past 9999 as QDate writes them.
+    if (date.year() < 1 || date.year() > 9999)
+        return date.toString(Qt::ISODate) + QLatin1Char(separator) + timeText;
     char d[16];
     return QLatin1String(d, ValueText::putIsoDate(d, date.year(), date.month(), date.day()) - d)
         + QLatin1Char(separator) + timeText;
