@@ -113,7 +113,8 @@ TEST_F(WizExport3X11Test, AfterARunAndAfterAFailureTheWizardKeepsItsSizeAndItsHe
     EXPECT_TRUE(helpTextWhole());
     EXPECT_TRUE(XServer::shot("export_wizard_x11_after_failure.png"));
 
-    // A complete run with two refused rows: the names are too long for VarChar(4).
+    // A complete run with three names too long for VarChar(4): their rows are
+    // written with NAME empty and listed on the "Errors" tab.
     omb::FlexGrid *eg = w->tableGrid();
     eg->setTextMatrix(2, 2, QStringLiteral("VarChar(4)"));
     ASSERT_TRUE(QFile::remove(taken));
@@ -122,7 +123,7 @@ TEST_F(WizExport3X11Test, AfterARunAndAfterAFailureTheWizardKeepsItsSizeAndItsHe
     QTest::qWait(200);
     ASSERT_EQ(child<QLabel>(w, "Panel1")->text(), QStringLiteral("Complete!"));
     EXPECT_EQ(child<QLabel>(w, "Panel2")->text(), QStringLiteral("Read: 5"));
-    EXPECT_EQ(child<QLabel>(w, "Panel3")->text(), QStringLiteral("Written: 2"));
+    EXPECT_EQ(child<QLabel>(w, "Panel3")->text(), QStringLiteral("Written: 5"));
     EXPECT_EQ(child<QLabel>(w, "Panel4")->text(), QStringLiteral("Errors: 3"));
     EXPECT_TRUE(child<QLabel>(w, "Panel5")->text().startsWith(u"Rows/s: "))
         << child<QLabel>(w, "Panel5")->text().toStdString();
