@@ -25,6 +25,7 @@
 #include "ResultsTestHelpers.h"
 #include "ScriptedUserPrompt.h"
 #include "WizExport3.h"
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
@@ -262,7 +263,13 @@ TEST_F(HostValuesWindowTest, ThePropertySheetListsEveryValueAsTheGridShowsIt)
     ASSERT_TRUE(w);
     auto source = AdoRecordset::create();
     source->setCursorLocation(adUseClient);
-    source->Open(selectAll(), Session::instance().MainConnection());
+    const std::shared_ptr<AdoConnection> con = Session::instance().MainConnection();
+    con->Errors().Clear();
+    source->Open(selectAll(), con);
+    // Every digit of a DECIMAL(63) comes whole into the buffer made for the
+    // column: nothing is cut (01004) and read again on the way.
+    for (const AdoError &e : con->Errors())
+        EXPECT_NE(e.SQLState(), QLatin1String("01004")) << e.Description().toStdString();
     auto bound = AdoRecordset::create();
     for (const char *name :
         { "ParmNum", "Name", "Type", "TextType", "NumericScale", "Precision", "Size", "Value", "ReturnVal" })

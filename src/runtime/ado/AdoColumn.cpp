@@ -211,8 +211,11 @@ void AdoColumn::chooseReading(bool textDates, bool driverDateText, bool textNumb
         bufLen = 16;
         break;
     case adNumeric:
+        // Every digit of the column's precision, sign, point, a leading zero
+        // and the terminator: a DECIMAL(63) of the host does not come cut
+        // (and with a warning) into a buffer made for 38 digits.
         cType = SQL_C_CHAR;
-        bufLen = 40;
+        bufLen = SQLLEN(qMax<SQLULEN>(40, qMin<SQLULEN>(size, 124) + 4));
         break;
     case adDBDate:
     case adDBTime:
