@@ -122,6 +122,8 @@ inline const QList<Value> &values()
         // Sunday of March) is a timestamp like any other to the host.
         { "TIMESTAMP(6) in a skipped hour", "TS6", "TIMESTAMP '2024-03-31 02:30:00.000000'",
             "2024-03-31T02:30:00.000000", "3/31/2024 2:30:00 AM" },
+        { "TIMESTAMP(0) in a skipped hour", "TS0", "TIMESTAMP '2024-03-31 02:30:00'", "2024-03-31T02:30:00",
+            "3/31/2024 2:30:00 AM" },
         // DB2's twelve digits of a second.
         { "TIMESTAMP(12) 12 digits", "TS12", "TIMESTAMP '2024-02-29 23:59:59.123456789012'",
             "2024-02-29T23:59:59.123456789012", "2024-02-29 23:59:59.123456789012", {},
