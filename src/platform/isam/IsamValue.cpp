@@ -339,12 +339,9 @@ QVariant millisecondValue(const AdoTimestamp &value)
     cut.nanoseconds = value.nanoseconds / 1000000 * 1000000;
     cut.picoseconds = 0;
     cut.digits = static_cast<signed char>(cut.nanoseconds != 0 ? 3 : 0);
-    // The host's 24:00:00 and a moment the local clock skips keep this form:
-    // each target writes it as its own type allows.
-    if (!cut.heldByQt())
-        return QVariant::fromValue(cut);
-    const QTime time(value.hour, value.minute, value.second, int(value.nanoseconds / 1000000));
-    return value.isTimeOfDay() ? QVariant(time) : QVariant(QDateTime(value.date, time));
+    // The host's 24:00:00 and a moment the local clock skips keep this form
+    // (value()): each target writes it as its own type allows.
+    return cut.value();
 }
 
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error)

@@ -562,8 +562,7 @@ QStringList AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) 
             exact.minute = static_cast<unsigned char>(t.minute);
             exact.second = static_cast<unsigned char>(t.second);
             exact.nanoseconds = t.fraction;
-            params[i]->setValue(
-                AdoTimestamp::needed(t.fraction) || !exact.heldByQt() ? QVariant::fromValue(exact) : exact.value());
+            params[i]->setValue(AdoTimestamp::needed(t.fraction) ? QVariant::fromValue(exact) : exact.value());
             continue;
         }
         const QString text = QString::fromUtf8(s.data.data(), len);

@@ -269,7 +269,7 @@ bool momentValue(const QString &text, bool timeOfDay, QVariant *out, int *fracti
     if (!t || n < i + 8 || text[i + 2] != u':' || text[i + 5] != u':' || (n > i + 8 && text[i + 8] != u'.'))
         return false;
     *fractionDigits = t->digits;
-    *out = t->digits == 0 && t->heldByQt() ? t->value() : QVariant::fromValue(*t);
+    *out = t->digits == 0 ? t->value() : QVariant::fromValue(*t);
     return true;
 }
 

@@ -140,9 +140,14 @@ QDateTime AdoTimestamp::toDateTime() const
 
 QVariant AdoTimestamp::value() const
 {
-    if (!heldByQt())
+    if (hour >= 24)
         return QVariant::fromValue(*this);
-    return isTimeOfDay() ? QVariant(time()) : QVariant(toDateTime());
+    if (isTimeOfDay())
+        return time();
+    // Made once: a local QDateTime costs the C library's look at its zone.
+    // Invalid in an hour the local clock skips, as heldByQt() says.
+    const QDateTime dt = toDateTime();
+    return dt.isValid() ? QVariant(dt) : QVariant::fromValue(*this);
 }
 
 int AdoTimestamp::fractionDigits() const
