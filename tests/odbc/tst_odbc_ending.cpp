@@ -2,8 +2,11 @@
 // the host stand-in (PostgreSQL): a thread stands in for the one that takes
 // the signal (RunningStatements, as Ombrix40MainMod's does), the test's thread
 // for the windows'. Every way a statement is run and every way rows are read
-// is a row of one table; each must end promptly, and a read must end before
-// its result's last row, without reading it into memory first.
+// is a row of one table; each must end because of the signal: a statement
+// with the driver's cancel, a read before its result's last row, without
+// reading it into memory first, a read of rows in hand at its next row, and a
+// scan on the server before it finds its last row. What happened is asserted,
+// never how long it took: bench/odbc/bench_ending measures that.
 #include "CSVAggr.h"
 #include "CrossTabLoader.h"
 #include "DriverDateCases.h"
@@ -44,16 +47,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Rows enough that no machine reads them all before the signal and the bound
-// below (about 5 s to read them all on an idle machine, plain build).
+// Rows enough that a read that missed the signal reads on to its last row
+// long after it (about 5 s to read them all on an idle machine, plain build).
 constexpr int kRows = 5000000;
 // A statement that runs for many seconds unless cancelled.
 constexpr int kLongRows = 30000000;
-// How long after the signal the work must have returned.
-constexpr auto kPromptly = 3s;
+// The row a long scan finds last (longScanQuery, firstRowsetScanQuery): a
+// read that gets it ran the scan to its end, which the signal had to cut short.
+constexpr qint64 kFarRow = kLongRows - 1;
 
 QString rowsQuery(int rows)
 {
@@ -87,6 +90,14 @@ QString longScanQuery()
 
 // Rows a way's loop has read so far, for a signal that waits for them.
 std::atomic<qint64> g_rowsRead { 0 };
+// Whether a way read the row its long scan finds last (kFarRow).
+std::atomic<bool> g_farRowRead { false };
+
+void noteRowValue(const QVariant &x)
+{
+    if (x.toLongLong() == kFarRow)
+        g_farRowRead = true;
+}
 
 // When a way's signal comes: at an event of the work itself, never after a
 // set time, so that a busy machine (the sanitizers, load 30) moves the signal
@@ -139,6 +150,16 @@ public:
             > 0;
     }
 
+    // When the backend given began its last statement, by the server's clock:
+    // the same answer twice shows that the session was sent nothing between.
+    QString lastStatementBegan(qint64 backend)
+    {
+        return m_db
+            .scalar(QStringLiteral("SELECT extract(epoch FROM query_start) FROM pg_stat_activity WHERE pid = %1")
+                    .arg(backend))
+            .toString();
+    }
+
 private:
     OdbcExec m_db { OdbcTestEnv::hostConnectionString() };
 };
@@ -158,24 +179,22 @@ public:
     SignalThread(const SignalThread &) = delete;
     SignalThread &operator=(const SignalThread &) = delete;
 
-    // Called once the work has returned: the time from the signal to now, or
-    // nothing when no signal came before the work ended.
-    std::optional<Clock::duration> finish()
+    // Called once the work has returned: the rows the way had read when the
+    // reads were stopped (g_rowsRead, read just after), or nothing when no
+    // signal came before the work ended.
+    std::optional<qint64> finish()
     {
-        const Clock::time_point end = Clock::now();
         {
             const std::lock_guard lock(m_mutex);
             if (m_finished)
-                return m_took;
+                return m_rowsAtSignal;
             m_finished = true;
-            if (m_sent)
-                m_took = end - *m_sent;
         }
         m_changed.notify_all();
         RunningStatements::stopCancelling();
         m_thread.join();
         RunningStatements::allowReading();
-        return m_took;
+        return m_rowsAtSignal;
     }
 
 private:
@@ -184,8 +203,10 @@ private:
         std::unique_lock lock(m_mutex);
         if (!waitUntilDue(lock, m_changed, due, [this] { return m_finished; }))
             return;
-        m_sent = Clock::now();
         RunningStatements::beginCancelling();
+        // A row the way was reading as the reads stopped may still count after
+        // this: at most one more, where a read stops at its next row.
+        m_rowsAtSignal = g_rowsRead.load();
         lock.unlock();
         RunningStatements::cancelWhileCancelling();
     }
@@ -193,8 +214,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_finished = false;
-    std::optional<Clock::time_point> m_sent;
-    std::optional<Clock::duration> m_took;
+    std::optional<qint64> m_rowsAtSignal;
     std::thread m_thread; // last: started once the rest is set up
 };
 
@@ -261,7 +281,11 @@ public:
     {
     }
     void begin(const AdoFields &) override { }
-    void row(const ResultRow &) override { g_rowsRead.store(++rows, std::memory_order_relaxed); }
+    void row(const ResultRow &r) override
+    {
+        noteRowValue(r.value(0));
+        g_rowsRead.store(++rows, std::memory_order_relaxed);
+    }
     bool allowsReadAhead() const override { return m_readAhead; }
     qint64 rows = 0;
 
@@ -344,6 +368,14 @@ bool isStop(const OmbError &e)
     return e.number() == AdoErrorCode::adErrOperationCancelled;
 }
 
+// A statement's failure is the driver's cancel: SQLite's interrupt, the
+// server's answer to a cancel request.
+bool cancelled(const QString &error)
+{
+    return error.contains(QLatin1String("interrupted"))
+        || error.contains(QLatin1String("canceling statement due to user request"));
+}
+
 // A way run on a statement of the program's ODBC classes (odbcstmt), on a
 // connection of its own to the test's source: work reads or runs and fills the
 // outcome; a connection the driver refuses is the way's failure.
@@ -420,6 +452,11 @@ struct Way
     enum class Only { Both, Host, Sqlite, PostgreSQL } only = Only::Both;
     // Set-up that runs before the signal is armed.
     std::function<void(EndingTest &)> prepare = {};
+    // A read of rows already in hand, or of a rowset the driver fills a row
+    // at a time, stops at its next row: at most this many rows come after
+    // the signal (one, the row being read as it came; -1: the way's read
+    // stops at its next fetch, or its end would show).
+    int mostRowsAfterSignal = -1;
 };
 
 } // namespace
@@ -433,6 +470,7 @@ protected:
         if (way.prepare)
             way.prepare(*this);
         g_rowsRead = 0;
+        g_farRowRead = false;
         const bool host = GetParam().host;
         std::optional<ServerWatch> server;
         if (host
@@ -474,17 +512,24 @@ protected:
         } catch (const std::exception &e) {
             outcome.error = QString::fromLocal8Bit(e.what());
         }
-        const std::optional<Clock::duration> took = signal.finish();
-        ASSERT_TRUE(took) << way.name << ": the work ended before the signal came (or never ran a statement that "
-                          << "ending the program can reach): " << outcome.error.toStdString();
-        EXPECT_LT(*took, kPromptly) << way.name << ": "
-                                    << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
-                                    << " ms after the signal";
+        const std::optional<qint64> rowsAtSignal = signal.finish();
+        ASSERT_TRUE(rowsAtSignal) << way.name << ": the work ended before the signal came (or never ran a statement "
+                                  << "that ending the program can reach): " << outcome.error.toStdString();
         EXPECT_TRUE(outcome.stopped) << way.name << ": " << outcome.error.toStdString();
+        if (way.statement && !outcome.error.isEmpty())
+            EXPECT_TRUE(cancelled(outcome.error)) << way.name << ": not the driver's cancel: "
+                                                  << outcome.error.toStdString();
         if (outcome.rows >= 0) {
             EXPECT_GT(outcome.rows, 0) << way.name;
             EXPECT_LT(outcome.rows, kRows) << way.name << ": the read went on to the last row";
         }
+        if (way.mostRowsAfterSignal >= 0)
+            EXPECT_LE(g_rowsRead.load() - *rowsAtSignal, way.mostRowsAfterSignal)
+                << way.name << ": the read went on through the rows in hand after the signal (" << *rowsAtSignal
+                << " rows read before it)";
+        // Nothing but a cancel ends a scan on the server before it finds its
+        // last row: a read that got it waited for the scan to end.
+        EXPECT_FALSE(g_farRowRead.load()) << way.name << ": the scan on the server ran to its end after the signal";
         // The connection stays usable: the way out closes it, and the program's next run reads again.
         auto rs = open(QStringLiteral("SELECT 1 AS one FROM (SELECT 1) AS t"), adUseServer);
         EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1) << way.name;
@@ -614,18 +659,19 @@ const Way kWays[] = {
             SlowSink sink(40ms);
             while (cursor.readBatch(1, sink) > 0) { }
             return batchesOutcome(cursor, sink.rows);
-        } },
+        },
+        Way::Only::Both, {}, 1 },
     // A rowset that SQLite fills a row at a time (a text value may be longer
     // than its buffer), every row a while in the stepping: the rowset's fetch
     // stops at its next row.
     { "a rowset whose every row is slow to step", false, When::ReaderBusy,
         [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("'row' || x AS z")); }, Way::Only::Sqlite,
-        makeSlowStepTables },
+        makeSlowStepTables, 1 },
     // The same with a long text (SQLite's TEXT column, read value by value
     // with SQLGetData): the block stops at its next row.
     { "a block read value by value whose every row is slow to step", false, When::ReaderBusy,
         [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("(SELECT t FROM one) AS z")); }, Way::Only::Sqlite,
-        makeSlowStepTables },
+        makeSlowStepTables, 1 },
     // A later fetch (the FETCH of a block on the host) that scans long:
     // ended as it runs, not when it returns.
     { "a server cursor's later fetch that scans long", false, When::LongFetchRuns,
@@ -666,8 +712,10 @@ const Way kWays[] = {
                 outcome.rows = 0;
                 s.Prep(longScanQuery());
                 if (s.Execute())
-                    while (s.Fetch())
+                    while (s.Fetch()) {
+                        noteRowValue(s.Getc(1));
                         g_rowsRead = ++outcome.rows;
+                    }
                 outcome.stopped = s.VBerr() == odbcmodules::errorNumber(11046) && s.result() != SQL_NO_DATA;
                 outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
             });
@@ -677,7 +725,7 @@ const Way kWays[] = {
 
 } // namespace
 
-TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
+TEST_P(EndingWays, EachWayEndsBecauseOfASignal)
 {
     for (const Way &way : kWays) {
         if (way.only == (GetParam().host ? Way::Only::Sqlite : Way::Only::Host)
@@ -698,6 +746,19 @@ TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
 TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
 {
     auto rs = open(rowsQuery(100), adUseClient);
+    // On the host, the server tells whether a fetch ahead was sent.
+    std::optional<ServerWatch> server;
+    qint64 backend = 0;
+    if (GetParam().host) {
+        server.emplace();
+        ASSERT_TRUE(server->connected()) << "no connection to watch the server";
+        backend = open(QStringLiteral("SELECT pg_backend_pid() AS pid FROM (SELECT 1) AS t"), adUseServer)
+                      ->Fields()
+                      .Item(0)
+                      .Value()
+                      .toLongLong();
+        ASSERT_GT(backend, 0);
+    }
     // A rowset of the rows the driver has read with the execute and its
     // first block (of 1000 rows on the host, of what the rowset's buffer
     // takes on PostgreSQL itself); the next scans for many seconds on the server.
@@ -724,12 +785,16 @@ TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
     NeverCancelled progress;
     EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Cancelled);
     EXPECT_EQ(sink.rows, 0);
-    // The fetch ahead (on its worker thread) makes no fetch: turning it off
-    // again waits for none.
-    const Clock::time_point aheadBegan = Clock::now();
+    // The fetch ahead (on its worker thread) makes no fetch: on the host the
+    // session is sent no FETCH, whose scan would hold the toggle for many
+    // seconds (on SQLite the next rowset is among the first rows, at hand).
+    const QString began = server ? server->lastStatementBegan(backend) : QString();
+    if (server)
+        ASSERT_FALSE(began.isEmpty()) << "the server shows no session " << backend;
     scan->setReadAhead(true);
     scan->setReadAhead(false);
-    EXPECT_LT(Clock::now() - aheadBegan, kPromptly);
+    if (server)
+        EXPECT_EQ(server->lastStatementBegan(backend), began) << "a fetch ahead was sent to the server";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EndingWays,
