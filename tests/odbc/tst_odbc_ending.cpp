@@ -368,12 +368,14 @@ bool isStop(const OmbError &e)
     return e.number() == AdoErrorCode::adErrOperationCancelled;
 }
 
-// A statement's failure is the driver's cancel: SQLite's interrupt, the
-// server's answer to a cancel request.
+// A statement's failure is the driver's cancel (SQLite's interrupt, the
+// server's answer to a cancel request), or for a first fetch the stopped
+// read's error, which a fetch that fails once the program is ending raises.
 bool cancelled(const QString &error)
 {
     return error.contains(QLatin1String("interrupted"))
-        || error.contains(QLatin1String("canceling statement due to user request"));
+        || error.contains(QLatin1String("canceling statement due to user request"))
+        || error == QLatin1String(RunningStatements::stoppedText());
 }
 
 // A way run on a statement of the program's ODBC classes (odbcstmt), on a
@@ -516,17 +518,19 @@ protected:
         ASSERT_TRUE(rowsAtSignal) << way.name << ": the work ended before the signal came (or never ran a statement "
                                   << "that ending the program can reach): " << outcome.error.toStdString();
         EXPECT_TRUE(outcome.stopped) << way.name << ": " << outcome.error.toStdString();
-        if (way.statement && !outcome.error.isEmpty())
-            EXPECT_TRUE(cancelled(outcome.error)) << way.name << ": not the driver's cancel: "
-                                                  << outcome.error.toStdString();
+        if (way.statement && !outcome.error.isEmpty()) {
+            EXPECT_TRUE(cancelled(outcome.error))
+                << way.name << ": not the driver's cancel: " << outcome.error.toStdString();
+        }
         if (outcome.rows >= 0) {
             EXPECT_GT(outcome.rows, 0) << way.name;
             EXPECT_LT(outcome.rows, kRows) << way.name << ": the read went on to the last row";
         }
-        if (way.mostRowsAfterSignal >= 0)
+        if (way.mostRowsAfterSignal >= 0) {
             EXPECT_LE(g_rowsRead.load() - *rowsAtSignal, way.mostRowsAfterSignal)
                 << way.name << ": the read went on through the rows in hand after the signal (" << *rowsAtSignal
                 << " rows read before it)";
+        }
         // Nothing but a cancel ends a scan on the server before it finds its
         // last row: a read that got it waited for the scan to end.
         EXPECT_FALSE(g_farRowRead.load()) << way.name << ": the scan on the server ran to its end after the signal";
@@ -700,7 +704,7 @@ const Way kWays[] = {
                 s.Prep(firstRowsetScanQuery(1500), 2000);
                 QVariant fetched;
                 outcome.stopped = s.Execute() && !s.ExtFetchNext(fetched);
-                outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
+                outcome.error = QStringLiteral("%1, return code %2: %3").arg(s.VBerr()).arg(s.result()).arg(s.ErrorDescription());
             });
         },
         Way::Only::Host },
@@ -789,12 +793,14 @@ TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
     // session is sent no FETCH, whose scan would hold the toggle for many
     // seconds (on SQLite the next rowset is among the first rows, at hand).
     const QString began = server ? server->lastStatementBegan(backend) : QString();
-    if (server)
+    if (server) {
         ASSERT_FALSE(began.isEmpty()) << "the server shows no session " << backend;
+    }
     scan->setReadAhead(true);
     scan->setReadAhead(false);
-    if (server)
+    if (server) {
         EXPECT_EQ(server->lastStatementBegan(backend), began) << "a fetch ahead was sent to the server";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EndingWays,

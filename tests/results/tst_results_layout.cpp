@@ -580,8 +580,9 @@ TEST(GridReportFileStoreTest, TheLockNameIsJudgedAtOnceWithAReasonTheUserCanActO
         ASSERT_GE(cut, 0) << "the save said nothing";
         const int waits = answer.left(cut).toInt();
         const QString said = QString::fromUtf8(answer.mid(cut + 1));
-        if (!c.watched)
+        if (!c.watched) {
             EXPECT_EQ(waits, 0) << "it waited before the lock's name was judged";
+        }
         if (c.reason) {
             EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
             EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();
