@@ -1,4 +1,5 @@
 #include "CodeEditor.h"
+#include "ConsoleCapture.h"
 #include "DataWindow.h"
 #include "EventWait.h"
 #include "FlexGrid.h"
@@ -379,9 +380,10 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheReadAndTheProgram)
             item->trigger();
         }
     });
-    testing::internal::CaptureStderr();
+    // Kept in the log too: a program ended by its last resort says so there.
+    ConsoleCapture capture;
     const int code = Main({ "Ombrix40", "1" }, programHooks());
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = capture.finish();
     const bool sent = signal.disarm();
     ASSERT_TRUE(started);
     ASSERT_TRUE(sent) << "the rows were all read before the signal came";
@@ -541,9 +543,10 @@ TEST_F(StartupTest, ASignalCancelsTheRunningStatementAndEndsTheProgram)
         changed.notify_all();
         doc->ExecuteCurrentStatement();
     });
-    testing::internal::CaptureStderr();
+    // Kept in the log too: a program ended by its last resort says so there.
+    ConsoleCapture capture;
     const int code = Main({ "Ombrix40", "1" }, programHooks());
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = capture.finish();
     {
         const std::lock_guard lock(mutex);
         ended = true;
