@@ -5,11 +5,13 @@
 // is a row of one table; each must end because of the signal: a statement
 // with the driver's cancel, a read before its result's last row, without
 // reading it into memory first, a read of rows in hand at its next row, and a
-// scan on the server before it finds its last row. What happened is asserted,
-// never how long it took: bench/odbc/bench_ending measures that.
+// scan on the server, which nothing but a cancel ends, by the signal's cancel.
+// What happened is asserted, never how long it took: bench/odbc/bench_ending
+// measures that.
 #include "CSVAggr.h"
 #include "CrossTabLoader.h"
 #include "DriverDateCases.h"
+#include "EventWait.h"
 #include "OdbcExec.h"
 #include "OdbcTestEnv.h"
 #include "ThreadCpu.h"
@@ -54,9 +56,9 @@ using namespace std::chrono_literals;
 constexpr int kRows = 5000000;
 // A statement that runs for many seconds unless cancelled.
 constexpr int kLongRows = 30000000;
-// The row a long scan finds last (longScanQuery, firstRowsetScanQuery): a
-// read that gets it ran the scan to its end, which the signal had to cut short.
-constexpr qint64 kFarRow = kLongRows - 1;
+// A scan on the server (longScanQuery, firstRowsetScanQuery) that ends only
+// when it is cancelled: its last row is this far away.
+constexpr qint64 kEndless = 1000000000000000LL;
 
 QString rowsQuery(int rows)
 {
@@ -67,37 +69,29 @@ QString rowsQuery(int rows)
 
 // Rows the execute brings at once (the AdoConnection's execute reads two, the
 // ODBC classes' a block of the data source's Fetch, 1000), then a first rowset
-// that scans for many seconds on the server before its next row. Numbers
-// only: every column bound, the rowset read in one fetch.
+// whose scan on the server ends only when it is cancelled. Numbers only: every
+// column bound, the rowset read in one fetch.
 QString firstRowsetScanQuery(int quick)
 {
     return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                           "SELECT x, x * 2 AS y FROM c WHERE x <= %2 OR x = %3")
-        .arg(kLongRows)
+        .arg(kEndless)
         .arg(quick)
-        .arg(kLongRows - 1);
+        .arg(kEndless - 1);
 }
 
-// A few blocks of rows at once, then a fetch that scans for many seconds
-// on the server before its next row.
+// A few blocks of rows at once, then a fetch whose scan on the server ends
+// only when it is cancelled.
 QString longScanQuery()
 {
     return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                           "SELECT x, 'row' || x AS z FROM c WHERE x <= 2500 OR x = %2")
-        .arg(kLongRows)
-        .arg(kLongRows - 1);
+        .arg(kEndless)
+        .arg(kEndless - 1);
 }
 
 // Rows a way's loop has read so far, for a signal that waits for them.
 std::atomic<qint64> g_rowsRead { 0 };
-// Whether a way read the row its long scan finds last (kFarRow).
-std::atomic<bool> g_farRowRead { false };
-
-void noteRowValue(const QVariant &x)
-{
-    if (x.toLongLong() == kFarRow)
-        g_farRowRead = true;
-}
 
 // When a way's signal comes: at an event of the work itself, never after a
 // set time, so that a busy machine (the sanitizers, load 30) moves the signal
@@ -132,23 +126,26 @@ class ServerWatch
 public:
     bool connected() const { return m_db.connected(); }
 
-    // Whether a statement (a FETCH only, with fetchOnly: psqlODBC sends one
-    // behind a savepoint of its own on PostgreSQL itself) of another session
-    // has run for at least the time given.
-    bool statementRuns(bool fetchOnly, std::chrono::milliseconds atLeast)
+    // The backend of another session whose statement (a FETCH only, with
+    // fetchOnly: psqlODBC sends one behind a savepoint of its own on
+    // PostgreSQL itself) has run for at least the time given; 0 when none.
+    qint64 runningStatement(bool fetchOnly, std::chrono::milliseconds atLeast)
     {
         // Seconds as numbers: the host's dialect compares no intervals.
-        return m_db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                          "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
-                                          "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
-                                          ">= %2")
-                               .arg(fetchOnly ? QStringLiteral(
-                                        "(query ILIKE 'fetch %' OR query ILIKE 'savepoint %;fetch %') AND ")
-                                              : QString())
-                               .arg(double(atLeast.count()) / 1000.0))
-                   .toInt()
-            > 0;
+        return m_db
+            .scalar(QStringLiteral("SELECT min(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                                   "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
+                                   "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
+                                   ">= %2")
+                        .arg(fetchOnly ? QStringLiteral("(query ILIKE 'fetch %' OR query ILIKE 'savepoint %;fetch %') AND ")
+                                       : QString())
+                        .arg(double(atLeast.count()) / 1000.0))
+            .toLongLong();
     }
+
+    // The test's own cancel of what the backend runs, for work that nothing
+    // else ends.
+    void cancel(qint64 backend) { m_db.scalar(QStringLiteral("SELECT pg_cancel_backend(%1)").arg(backend)); }
 
     // When the backend given began its last statement, by the server's clock:
     // the same answer twice shows that the session was sent nothing between.
@@ -171,8 +168,10 @@ private:
 class SignalThread
 {
 public:
-    explicit SignalThread(std::function<bool()> due)
-        : m_thread([this, due = std::move(due)] { run(due); })
+    // rescue, where given, ends the work on the server should it still run
+    // at the event limit after the signal (a scan that only a cancel ends).
+    explicit SignalThread(std::function<bool()> due, std::function<void()> rescue = {})
+        : m_thread([this, due = std::move(due), rescue = std::move(rescue)] { run(due, rescue); })
     {
     }
     ~SignalThread() { finish(); }
@@ -196,9 +195,12 @@ public:
         RunningStatements::allowReading();
         return m_rowsAtSignal;
     }
+    // Whether the work still ran at the event limit after the signal, and the
+    // test ended it itself.
+    bool rescued() const { return m_rescued; }
 
 private:
-    void run(const std::function<bool()> &due)
+    void run(const std::function<bool()> &due, const std::function<void()> &rescue)
     {
         std::unique_lock lock(m_mutex);
         if (!waitUntilDue(lock, m_changed, due, [this] { return m_finished; }))
@@ -208,12 +210,23 @@ private:
         // this: at most one more, where a read stops at its next row.
         m_rowsAtSignal = g_rowsRead.load();
         lock.unlock();
-        RunningStatements::cancelWhileCancelling();
+        std::thread cancelling([] { RunningStatements::cancelWhileCancelling(); });
+        lock.lock();
+        if (!m_changed.wait_for(lock, eventwait::kLimit, [this] { return m_finished; }) && rescue) {
+            m_rescued = true;
+            lock.unlock();
+            rescue();
+            lock.lock();
+        }
+        m_changed.wait(lock, [this] { return m_finished; });
+        lock.unlock();
+        cancelling.join();
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_finished = false;
+    std::atomic<bool> m_rescued { false };
     std::optional<qint64> m_rowsAtSignal;
     std::thread m_thread; // last: started once the rest is set up
 };
@@ -281,11 +294,7 @@ public:
     {
     }
     void begin(const AdoFields &) override { }
-    void row(const ResultRow &r) override
-    {
-        noteRowValue(r.value(0));
-        g_rowsRead.store(++rows, std::memory_order_relaxed);
-    }
+    void row(const ResultRow &) override { g_rowsRead.store(++rows, std::memory_order_relaxed); }
     bool allowsReadAhead() const override { return m_readAhead; }
     qint64 rows = 0;
 
@@ -472,7 +481,6 @@ protected:
         if (way.prepare)
             way.prepare(*this);
         g_rowsRead = 0;
-        g_farRowRead = false;
         const bool host = GetParam().host;
         std::optional<ServerWatch> server;
         if (host
@@ -483,11 +491,17 @@ protected:
         }
         const ThreadCpu reader;
         const auto readerBusy = [&reader] { return reader.used() >= kUnderWay; };
+        // The backend whose statement the signal came for, on the host.
+        std::atomic<qint64> backend { 0 };
+        const auto runs = [&server, &backend](bool fetchOnly) {
+            backend = server->runningStatement(fetchOnly, kServerUnderWay);
+            return backend > 0;
+        };
         std::function<bool()> due;
         switch (way.when) {
         case When::StatementRuns:
             if (host)
-                due = [&server] { return server->statementRuns(false, kServerUnderWay); };
+                due = [&runs] { return runs(false); };
             else
                 due = readerBusy;
             break;
@@ -498,13 +512,21 @@ protected:
             due = [] { return g_rowsRead.load() > 0; };
             break;
         case When::LongFetchRuns:
-            due = [&server] { return g_rowsRead.load() > 0 && server->statementRuns(true, kServerUnderWay); };
+            due = [&runs] { return g_rowsRead.load() > 0 && runs(true); };
             break;
         case When::FirstFetchRuns:
-            due = [&server] { return g_rowsRead.load() == 0 && server->statementRuns(true, kServerUnderWay); };
+            due = [&runs] { return g_rowsRead.load() == 0 && runs(true); };
             break;
         }
-        SignalThread signal(due);
+        // A scan on the host that the signal's cancel did not reach runs on:
+        // the test ends it itself at the event limit, and says so below.
+        std::function<void()> rescue;
+        if (server)
+            rescue = [&server, &backend] {
+                ServerWatch own;
+                own.cancel(backend);
+            };
+        SignalThread signal(due, rescue);
         Outcome outcome;
         try {
             outcome = way.run(*this);
@@ -531,9 +553,10 @@ protected:
                 << way.name << ": the read went on through the rows in hand after the signal (" << *rowsAtSignal
                 << " rows read before it)";
         }
-        // Nothing but a cancel ends a scan on the server before it finds its
-        // last row: a read that got it waited for the scan to end.
-        EXPECT_FALSE(g_farRowRead.load()) << way.name << ": the scan on the server ran to its end after the signal";
+        // Nothing but a cancel ends a scan on the server: one the work came
+        // back from was ended by the signal's, unless the test had to.
+        EXPECT_FALSE(signal.rescued()) << way.name << ": the statement on the server still ran long after the signal "
+                                       << "(the event limit), and the test cancelled it itself";
         // The connection stays usable: the way out closes it, and the program's next run reads again.
         auto rs = open(QStringLiteral("SELECT 1 AS one FROM (SELECT 1) AS t"), adUseServer);
         EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1) << way.name;
@@ -716,10 +739,8 @@ const Way kWays[] = {
                 outcome.rows = 0;
                 s.Prep(longScanQuery());
                 if (s.Execute())
-                    while (s.Fetch()) {
-                        noteRowValue(s.Getc(1));
+                    while (s.Fetch())
                         g_rowsRead = ++outcome.rows;
-                    }
                 outcome.stopped = s.VBerr() == odbcmodules::errorNumber(11046) && s.result() != SQL_NO_DATA;
                 outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
             });
