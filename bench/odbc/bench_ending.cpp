@@ -16,8 +16,8 @@
 // The ways: batches reads a long result in the grid's batches of 248 rows
 // (stopped at its next fetch); execute runs CREATE TABLE AS over 30 million
 // rows (SQLCancel: SQLite's interrupt, PostgreSQL's cancel request); scan, on
-// the host only, reads rows until a FETCH scans for long on the server (ended
-// by pg_cancel_backend from a connection of its own).
+// the host only, reads a result whose FETCH scans on the server for a row it
+// never finds (ended by the cancel, as the program ends one).
 #include "BenchRounds.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
@@ -39,7 +39,6 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -47,6 +46,7 @@ namespace {
 
 constexpr int kRows = 5000000;
 constexpr int kLongRows = 30000000;
+constexpr qint64 kEndless = 1000000000000000LL;
 
 std::atomic<qint64> g_rowsRead { 0 };
 
@@ -151,21 +151,18 @@ int runWay(const QString &source, const QString &way)
             command->Execute();
         };
     } else if (way == QLatin1String("scan") && host) {
-        // The rows up to 2,500 come in the first blocks; then a FETCH scans
-        // (for seconds), well under way 300 ms after the last of them.
-        due = [read = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
-            if (!read && g_rowsRead.load() >= 2500)
-                read = std::chrono::steady_clock::now();
-            return read && std::chrono::steady_clock::now() - *read >= std::chrono::milliseconds(300);
-        };
+        // The rows up to 2,500 come in the first blocks of the first rowset;
+        // then a FETCH scans for a row so far away that only the cancel ends
+        // it, well under way a second and a half after the start.
+        due = [&] { return after(std::chrono::milliseconds(1500)); };
         work = [&] {
             auto command = AdoCommand::create();
             command->setActiveConnection(conn);
             command->setCommandText(
                 QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                                "SELECT x, 'row' || x AS z FROM c WHERE x <= 2500 OR x = %2")
-                    .arg(kLongRows)
-                    .arg(kLongRows - 1));
+                    .arg(kEndless)
+                    .arg(kEndless - 1));
             auto rs = AdoRecordset::create();
             rs->setCacheSize(1000);
             rs->Open(command);
