@@ -122,9 +122,7 @@ int runWay(const QString &source, const QString &way)
     auto conn = AdoConnection::create();
     conn->Open(connectionString(source, dir.path()));
     const auto began = std::chrono::steady_clock::now();
-    const auto after = [began](std::chrono::milliseconds ms) {
-        return std::chrono::steady_clock::now() - began >= ms;
-    };
+    const auto after = [began](std::chrono::milliseconds ms) { return std::chrono::steady_clock::now() - began >= ms; };
     std::function<bool()> due;
     std::function<void()> work;
     if (way == QLatin1String("batches")) {
@@ -145,8 +143,8 @@ int runWay(const QString &source, const QString &way)
         work = [&] {
             auto command = AdoCommand::create();
             command->setActiveConnection(conn);
-            command->setCommandText(
-                QStringLiteral("CREATE TABLE %1 AS ").arg(host ? QStringLiteral("qtemp.ending") : QStringLiteral("ending"))
+            command->setCommandText(QStringLiteral("CREATE TABLE %1 AS ")
+                                        .arg(host ? QStringLiteral("qtemp.ending") : QStringLiteral("ending"))
                 + rowsQuery(kLongRows));
             command->Execute();
         };
@@ -256,7 +254,8 @@ int main(int argc, char **argv)
         return runWay(args[2], args[3]);
     if (args.size() >= 2 && args[1] == QLatin1String("compare"))
         return compare(args.size() >= 3 ? args[2].toInt() : 5, args.size() >= 4 ? args[3] : QString());
-    std::fprintf(stderr, "usage: bench_ending compare [rounds] [other-program]\n"
-                         "       bench_ending run sqlite|host batches|execute|scan\n");
+    std::fprintf(stderr,
+        "usage: bench_ending compare [rounds] [other-program]\n"
+        "       bench_ending run sqlite|host batches|execute|scan\n");
     return 2;
 }

@@ -462,8 +462,7 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
     // The server's count of the deadlocks it has found in this database.
     const auto deadlocks = [this] {
         m_db->exec(QStringLiteral("select pg_stat_clear_snapshot()"));
-        return m_db
-            ->scalar(QStringLiteral("select deadlocks from pg_stat_database where datname = current_database()"))
+        return m_db->scalar(QStringLiteral("select deadlocks from pg_stat_database where datname = current_database()"))
             .toLongLong();
     };
     const qint64 deadlocksBefore = deadlocks();
@@ -478,7 +477,8 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
     });
     // The first job waits for the row before the second asks for the first's.
     EXPECT_TRUE(eventwait::until([&] {
-        return m_db->scalar(QStringLiteral("select count(*) from pg_locks where pid = %1 and not granted").arg(holderJob))
+        return m_db->scalar(
+                       QStringLiteral("select count(*) from pg_locks where pid = %1 and not granted").arg(holderJob))
                    .toInt()
             > 0;
     })) << "the first job never waited for the row";
@@ -488,8 +488,8 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
     firstWaits.join();
     // Ended by the deadlock check, not by either job's wait: the server
     // counted the deadlock (its count reaches the view once the job is idle).
-    EXPECT_TRUE(eventwait::until([&] { return deadlocks() > deadlocksBefore; }, eventwait::kLimit,
-        std::chrono::milliseconds(200)))
+    EXPECT_TRUE(eventwait::until(
+        [&] { return deadlocks() > deadlocksBefore; }, eventwait::kLimit, std::chrono::milliseconds(200)))
         << "the server found no deadlock";
     ASSERT_NE(first.ok, second.ok) << first.message.toStdString() << " / " << second.message.toStdString();
     const TransactionJob::Result &ended = first.ok ? second : first;

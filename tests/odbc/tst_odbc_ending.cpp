@@ -133,13 +133,14 @@ public:
     {
         // Seconds as numbers: the host's dialect compares no intervals.
         return m_db
-            .scalar(QStringLiteral("SELECT min(pid) FROM pg_stat_activity WHERE datname = current_database() "
-                                   "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
-                                   "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
-                                   ">= %2")
-                        .arg(fetchOnly ? QStringLiteral("(query ILIKE 'fetch %' OR query ILIKE 'savepoint %;fetch %') AND ")
-                                       : QString())
-                        .arg(double(atLeast.count()) / 1000.0))
+            .scalar(
+                QStringLiteral("SELECT min(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
+                               "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
+                               ">= %2")
+                    .arg(fetchOnly ? QStringLiteral("(query ILIKE 'fetch %' OR query ILIKE 'savepoint %;fetch %') AND ")
+                                   : QString())
+                    .arg(double(atLeast.count()) / 1000.0))
             .toLongLong();
     }
 
@@ -153,7 +154,7 @@ public:
     {
         return m_db
             .scalar(QStringLiteral("SELECT extract(epoch FROM query_start) FROM pg_stat_activity WHERE pid = %1")
-                    .arg(backend))
+                        .arg(backend))
             .toString();
     }
 
@@ -727,7 +728,8 @@ const Way kWays[] = {
                 s.Prep(firstRowsetScanQuery(1500), 2000);
                 QVariant fetched;
                 outcome.stopped = s.Execute() && !s.ExtFetchNext(fetched);
-                outcome.error = QStringLiteral("%1, return code %2: %3").arg(s.VBerr()).arg(s.result()).arg(s.ErrorDescription());
+                outcome.error
+                    = QStringLiteral("%1, return code %2: %3").arg(s.VBerr()).arg(s.result()).arg(s.ErrorDescription());
             });
         },
         Way::Only::Host },

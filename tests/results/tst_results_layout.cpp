@@ -1,7 +1,7 @@
+#include "EventWait.h"
 #include "FlexGrid.h"
 #include "GridReportFileStore.h"
 #include "GridReportLayout.h"
-#include "EventWait.h"
 #include "ResultsTestHelpers.h"
 #include "SmallDisk.h"
 #include "ombGridFlexTarget.h"
