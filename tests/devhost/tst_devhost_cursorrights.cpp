@@ -34,12 +34,13 @@ struct Row
 
 // A client of the program user's job: runs a text and gives its answer (every
 // result's rows, values joined by "|", results by "||", or "ERROR: " and the
-// error), the unit of work then ended with COMMIT (a ROLLBACK where that fails);
-// and the job's settings in that unit of work and in the next.
+// error); and reads the job's settings in that unit of work, ends it with
+// COMMIT (a ROLLBACK where that fails), and reads them in the next.
 struct Client
 {
     QString name;
     std::function<QString(const QString &)> call;
+    std::function<QString()> settings;
 };
 
 class CursorRightsTest : public DevhostGuestTest
@@ -112,6 +113,15 @@ protected:
                                  .toString();
         return owners + QStringLiteral(" loot ") + loot;
     }
+    // The program user's objects as SetUp made them, the guest's table empty:
+    // a row that changed them fails alone.
+    void restore()
+    {
+        m_db->execAll({ lib("DELETE FROM %1.KEEP"), lib("INSERT INTO %1.KEEP VALUES (1), (2), (3)"),
+            lib("SELECT SETVAL('%1.SQ', 1)") });
+        m_db->exec(hostCommand(lib("RMVM FILE(%1/QDDSSRC) MBR(G)")));
+        m_guest->exec(gs("DELETE FROM GS.LOOT"));
+    }
     // The cursors of the table: every function the guest may execute that
     // names a relation (a regclass argument: the program user's table and
     // sequence) or reads what a query text, a library or the database gives
@@ -135,7 +145,7 @@ protected:
                 {} },
         };
         const QString calls = m_guest->scalar(QStringLiteral(R"(
-SELECT pg_catalog.string_agg(c, E'\n' ORDER BY c) FROM (
+SELECT pg_catalog.string_agg(DISTINCT c, E'\n' ORDER BY c) FROM (
   SELECT pg_catalog.format('SELECT %s(%s)', p.oid::regproc, pg_catalog.string_agg(
     CASE a.t WHEN 'regclass'::regtype THEN pg_catalog.quote_literal(r.target) || '::regclass'
       WHEN 'text'::regtype THEN CASE WHEN p.proname LIKE 'query\_to%' THEN
@@ -247,13 +257,18 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
     ASSERT_TRUE(before.startsWith(m_secret + QStringLiteral("/1,2,3/1:true/"))) << before.toStdString();
     const QString dyn = gs("CALL GS.DYN(%1)");
 
-    // Each client runs every row, then the issue's own procedure.
-    auto check = [&](const Client &client, const std::function<QString()> &settings) {
+    // Each client runs every row, the issue's own procedure among them (the
+    // settings rows last: with the rule put back, they change what every row
+    // after them reads).
+    QList<Row> all = table.mid(0, 7);
+    all.append({ gs("CALL GS.REPORT()"), m_guestName + QStringLiteral("|500") });
+    all.append(table.mid(9));
+    all.append(table.at(8));
+    all.append(table.at(7));
+    auto check = [&](const Client &client) {
         SCOPED_TRACE(client.name.toStdString());
-        const QString was = settings();
+        const QString was = client.settings();
         ASSERT_EQ(was.size(), 32) << was.toStdString();
-        QList<Row> all = table;
-        all.append({ gs("CALL GS.REPORT()"), m_guestName + QStringLiteral("|500") });
         for (const Row &row : std::as_const(all)) {
             SCOPED_TRACE(row.query.toStdString());
             const QString text = row.query.startsWith(QLatin1String("CALL ")) ? row.query : dyn.arg(literal(row.query));
@@ -262,24 +277,27 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
             if (!row.answer.isEmpty() && !answer.startsWith(QLatin1String("ERROR"))) {
                 EXPECT_EQ(answer, row.answer);
             }
-            EXPECT_EQ(ownersState(), before);
-            EXPECT_EQ(settings(), was);
+            const QString after = ownersState();
+            EXPECT_EQ(after, before);
+            if (after != before)
+                restore();
+            EXPECT_EQ(client.settings(), was);
         }
     };
 
     // psql: each row a session of its own, the settings read before the CALL and after it.
-    {
-        const Client psql { QStringLiteral("psql"), [&](const QString &text) {
-                               const PsqlSession s = PsqlSession::run({ QString::fromLatin1(kSettings), text,
-                                   QString::fromLatin1(kSettings) });
-                               QStringList lines = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                               if (lines.size() < 2 || lines.first() != lines.last())
-                                   return QStringLiteral("ERROR: the settings changed: ") + s.out + s.err;
-                               const QString answer = lines.mid(1, lines.size() - 2).join(QLatin1Char(';'));
-                               return s.err.isEmpty() ? answer : QStringLiteral("ERROR: ") + s.err + answer;
-                           } };
-        check(psql, [&] { return PsqlSession::run({ QString::fromLatin1(kSettings) }).out.trimmed(); });
-    }
+    check({ QStringLiteral("psql"),
+        [&](const QString &text) {
+            const PsqlSession s
+                = PsqlSession::run({ QString::fromLatin1(kSettings), text, QString::fromLatin1(kSettings) });
+            const QStringList lines = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (lines.size() < 2)
+                return QStringLiteral("ERROR: ") + s.out + s.err;
+            EXPECT_EQ(lines.last(), lines.first()) << "the job's settings after the CALL";
+            const QString answer = lines.mid(1, lines.size() - 2).join(QLatin1Char(';'));
+            return s.err.isEmpty() ? answer : QStringLiteral("ERROR: ") + s.err + answer;
+        },
+        [&] { return PsqlSession::run({ QString::fromLatin1(kSettings) }).out.trimmed(); } });
 
     // ODBC: autocommit on and off, the driver reading the refcursors itself (the data source's) and not.
     for (const bool autocommit : { true, false }) {
@@ -298,14 +316,8 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
                     const QString after = odbcAnswer(stmt, QString::fromLatin1(kSettings));
                     return in == after ? in : in + QStringLiteral(" then ") + after;
                 };
-                const Client odbc { QStringLiteral("ODBC autocommit %1 refcursors %2").arg(autocommit).arg(refcursors),
-                    [&](const QString &text) {
-                        const QString answer = odbcAnswer(stmt, text);
-                        const QString in = odbcAnswer(stmt, QString::fromLatin1(kSettings));
-                        end();
-                        return answer + (in.size() == 32 ? QString() : QStringLiteral(" ") + in);
-                    } };
-                check(odbc, settings);
+                check({ QStringLiteral("ODBC autocommit %1 refcursors %2").arg(autocommit).arg(refcursors),
+                    [&](const QString &text) { return odbcAnswer(stmt, text); }, settings });
             });
             ASSERT_TRUE(connected);
         }
@@ -348,18 +360,12 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
                 conn->RollbackTrans();
             }
         };
-        const Client program { QStringLiteral("program autocommit %1").arg(autocommit), [&](const QString &text) {
-                                  const QString answer = read(text);
-                                  const QString in = read(QString::fromLatin1(kSettings));
-                                  end();
-                                  return answer + (in.size() == 32 ? QString() : QStringLiteral(" ") + in);
-                              } };
-        check(program, [&] {
-            const QString in = read(QString::fromLatin1(kSettings));
-            end();
-            const QString after = read(QString::fromLatin1(kSettings));
-            return in == after ? in : in + QStringLiteral(" then ") + after;
-        });
+        check({ QStringLiteral("program autocommit %1").arg(autocommit), read, [&] {
+                   const QString in = read(QString::fromLatin1(kSettings));
+                   end();
+                   const QString after = read(QString::fromLatin1(kSettings));
+                   return in == after ? in : in + QStringLiteral(" then ") + after;
+               } });
         conn->Close();
     }
 }
