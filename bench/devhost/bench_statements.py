@@ -52,7 +52,7 @@ import sys
 import tempfile
 import time
 
-from benchhost import TICK, Odbc, connection_text, cpu_ticks, env_paths, front_end_pid, read_env
+from benchhost import TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid, postmaster_pid, read_env
 
 SELECT_KEY = "SELECT N FROM BENCHSTMT.T WHERE ID = 1"
 INSERT = "INSERT INTO BENCHSTMT.L VALUES (1)"
@@ -121,6 +121,8 @@ def main():
     cases = [c for c in CASES if not args.only or args.only in c[0]]
     instances = [(path, connection_text(read_env(path)), front_end_pid(path)) for path in env_paths(args.env)]
     envs = {path: read_env(path) for path, _, _ in instances}
+    # The server's processor time: its jobs' (the statements') and its own processes'.
+    servers = {path: postmaster_pid(envs[path]) for path, _, _ in instances}
     for path, text, _ in instances:
         failed = odbc.counter_table(text, "BENCHSTMT")
         if failed:
@@ -137,35 +139,36 @@ def main():
             order = instances if run % 2 == 0 else instances[::-1]
             for path, text, pid in order:
                 if client == "psql":
-                    cpu = cpu_ticks(pid)
+                    cpu, server = cpu_ticks(pid), cluster_ticks(servers[path])
                     wall = run_psql(envs[path], scripts[(sql, autocommit)])
-                    cpu = cpu_ticks(pid) - cpu
+                    cpu, server = cpu_ticks(pid) - cpu, cluster_ticks(servers[path]) - server
                 else:
                     if client == "odbc0":
                         text = text.replace("UseDeclareFetch=1", "UseDeclareFetch=0")
                     dbc = odbc.connect(text, autocommit)
                     odbc.run(dbc, sql, value)
-                    cpu = cpu_ticks(pid)
+                    cpu, server = cpu_ticks(pid), cluster_ticks(servers[path])
                     start = time.perf_counter()
                     for i in range(args.count):
                         odbc.run(dbc, sql, value)
                         if not autocommit and i % 100 == 99:
                             odbc.commit(dbc)
                     wall = time.perf_counter() - start
-                    cpu = cpu_ticks(pid) - cpu
+                    cpu, server = cpu_ticks(pid) - cpu, cluster_ticks(servers[path]) - server
                     odbc.close(dbc)
-                figures.setdefault((name, path), []).append((wall / args.count * 1e6, cpu / TICK / args.count * 1e6))
+                figures.setdefault((name, path), []).append(
+                    (wall / args.count * 1e6, cpu / TICK / args.count * 1e6, server / TICK / args.count * 1e6))
     for script in scripts.values():
         os.unlink(script)
-    print("%-48s %-34s %12s %14s" % ("case", "instance", "wall us/stmt", "front end CPU"))
+    print("%-48s %-34s %12s %14s %14s" % ("case", "instance", "wall us/stmt", "front end CPU", "server CPU"))
     for name, _, _, _, _ in cases:
         base = None
         for path, _, _ in instances:
-            wall = statistics.median(w for w, _ in figures[(name, path)])
-            cpu = statistics.median(c for _, c in figures[(name, path)])
-            base = base or (wall, cpu)
-            print("%-48s %-34s %8.0f %4.2fx %9.0f %4.2fx" % (name, path[-34:], wall, wall / base[0], cpu,
-                                                             cpu / base[1] if base[1] else 0))
+            wall, cpu, server = (statistics.median(f[i] for f in figures[(name, path)]) for i in range(3))
+            base = base or (wall, cpu, server)
+            print("%-48s %-34s %8.0f %4.2fx %9.0f %4.2fx %9.0f %4.2fx" % (
+                name, path[-34:], wall, wall / base[0], cpu, cpu / base[1] if base[1] else 0, server,
+                server / base[2] if base[2] else 0))
     for _, text, _ in instances:
         cleanup = odbc.connect(text, True)
         odbc.run(cleanup, "DROP SCHEMA BENCHSTMT CASCADE")
