@@ -134,7 +134,9 @@ static void resume(const OpenedAs *as, Resumed *was)
     if (strcmp(namespace_search_path ? namespace_search_path : "", as->path) != 0)
         (void) set_config_option("search_path", as->path, PGC_USERSET, PGC_S_SESSION, GUC_ACTION_SAVE, true, 0,
                                  false);
-    SetUserIdAndSecContext(as->user, as->security | SECURITY_LOCAL_USERID_CHANGE);
+    /* What the fetching context forbids stays forbidden. */
+    SetUserIdAndSecContext(as->user, as->security | (was->security & SECURITY_RESTRICTED_OPERATION) |
+                                         SECURITY_LOCAL_USERID_CHANGE);
     if (*routine_user)
     {
         was->routine_user = **routine_user;
