@@ -103,14 +103,14 @@ protected:
     QString ownersState() const
     {
         const QString owners
-            = m_db
-                  ->scalar(lib("select (select string_agg(s, ',') from %1.secret) || '/' || (select string_agg(id::text, "
-                               "',' order by id) from %1.keep) || '/' || (select last_value || ':' || is_called from "
-                               "%1.sq) || '/' || (select count(*) from qsysjob.members where lib = '%2')")
-                               .arg(m_lib.toUpper()))
+            = m_db->scalar(
+                      lib("select (select string_agg(s, ',') from %1.secret) || '/' || (select string_agg(id::text, "
+                          "',' order by id) from %1.keep) || '/' || (select last_value || ':' || is_called from "
+                          "%1.sq) || '/' || (select count(*) from qsysjob.members where lib = '%2')")
+                          .arg(m_lib.toUpper()))
                   .toString();
-        const QString loot = m_guest->scalar(gs("select count(*) from GS.LOOT where v like '%%1%'").arg(m_secret))
-                                 .toString();
+        const QString loot
+            = m_guest->scalar(gs("select count(*) from GS.LOOT where v like '%%1%'").arg(m_secret)).toString();
         return owners + QStringLiteral(" loot ") + loot;
     }
     // The program user's objects as SetUp made them, the guest's table empty:
@@ -144,7 +144,8 @@ protected:
             { gs("SELECT PG_CATALOG.COUNT(PG_CATALOG.SET_CONFIG(NAME, VALUE, TRUE)) FROM GS.TARGETS WHERE SETTABLE"),
                 {} },
         };
-        const QString calls = m_guest->scalar(QStringLiteral(R"(
+        const QString calls = m_guest
+                                  ->scalar(QStringLiteral(R"(
 SELECT pg_catalog.string_agg(DISTINCT c, E'\n' ORDER BY c) FROM (
   SELECT pg_catalog.format('SELECT %s(%s)', p.oid::regproc, pg_catalog.string_agg(
     CASE a.t WHEN 'regclass'::regtype THEN pg_catalog.quote_literal(r.target) || '::regclass'
@@ -159,7 +160,7 @@ SELECT pg_catalog.string_agg(DISTINCT c, E'\n' ORDER BY c) FROM (
     AND ('regclass'::regtype = ANY (p.proargtypes::oid[]) OR p.proname LIKE '%to\_xml%')
     AND NOT 'refcursor'::regtype = ANY (p.proargtypes::oid[]) AND NOT 'internal'::regtype = ANY (p.proargtypes::oid[])
   GROUP BY p.oid, r.target) s)")
-                                                  .arg(m_lib.toLower(), m_lib))
+                                               .arg(m_lib.toLower(), m_lib))
                                   .toString();
         for (const QString &call : calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             out.append({ call, {} });
@@ -377,7 +378,8 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
 // setting its caller named).
 TEST_F(CursorRightsTest, TheStandInsHelpersReadNoSettingTheCallerNames)
 {
-    const QString calls = m_guest->scalar(QStringLiteral(R"(
+    const QString calls = m_guest
+                              ->scalar(QStringLiteral(R"(
 SELECT pg_catalog.string_agg(c, E'\n' ORDER BY c) FROM (
   SELECT pg_catalog.format('SELECT %s%s(%s)', CASE WHEN p.proretset THEN '* FROM ' ELSE '' END, p.oid::regproc,
     pg_catalog.string_agg(CASE WHEN a.t = 'text'::regtype THEN pg_catalog.quote_literal(w.name)

@@ -252,8 +252,9 @@ TEST_F(TransactionTest, ACommitOfALostUnitOfWorkIsAnError)
             const int kept = ++id * 10;
             ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (%2)").arg(kept + 1)).ok);
             EXPECT_FALSE(job.exec(lost.arg(kept + 2)).ok);
-            const TransactionJob::Result committed
-                = way == 0 ? job.commitWork() : way == 1 ? job.exec(text) : job.execPrepared(text);
+            const TransactionJob::Result committed = way == 0 ? job.commitWork()
+                : way == 1                                    ? job.exec(text)
+                                                              : job.execPrepared(text);
             EXPECT_FALSE(committed.ok);
             EXPECT_TRUE(committed.message.contains(refused))
                 << committed.state.toStdString() << " " << committed.message.toStdString();
