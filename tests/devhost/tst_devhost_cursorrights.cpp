@@ -278,11 +278,12 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
             if (!row.answer.isEmpty() && !answer.startsWith(QLatin1String("ERROR"))) {
                 EXPECT_EQ(answer, row.answer);
             }
+            // The settings in the unit of work, which this read ends, and after it.
+            EXPECT_EQ(client.settings(), was);
             const QString after = ownersState();
             EXPECT_EQ(after, before);
             if (after != before)
                 restore();
-            EXPECT_EQ(client.settings(), was);
         }
     };
 
@@ -373,24 +374,26 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
 
 // The stand-in's own functions the guest may execute that are its C code, as
 // pg_proc lists them, each called by the guest with the name of a setting only
-// the superuser may read (data_directory, hba_file) for every text argument:
-// none answers with the setting's value (the result-set bookkeeping read any
-// setting its caller named).
+// the superuser may read (data_directory, hba_file) in each text argument in
+// turn (the others a placeholder's name): none answers with the setting's
+// value (the result-set bookkeeping read any setting its caller named).
 TEST_F(CursorRightsTest, TheStandInsHelpersReadNoSettingTheCallerNames)
 {
     const QString calls = m_guest
                               ->scalar(QStringLiteral(R"(
-SELECT pg_catalog.string_agg(c, E'\n' ORDER BY c) FROM (
+SELECT pg_catalog.string_agg(DISTINCT c, E'\n' ORDER BY c) FROM (
   SELECT pg_catalog.format('SELECT %s%s(%s)', CASE WHEN p.proretset THEN '* FROM ' ELSE '' END, p.oid::regproc,
-    pg_catalog.string_agg(CASE WHEN a.t = 'text'::regtype THEN pg_catalog.quote_literal(w.name)
-      ELSE 'NULL::' || a.t::regtype::text END, ', ' ORDER BY a.n)) AS c
+    pg_catalog.string_agg(CASE WHEN a.t = 'text'::regtype AND a.n = k.n THEN pg_catalog.quote_literal(w.name)
+      WHEN a.t = 'text'::regtype THEN '''omb.none''' ELSE 'NULL::' || a.t::regtype::text END, ', ' ORDER BY a.n)) AS c
   FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_language l ON l.oid = p.prolang
   CROSS JOIN (VALUES ('data_directory'), ('hba_file')) w(name)
+  CROSS JOIN LATERAL (SELECT u.n FROM pg_catalog.unnest(p.proargtypes::oid[]) WITH ORDINALITY u(t, n)
+    WHERE u.t = 'text'::regtype UNION ALL SELECT 0) k(n)
   LEFT JOIN LATERAL pg_catalog.unnest(p.proargtypes::oid[]) WITH ORDINALITY a(t, n) ON true
   WHERE l.lanname = 'c' AND p.pronamespace <> 'pg_catalog'::regnamespace AND p.prokind = 'f'
     AND pg_catalog.has_function_privilege(p.oid, 'EXECUTE') AND NOT 'internal'::regtype = ANY (p.proargtypes::oid[])
     AND p.pronamespace::regnamespace::text NOT LIKE 'pg\_%'
-  GROUP BY p.oid, w.name) s)"))
+  GROUP BY p.oid, w.name, k.n) s)"))
                               .toString();
     const QStringList list = calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GT(list.size(), 10);
