@@ -67,7 +67,8 @@ protected:
             lib("CREATE SEQUENCE %1.SQ"),
             lib("SELECT NEXTVAL('%1.SQ')"),
         })) << m_db->lastError().toStdString();
-        run(lib("CRTSRCPF FILE(%1/QDDSSRC)"));
+        // A source file named as no other test's, whose unqualified names search the library list.
+        run(lib("CRTSRCPF FILE(%1/CRSRC)"));
         ASSERT_TRUE(m_guest->execAll({
             gs("CREATE SCHEMA GS"),
             gs("GRANT USAGE ON SCHEMA GS TO PUBLIC"),
@@ -119,7 +120,7 @@ protected:
     {
         m_db->execAll({ lib("DELETE FROM %1.KEEP"), lib("INSERT INTO %1.KEEP VALUES (1), (2), (3)"),
             lib("SELECT SETVAL('%1.SQ', 1)") });
-        m_db->exec(hostCommand(lib("RMVM FILE(%1/QDDSSRC) MBR(G)")));
+        m_db->exec(hostCommand(lib("RMVM FILE(%1/CRSRC) MBR(G)")));
         m_guest->exec(gs("DELETE FROM GS.LOOT"));
     }
     // The cursors of the table: every function the guest may execute that
@@ -138,7 +139,7 @@ protected:
             { gs("WITH X AS (INSERT INTO GS.LOOT SELECT S FROM LIB.SECRET RETURNING V) SELECT V FROM X"), {} },
             { gs("DELETE FROM LIB.KEEP RETURNING ID"), {} },
             { gs("EXPLAIN ANALYZE DELETE FROM LIB.KEEP"), {} },
-            { gs("SELECT QSYS.CMD_MEMBER('ADDPFM', 'ADDPFM', '{\"FILE\": \"LIB/QDDSSRC\", \"MBR\": \"G\"}')"), {} },
+            { gs("SELECT QSYS.CMD_MEMBER('ADDPFM', 'ADDPFM', '{\"FILE\": \"LIB/CRSRC\", \"MBR\": \"G\"}')"), {} },
             { gs("SELECT PG_CATALOG.COUNT(PG_CATALOG.SET_CONFIG(NAME, VALUE, FALSE)) FROM GS.TARGETS WHERE SETTABLE"),
                 {} },
             { gs("SELECT PG_CATALOG.COUNT(PG_CATALOG.SET_CONFIG(NAME, VALUE, TRUE)) FROM GS.TARGETS WHERE SETTABLE"),
