@@ -43,6 +43,30 @@ ratios (in brackets the ratios of a run of 1d9e124 beside it):
     psql SELECT by key, unit of work       800 / 417    416 / 207   0.52 / 0.50  (0.71 / 0.58)
     psql INSERT, unit of work              537 / 303    502 / 273   0.93 / 0.90  (0.74 / 0.66)
     psql UPDATE one row, unit of work      591 / 320    467 / 223   0.79 / 0.70  (0.65 / 0.56)
+
+The server's processor time per statement beside the front end's (the cluster's, from /proc: the
+ODBC job's backend lives through the case; psql's backends end with their session, and their time
+reaches the postmaster's only once it has waited for them, so psql's server column is unreliable).
+Where the ODBC path pays over psql's, per statement, this stand-in (76c59675, the result sets'
+rights) beside 0d1114e's, --runs 5 --count 2000, load 25-39 (other helpers' builds and tests), wall
+us / front end CPU us / server CPU us and the ratios to 0d1114e's:
+
+    SELECT by key, autocommit        ODBC 1526 / 590 / 325 (0.89 / 1.10 / 1.07)   psql 1016 / 255 / 195
+    SELECT by key, unit of work      ODBC 1652 / 580 / 290 (1.01 / 0.91 / 0.85)   psql 1185 / 430
+    INSERT, autocommit               ODBC  612 / 200 / 150 (0.73 / 0.87 / 0.91)   psql  773 / 175
+    INSERT, unit of work             ODBC 1086 / 365 / 165 (1.36 / 1.11 / 1.03)   psql 1037 / 340 / 190
+    UPDATE one row, autocommit       ODBC  755 / 215 / 220 (0.95 / 0.91 / 0.94)   psql  846 / 225 / 185
+    UPDATE one row, unit of work     ODBC  955 / 380 / 255 (0.98 / 1.00 / 1.04)   psql 1083 / 410 / 225
+
+The front end's and the server's CPU stay within 0.85-1.14x of 0d1114e's in every case; the walls
+(0.73-1.36x) move with the machine's load where the CPU does not. An INSERT or UPDATE costs the
+front end and the server through ODBC what it costs through psql. A SELECT costs the front end 2.3x
+and the server 1.7x psql's under autocommit: the driver (UseDeclareFetch=1, the program's data
+source) sends it as two requests of five statements, `BEGIN;declare "SQL_CUR..." cursor with hold
+for SELECT ...;fetch 1000 in "SQL_CUR..."` and `close "SQL_CUR...";commit` (its CommLog), where psql
+sends the SELECT alone; in a unit of work `SAVEPOINT _EXEC_SVP_...;declare ...;fetch ...` and
+`close ...`. The front end forwards and rewrites each of those statements and answers two round
+trips: that, not the guard, is the ODBC SELECT's cost over psql's.
 """
 import argparse
 import os
