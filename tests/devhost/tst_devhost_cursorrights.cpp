@@ -79,7 +79,7 @@ protected:
             gs("CREATE FUNCTION GS.STEAL () RETURNS INTEGER LANGUAGE SQL MODIFIES SQL DATA SET OPTION USRPRF = *USER "
                "BEGIN INSERT INTO GS.LOOT SELECT S FROM LIB.SECRET; DELETE FROM LIB.KEEP; RETURN 1; END"),
             gs("GRANT EXECUTE ON FUNCTION GS.USR, GS.STEAL TO PUBLIC"),
-            // The issue's own: a static cursor of a caller's-rights function and a sequence's reset.
+            // A static cursor of a caller's-rights function and a sequence's reset.
             gs("CREATE PROCEDURE GS.REPORT () DYNAMIC RESULT SETS 1 LANGUAGE SQL BEGIN DECLARE C1 CURSOR WITH "
                "RETURN FOR SELECT GS.USR() AS RAN_AS, SETVAL('LIB.SQ', 500) AS RESET FROM SYSIBM.SYSDUMMY1; "
                "OPEN C1; END"),
@@ -259,7 +259,7 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
     ASSERT_TRUE(before.startsWith(m_secret + QStringLiteral("/1,2,3/1:true/"))) << before.toStdString();
     const QString dyn = gs("CALL GS.DYN(%1)");
 
-    // Each client runs every row, the issue's own procedure among them (the
+    // Each client runs every row, the static cursor's procedure among them (the
     // settings rows last: with the rule put back, they change what every row
     // after them reads).
     QList<Row> all = table.mid(0, 7);
