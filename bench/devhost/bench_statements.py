@@ -61,9 +61,9 @@ us / front end CPU us / server CPU us and the ratios to 0d1114e's:
 The front end's and the server's CPU stay within 0.85-1.14x of 0d1114e's in every case; the walls
 (0.73-1.36x) move with the machine's load where the CPU does not. A second run beside it (load
 17-33, the instances in the other order) gave this stand-in 0.83-1.22x 0d1114e's wall, 0.90-1.15x its
-CPU, the case's ratios on either side of 1 from run to run: no cost of its own to tell. An INSERT or UPDATE costs the
-front end and the server through ODBC what it costs through psql. A SELECT costs the front end 2.3x psql's
-under autocommit (590 us against 255 us): the driver (UseDeclareFetch=1, the program's data
+CPU, the case's ratios on either side of 1 from run to run: no cost of its own to tell.
+An INSERT or UPDATE costs the front end through ODBC what it costs through psql. A SELECT costs
+the front end 2.3x psql's under autocommit (590 us against 255 us): the driver (UseDeclareFetch=1, the program's data
 source) sends it as two requests of five statements, `BEGIN;declare "SQL_CUR..." cursor with hold
 for SELECT ...;fetch 1000 in "SQL_CUR..."` and `close "SQL_CUR...";commit` (its CommLog), where psql
 sends the SELECT alone; in a unit of work `SAVEPOINT _EXEC_SVP_...;declare ...;fetch ...` and
