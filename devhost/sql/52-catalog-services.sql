@@ -136,6 +136,8 @@ LANGUAGE sql STABLE AS $$
            f.lib, CASE f.attr WHEN 'TB' THEN 'TABLE' WHEN 'IX' THEN 'INDEX' WHEN 'VW' THEN 'VIEW' END,
            upper(f.lib)
     FROM qsys.files f JOIN libs l ON l.lib = f.lib
+    -- A UNIQUE constraint's index is the table's key, no object of its own.
+    WHERE NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = f.reloid AND k.contype IN ('p', 'u', 'x'))
     UNION ALL
     SELECT upper(left(r.specific, 10)), CASE WHEN r.prokind = 'p' THEN '*PGM' ELSE '*SRVPGM' END, r.owner, r.created,
            0::numeric, coalesce(r.label, left(r.text, 50)), r.name, CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'CLE' END,

@@ -56,6 +56,15 @@ TEST_F(DevhostLabelsTest, EachLabelIsShownWhereTheHostShowsIt)
         const char *query; // one value
         const char *expected;
     } cases[] = {
+        // COMMENT ON COLUMN fills the long comment alone: the column text is LABEL ... TEXT IS's
+        // (IBM's SQL reference, "SYSCOLUMNS": COLUMN_TEXT "supplied with the LABEL statement").
+        { nullptr,
+            "SELECT COALESCE(COLUMN_TEXT, '-') FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'ITEM' "
+            "AND COLUMN_NAME = 'NAME'",
+            "-" },
+        { nullptr,
+            "SELECT '-' CONCAT DBITXT FROM QSYS.QADBILFI WHERE DBILIB = '%1' AND DBIFIL = 'ITEM' AND DBIFLD = 'NAME'",
+            "-" },
         { "LABEL ON TABLE %1.ITEM IS 'Items'",
             "SELECT TABLE_TEXT FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'ITEM'", "Items" },
         // The comment stays the long comment.

@@ -92,7 +92,8 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
         { "RIGHT(%2, 2) CONCAT '!'", "  !", "b !", "ab!", "not kept, the host's GRAPHIC(5):   !" },
         { "LEFT(%2, 3) CONCAT '!'", "ab !", "ab !", "SQL0138", "not kept, the host's GRAPHIC(5): ab !" },
         { "SUBSTR(%2, 3) CONCAT '!'", "   !", " !", "!", "not kept, the host's GRAPHIC(5):    !" },
-        { "REPEAT(%2, 2) CONCAT '!'", "ab   ab   !", "ab ab !", "abab!", "not kept, the host's GRAPHIC(5): ab   ab   !" },
+        { "REPEAT(%2, 2) CONCAT '!'", "ab   ab   !", "ab ab !", "abab!",
+            "not kept, the host's GRAPHIC(5): ab   ab   !" },
         { "LPAD(%2, 7, '*')", "**ab   ", "****ab ", "*****ab", "not kept, the host's GRAPHIC(5): **ab   " },
         { "RPAD(%2, 7, '*')", "ab   **", "ab ****", "ab*****", "not kept, the host's GRAPHIC(5): ab   **" },
         { "VARCHAR(%2) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC(5): ab   !" },
@@ -102,7 +103,8 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
         { "CASE WHEN %2 LIKE 'ab%' THEN 1 ELSE 0 END", "1", "1", "1" },
         { "(SELECT MAX(%2) FROM %1.S) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC(5): ab   !" },
         { "(SELECT MIN(%2) FROM %1.S) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC(5): ab   !" },
-        { "(SELECT LISTAGG(%2, ',') FROM %1.S) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC(5): ab   !" },
+        { "(SELECT LISTAGG(%2, ',') FROM %1.S) CONCAT '!'", "ab   !", "ab !", "ab!",
+            "not kept, the host's GRAPHIC(5): ab   !" },
         // HEX gives the bytes of the value's CCSID on the host, here those of UTF-8.
         { "HEX(%2)", "6162202020", "616220", "6162",
             "not kept, the host's: 8182404040, 818240 (CCSID 37), 00610062002000200020 (GRAPHIC, CCSID 1200)" },
@@ -118,7 +120,8 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
             const QString w = QString::fromLatin1(want[i]);
             if (w.startsWith(QLatin1String("SQL"))) {
                 EXPECT_FALSE(m_db->exec(sql)) << sql.toStdString();
-                EXPECT_TRUE(m_db->lastError().contains(w)) << sql.toStdString() << " " << m_db->lastError().toStdString();
+                EXPECT_TRUE(m_db->lastError().contains(w))
+                    << sql.toStdString() << " " << m_db->lastError().toStdString();
                 continue;
             }
             EXPECT_EQ(values(sql), QStringList { w }) << sql.toStdString() << " " << m_db->lastError().toStdString();
@@ -153,13 +156,15 @@ TEST_F(DevhostStringsTest, StringsOrderByTheJobsSortSequence)
         // The blank row's value is blanks: ' ' first.
         EXPECT_EQ(got, order);
         // MIN and MAX by the same order.
-        EXPECT_EQ(values(lib("SELECT MIN(%2) CONCAT '|' CONCAT MAX(%2) FROM %1.O WHERE %2 <> ' '").arg(QLatin1String(column)))
-                      .value(0)
-                      .remove(QLatin1Char(' ')),
+        EXPECT_EQ(
+            values(lib("SELECT MIN(%2) CONCAT '|' CONCAT MAX(%2) FROM %1.O WHERE %2 <> ' '").arg(QLatin1String(column)))
+                .value(0)
+                .remove(QLatin1Char(' ')),
             QString(order.at(1)) + QLatin1Char('|') + order.right(1));
         // Each pair of neighbours compares so.
-        const auto pairs = m_db->scalar(
-            lib("SELECT COUNT(*) FROM %1.O A JOIN %1.O B ON A.K = B.K + 1 WHERE A.%2 > B.%2").arg(QLatin1String(column)));
+        const auto pairs
+            = m_db->scalar(lib("SELECT COUNT(*) FROM %1.O A JOIN %1.O B ON A.K = B.K + 1 WHERE A.%2 > B.%2")
+                               .arg(QLatin1String(column)));
         EXPECT_EQ(pairs.toInt(), 0) << "rows in the reverse order compare greater than the row before them";
     }
     const struct
@@ -198,7 +203,8 @@ TEST_F(DevhostStringsTest, StringsOrderByTheJobsSortSequence)
 TEST_F(DevhostStringsTest, ValuesEqualWithTrailingBlanksAreOneValue)
 {
     ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.E (K INTEGER, V VARCHAR(5), C CHAR(5))"),
-        lib("INSERT INTO %1.E VALUES (1, 'A', 'A'), (2, 'A ', 'A '), (3, 'A  ', 'A'), (4, 'B', 'B'), (5, ' A', ' A')") }))
+        lib("INSERT INTO %1.E VALUES (1, 'A', 'A'), (2, 'A ', 'A '), (3, 'A  ', 'A'), (4, 'B', 'B'), (5, ' A', ' "
+            "A')") }))
         << m_db->lastError().toStdString();
     for (const char *column : { "V", "C" }) {
         SCOPED_TRACE(column);
@@ -256,8 +262,8 @@ TEST_F(DevhostStringsTest, AnIndexedLookupFindsTheValueStoredWithTrailingBlanks)
         << m_db->lastError().toStdString();
     for (const char *column : { "V", "P" }) {
         for (const char *constant : { "HAAS", "HAAS ", "HAAS   " }) {
-            const QString sql
-                = lib("SELECT K FROM %1.I WHERE %2 = '%3' ORDER BY K").arg(QLatin1String(column), QLatin1String(constant));
+            const QString sql = lib("SELECT K FROM %1.I WHERE %2 = '%3' ORDER BY K")
+                                    .arg(QLatin1String(column), QLatin1String(constant));
             EXPECT_EQ(values(sql), QStringList({ "-3", "-2", "-1" })) << sql.toStdString();
             QString plan;
             for (const QString &line : values(QStringLiteral("EXPLAIN ") + sql))
@@ -273,7 +279,8 @@ TEST_F(DevhostStringsTest, AnIndexedLookupFindsTheValueStoredWithTrailingBlanks)
 TEST_F(DevhostStringsTest, ListaggJoinsFixedLengthValuesWithTheirBlanks)
 {
     ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.EMP (K INTEGER, JOB CHAR(8), W VARCHAR(8))"),
-        lib("INSERT INTO %1.EMP VALUES (1, 'MANAGER', 'b'), (2, 'CLERK', 'B'), (3, 'CLERK', 'b '), (4, 'ANALYST', '1')") }))
+        lib("INSERT INTO %1.EMP VALUES (1, 'MANAGER', 'b'), (2, 'CLERK', 'B'), (3, 'CLERK', 'b '), (4, 'ANALYST', "
+            "'1')") }))
         << m_db->lastError().toStdString();
     EXPECT_EQ(values(lib("SELECT LISTAGG(JOB, ',') WITHIN GROUP (ORDER BY K) FROM %1.EMP")),
         QStringList { QStringLiteral("MANAGER ,CLERK   ,CLERK   ,ANALYST ") });
