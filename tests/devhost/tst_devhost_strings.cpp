@@ -105,9 +105,10 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
         { "(SELECT MIN(%2) FROM %1.S) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC(5): ab   !" },
         { "(SELECT LISTAGG(%2, ',') FROM %1.S) CONCAT '!'", "ab   !", "ab !", "ab!",
             "not kept, the host's GRAPHIC(5): ab   !" },
-        // HEX gives the bytes of the value's CCSID on the host, here those of UTF-8.
-        { "HEX(%2)", "6162202020", "616220", "6162",
-            "not kept, the host's: 8182404040, 818240 (CCSID 37), 00610062002000200020 (GRAPHIC, CCSID 1200)" },
+        // HEX gives the bytes of the value's CCSID ("HEX": 37 for CHAR and VARCHAR here).
+        { "HEX(%2)", "8182404040", "818240", "8182", "not kept, the host's GRAPHIC(5): 00610062002000200020 (CCSID 1200)" },
+        { "HEX(%2 CONCAT '_@1Z')", "81824040406D7CF1E9", "8182406D7CF1E9", "81826D7CF1E9",
+            "not kept, the host's GRAPHIC(5): the UTF-16 bytes" },
     };
     for (const auto &r : rows) {
         const char *of[] = { "C", "V", "G" };
