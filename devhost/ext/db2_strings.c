@@ -48,6 +48,7 @@ PG_FUNCTION_INFO_V1(db2_text_larger);
 PG_FUNCTION_INFO_V1(db2_text_eq_support);
 PG_FUNCTION_INFO_V1(db2_char_length);
 PG_FUNCTION_INFO_V1(db2_char_text);
+PG_FUNCTION_INFO_V1(db2_hex_ccsid37);
 
 /* The byte of CCSID 37 (IBM's US English EBCDIC) for each character U+0000 to U+00FF: CCSID 37 holds exactly these. */
 static const unsigned char ccsid37[256] = {
@@ -355,4 +356,30 @@ Datum db2_char_length(PG_FUNCTION_ARGS)
 Datum db2_char_text(PG_FUNCTION_ARGS)
 {
     PG_RETURN_DATUM(PG_GETARG_DATUM(0));
+}
+
+/*
+ * HEX of a character string: the bytes the host keeps it in, those of the
+ * job's CCSID 37, two digits each ('ab' is 8182, a blank 40); a character
+ * CCSID 37 lacks is its substitution character, 3F.
+ */
+Datum db2_hex_ccsid37(PG_FUNCTION_ARGS)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    text *a = PG_GETARG_TEXT_PP(0);
+    const unsigned char *p = (const unsigned char *) VARDATA_ANY(a);
+    const unsigned char *end = p + VARSIZE_ANY_EXHDR(a);
+    /* at most one byte a character, so two digits a byte of the value */
+    text *out = (text *) palloc(VARHDRSZ + 2 * (end - p));
+    char *q = VARDATA(out);
+
+    while (p < end) {
+        int32 w = weight(&p, end);
+        unsigned char b = w < 256 ? (unsigned char) w : 0x3F;
+
+        *q++ = digits[b >> 4];
+        *q++ = digits[b & 0xF];
+    }
+    SET_VARSIZE(out, q - (char *) out);
+    PG_RETURN_TEXT_P(out);
 }

@@ -7,7 +7,8 @@
 --   upper case, digits ('_x', 'abc', 'Abc', 'ABD', '1abc'), in ORDER BY, a
 --   comparison, MIN and MAX and an index;
 -- * a CHAR value's blanks are part of it: LENGTH, CHARACTER_LENGTH and every
---   string function given a CHAR count and keep them, and LISTAGG joins them.
+--   string function given a CHAR count and keep them, and LISTAGG joins them;
+-- * HEX gives a string's bytes in CCSID 37.
 -- Loaded after the stand-in's own tables (10-59), which keep PostgreSQL's order
 -- for the stand-in's own statements, and before the demo libraries (90-91),
 -- whose keys are the host's like every user's.
@@ -102,6 +103,11 @@ CREATE FUNCTION sysibm.char_length(x character) RETURNS integer
 -- the trailing ones).
 CREATE FUNCTION sysibm.db2_char_text(x character) RETURNS text
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE LEAKPROOF AS :'ext_lib', 'db2_char_text';
+
+-- HEX of a character string: the bytes of the job's CCSID 37 it is kept in on
+-- the host ('ab' 8182, a blank 40), two digits each.
+CREATE FUNCTION sysibm.hex(x text) RETURNS text
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_hex_ccsid37';
 
 -- LOCATE_IN_STRING(source, search [, start [, instance]]): where the instance-th
 -- occurrence of search begins, searching from start (1) onwards, or, for a
