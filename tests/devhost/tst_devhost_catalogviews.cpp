@@ -1,9 +1,13 @@
 // The host's catalog views and services a developer reads, through the host
-// stand-in's data source, in the columns IBM's Db2 for i SQL reference (7.4,
-// "IBM i catalog tables and views") and the IBM i services pages document:
-// SYSSCHEMAS (rbafzcatsysschemas.htm), SYSCST (rbafzcatsyscst.htm), SYSINDEXES
-// (rbafzcatsysindex.htm), SYSTABLESTAT (rbafzcatsyststat.htm), OBJECT_STATISTICS
-// (rzajq/rzajqudfobjectstat.htm) and ACTIVE_JOB_INFO (rzajq/rzajqudfactivejobinfo.htm),
+// stand-in's data source, in the columns IBM documents them with ("IBM i
+// catalog tables and views" of the Db2 for i SQL reference, and the IBM i
+// services pages):
+//   SYSSCHEMAS   https://www.ibm.com/support/knowledgecenter/ssw_ibm_i_72/db2/rbafzcatsysschemas.htm
+//   SYSCST       https://ibm.com/support/knowledgecenter/ssw_ibm_i_73/db2/rbafzcatsyscst.htm
+//   SYSINDEXES   https://www.ibm.com/support/knowledgecenter/ssw_ibm_i_72/db2/rbafzcatsysindex.htm
+//   SYSTABLESTAT https://ibm.com/support/knowledgecenter/ssw_ibm_i_74/db2/rbafzcatsyststat.htm
+//   OBJECT_STATISTICS https://www.ibm.com/support/knowledgecenter/ssw_ibm_i_74/rzajq/rzajqudfobjectstat.htm
+//   ACTIVE_JOB_INFO   https://ibm.com/support/knowledgecenter/ssw_ibm_i_74/rzajq/rzajqudfactivejobinfo.htm
 // describing the real objects of a library and only to a user who may use it;
 // and RUNSQLSTM's failing statement in the words the same statement gets from
 // the SQL editor (one error table, frontend/errors.py).

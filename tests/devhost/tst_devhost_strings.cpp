@@ -1,17 +1,19 @@
 // Character strings through the host stand-in's data source, each table drawn
-// from IBM's Db2 for i SQL reference (7.4):
-// - "String comparisons" (https://www.ibm.com/docs/en/i/7.4?topic=comparisons-string,
-//   rbafzstringcomp.htm): the shorter string is padded with blanks, the job's
-//   collating sequence decides, *HEX comparing the bytes of the job's CCSID
-//   (37: IBM's US English EBCDIC); the page's own table sorts @@@@, co-op, coop,
-//   piano forte, piano-forte, COOP, PIANO-FORTE, 0000, 9999 so;
-// - "LENGTH", "CHARACTER_LENGTH", "LOCATE", "LOCATE_IN_STRING", "POSITION",
-//   "POSSTR", "REPLACE", "RIGHT", "LEFT", "SUBSTR", "UPPER", "LOWER", "RTRIM",
-//   "LTRIM", "TRIM", "STRIP", "REPEAT", "LPAD", "RPAD", "VARCHAR", "CONCAT",
-//   "HEX", "LISTAGG", "MAX", "MIN" (chapter "Built-in functions"): a
+// from IBM's Db2 for i SQL reference:
+// - "String comparisons" (7.4,
+//   https://ibm.com/support/knowledgecenter/en/ssw_ibm_i_74/db2/rbafzstringcomp.htm):
+//   the shorter string is padded with blanks, the job's collating sequence
+//   decides, *HEX comparing the bytes of the job's CCSID (37: IBM's US English
+//   EBCDIC); the page's own table sorts @@@@, co-op, coop, piano forte,
+//   piano-forte, COOP, PIANO-FORTE, 0000, 9999 so;
+// - the pages of "Built-in functions" (LENGTH, CHARACTER_LENGTH, LOCATE,
+//   LOCATE_IN_STRING at .../ssw_ibm_i_74/db2/rbafzscalocateinstring.htm,
+//   POSITION, POSSTR, REPLACE, RIGHT, LEFT, SUBSTR, UPPER, LOWER, RTRIM, LTRIM,
+//   TRIM, STRIP, REPEAT, LPAD, RPAD, VARCHAR, CONCAT, HEX, LISTAGG, MAX, MIN): a
 //   fixed-length string's value is its characters and the blanks up to its
-//   length, which each function counts and keeps ("The length of fixed-length
-//   strings includes trailing blanks");
+//   length attribute, which each function counts and keeps ("The length of
+//   fixed-length strings includes trailing blanks", CHARACTER_LENGTH); HEX gives
+//   the bytes of the string's CCSID;
 // - "GROUP BY clause", "DISTINCT", "UNION", "CREATE INDEX ... UNIQUE": values
 //   equal by the comparison are one group, one row, one key.
 // The values docs/host.md lists as not kept are rows of the same tables, with
@@ -106,7 +108,8 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
         { "(SELECT LISTAGG(%2, ',') FROM %1.S) CONCAT '!'", "ab   !", "ab !", "ab!",
             "not kept, the host's GRAPHIC(5): ab   !" },
         // HEX gives the bytes of the value's CCSID ("HEX": 37 for CHAR and VARCHAR here).
-        { "HEX(%2)", "8182404040", "818240", "8182", "not kept, the host's GRAPHIC(5): 00610062002000200020 (CCSID 1200)" },
+        { "HEX(%2)", "8182404040", "818240", "8182",
+            "not kept, the host's GRAPHIC(5): 00610062002000200020 (CCSID 1200)" },
         { "HEX(%2 CONCAT '_@1Z')", "81824040406D7CF1E9", "8182406D7CF1E9", "81826D7CF1E9",
             "not kept, the host's GRAPHIC(5): the UTF-16 bytes" },
     };
