@@ -1,6 +1,7 @@
 // The AS/400 host stand-in (devhost/) seen through ODBC, as the program sees it: its
 // catalog views, the dialect front end, message debug and the demo library.
 #include "DevhostTest.h"
+#include "HostSortSequence.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoField.h>
@@ -639,17 +640,8 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
         EXPECT_FALSE(libs.values.contains(known.toLower())) << known.toStdString() << " listed in lower case";
     for (const QString &name : libs.values)
         EXPECT_FALSE(name.toUpper().startsWith(QLatin1String("PG_"))) << name.toStdString() << " is no library";
-    // Sorted in the job's sort sequence, *HEX over CCSID 37 (IBM's "String comparisons"): the
-    // printable ASCII characters in the order of their CCSID 37 bytes, so '_' before letters before digits.
-    static const QString ccsid37 = QStringLiteral(" .<(+|&!$*);-/,%_>?`:#@'=\"abcdefghijklmnopqr~stuvwxyz^[]{ABCDEFGHI}"
-                                                  "JKLMNOPQR\\STUVWXYZ0123456789");
-    const auto hostLess = [](const QString &a, const QString &b) {
-        for (int i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (a[i] != b[i])
-                return ccsid37.indexOf(a[i]) < ccsid37.indexOf(b[i]);
-        return a.size() < b.size();
-    };
-    EXPECT_TRUE(std::is_sorted(libs.values.begin(), libs.values.end(), hostLess))
+    // Sorted in the job's sort sequence, *HEX over CCSID 37: '_' before letters before digits.
+    EXPECT_TRUE(std::is_sorted(libs.values.begin(), libs.values.end(), hostsort::less))
         << libs.values.join(',').toStdString();
     EXPECT_LT(libs.values.indexOf(m_lib + QStringLiteral("_X")), libs.values.indexOf(m_lib + QStringLiteral("X")));
 
