@@ -243,3 +243,18 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     // Left before the end only when the sink took no more.
     return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
 }
+
+bool ResultCursor::holdRest(qint64 boundBytes, Progress &progress)
+{
+    if (m_reading || m_failed)
+        return false;
+    if (m_atEnd)
+        return true;
+    ReadScope scope(*this);
+    // Held here: the recordset outlives the hold even when the event loop drops the cursor's users.
+    const std::shared_ptr<AdoRecordset> rs = m_rs;
+    return rs->holdRestOfRows(boundBytes, [&progress](qint64 rows, qint64) {
+        progress.step(rows, -1);
+        return !progress.cancelled() && !RunningStatements::readingStopped();
+    });
+}
