@@ -292,10 +292,12 @@ TEST_F(RunnerResultsTest, EveryResultSetOfACallHasItsWindowWhenTheCallReturns)
             w[i]->closeByUser();
         QApplication::processEvents();
         // What the windows left open read from here on is every row after what they showed.
-        if (w[0]->cursor)
+        if (w[0]->cursor) {
             EXPECT_EQ(readRest(*w[0], 1000), numbers(498, 20000));
-        if (w[1]->cursor)
+        }
+        if (w[1]->cursor) {
             EXPECT_EQ(readRest(*w[1], 248), numbers(250, 600));
+        }
         // The unit of work the cursors live in goes on after them.
         con->Execute(QStringLiteral("VALUES 1"));
         if (!c.autocommit)
