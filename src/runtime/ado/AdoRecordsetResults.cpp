@@ -68,3 +68,8 @@ qint64 AdoRecordset::rowsInMemory() const
         return qMax<long>(m_server->blockRows() - at, 0) + m_server->rowsetRest() + m_server->heldRows();
     return m_store ? qMax<qint64>(qint64(m_store->rows.size()) - at, 0) : 0;
 }
+
+bool AdoRecordset::allRowsHeld() const
+{
+    return m_server && m_server->heldAll();
+}

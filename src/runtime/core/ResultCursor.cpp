@@ -129,7 +129,7 @@ void ResultCursor::checkEnd()
         return;
     // Closed and opened again (a recycle), the connection looks open: the cursor knows.
     const std::shared_ptr<AdoConnection> connection = m_rs->ActiveConnection();
-    if (!m_rs->rowsLost() && (!connection || connection->State() != adStateClosed))
+    if (!m_rs->rowsLost() && (!connection || connection->State() != adStateClosed || m_rs->allRowsHeld()))
         return;
     m_atEnd = false;
     try {

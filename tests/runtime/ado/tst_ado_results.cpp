@@ -154,6 +154,7 @@ TEST_F(AdoResultsTest, RowsHeldAreReadAfterTheNextResultOpens)
         EXPECT_EQ(expected - 1, rows);
         EXPECT_EQ(wrong.join(QStringLiteral(", ")), QString());
         EXPECT_FALSE(rs->rowsLost());
+        EXPECT_EQ(rs->allRowsHeld(), c.all);
         if (!c.all) {
             last = rs->NextRecordset();
             ASSERT_TRUE(last);

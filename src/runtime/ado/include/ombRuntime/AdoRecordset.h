@@ -85,6 +85,10 @@ public:
     bool holdRestOfRows(qint64 bound, const std::function<bool(qint64 rows, qint64 bytes)> &step = {});
     // Bytes of rows held so (0 for other recordsets).
     qint64 heldBytes() const;
+    // Every row of this server cursor's result was read or held before the
+    // statement moved on: its end is the result's, whatever became of the
+    // connection since.
+    bool allRowsHeld() const;
     // Rows from the current one on that are in memory (a server cursor's
     // block, rowset and rows held; all of a client cursor's).
     qint64 rowsInMemory() const;
