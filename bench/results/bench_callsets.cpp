@@ -6,7 +6,7 @@
 // windows then, the client's peak memory and its processor time.
 //
 //   bench_callsets setup                    the library CSBENCH and its procedures
-//   bench_callsets run <call> ac|uow        one run (a child of compare)
+//   bench_callsets run <call> ac|uow|gen    one run (a child of compare)
 //   bench_callsets compare <program>... [--calls a,b] [--modes ac,uow] [--rounds n]
 //
 // compare runs each program given (this build and another tree's build of this
@@ -15,7 +15,8 @@
 // (1,000,000 rows, then 1 row), ONE1M (one result set of 1,000,000 rows,
 // declared DYNAMIC RESULT SETS 1). ac: autocommit (the driver reads a CALL's
 // results whole before it returns); uow: in the application's unit of work (it
-// reads each cursor a block at a time).
+// reads each cursor a block at a time); gen: the unit of work in generic mode
+// (no catalog says how many result sets the procedure returns).
 #include "BenchRounds.h"
 #include "DataWindow.h"
 #include "FlexGrid.h"
@@ -94,6 +95,8 @@ int run(const QString &call, const QString &mode, int sets)
     auto c = AdoConnection::create();
     c->Open(connectionString());
     c->setAutoCommit(mode == QLatin1String("ac"));
+    // The program on the host runs in AS/400 mode; "gen" is generic mode, in the unit of work.
+    Session::instance().setAS400SpecificMode(mode != QLatin1String("gen"));
     Session::instance().setMainConnection(c);
     SessionOptions options = Session::instance().options();
     options.RecordsetCacheSize = 250;

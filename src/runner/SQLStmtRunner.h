@@ -106,6 +106,10 @@ public:
     // The bytes of a call's result that may be held in memory so that the
     // results after it open at once (see showFollowingResults).
     static constexpr qint64 HeldRowsBound = qint64(128) << 20;
+    // The same where nobody can say whether another result follows (generic
+    // mode, a procedure the catalog does not name): a single large result then
+    // costs the call's return no more than this.
+    static constexpr qint64 HeldRowsBoundUnknown = qint64(16) << 20;
 
     // --- public members
     void Kill();

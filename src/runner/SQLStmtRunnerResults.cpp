@@ -7,7 +7,6 @@
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
-#include <ombRuntime/RunningStatements.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/SqlText.h>
 #include <ombRuntime/Windows.h>
@@ -121,16 +120,17 @@ bool SQLStmtRunner::holdRestOfLastResult()
         if (const auto c = r.cursor.lock(); c && c != cursor)
             held += c->recordset()->heldBytes();
     HoldProgress progress(*this);
-    const bool all = cursor->holdRest(HeldRowsBound - held, progress);
+    const qint64 bound = m_declaredResultSets < 0 ? HeldRowsBoundUnknown : HeldRowsBound;
+    const bool all = cursor->holdRest(bound - held, progress);
     if (all && !m_shown.empty() && m_shown.back().cursor.lock() == cursor)
         m_shown.back().total = cursor->rowsRead() + cursor->recordset()->rowsInMemory();
-    if (!all && lastWindowOpen() && !cursor->failed() && cursor->recordset()->heldBytes() > 0
-        && !RunningStatements::readingStopped())
+    // Stopped by the bound, not by a failure (which the window meets where it reads).
+    if (!all && lastWindowOpen() && held + cursor->recordset()->heldBytes() > bound)
         emit StatementWarning(QStringLiteral("Execution"),
             QStringLiteral("Result set %1 holds more than %2 MB of rows: the result sets after it open when its "
                            "rows have all been read.")
                 .arg(m_resultSets)
-                .arg(HeldRowsBound >> 20),
+                .arg(bound >> 20),
             QString(), QVariant(qlonglong(0)));
     return all;
 }

@@ -6,8 +6,13 @@
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/ResultRow.h>
+#include <ombRuntime/RowSink.h>
 
 #include <QStringList>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -147,8 +152,32 @@ TEST_F(AdoResultsTest, RowsHeldAreReadAfterTheNextResultOpens)
             ASSERT_TRUE(last);
             EXPECT_EQ(rowsOf(*last), QStringLiteral("last"));
         }
-        if (c.closeConnection)
+        if (c.closeConnection) {
+            // The result's reader takes its end for the result's, though the connection is gone.
+            ResultCursor cursor(rs);
             conn->Close();
+            class Rows : public RowSink
+            {
+            public:
+                explicit Rows(const std::function<void()> &read)
+                    : m_read(read)
+                {
+                }
+                void begin(const AdoFields &) override { }
+                void row(const ResultRow &) override { m_read(); }
+
+            private:
+                std::function<void()> m_read;
+            } sink([&] {
+                const long value = rs->Fields().Item(0).Value().toLongLong();
+                if (value != expected)
+                    wrong << QStringLiteral("%1 for %2").arg(value).arg(expected);
+                ++expected;
+            });
+            while (cursor.readBatch(1000, sink) > 0) { }
+            EXPECT_TRUE(cursor.atEnd());
+            EXPECT_FALSE(cursor.failed()) << cursor.failure().toStdString();
+        }
         while (!rs->Eof())
             readOne();
         EXPECT_EQ(expected - 1, rows);
