@@ -1,7 +1,7 @@
 -- DB2 for i column types that PostgreSQL has under another name or not at all:
 -- a domain named like the DB2 type over the closest PostgreSQL type, so that a
 -- column keeps its DB2 type for QSYS2.SYSCOLUMNS and the driver's catalog
--- calls. The front end writes the DB2 type as sysibm.<domain> (dialect_types.py).
+-- calls. The front end writes the DB2 type as sysibm.<domain> (values/types.py).
 -- A domain keeps no length: the declared length of these columns is not kept.
 CREATE DOMAIN sysibm.blob AS bytea;
 CREATE DOMAIN sysibm.clob AS text;
@@ -16,7 +16,7 @@ CREATE DOMAIN sysibm.decfloat AS numeric;
 -- The range of the host's dates and timestamps, 0001-01-01 to 9999-12-31:
 -- date and timestamp arithmetic gives its result through these, so that a
 -- result outside it is SQL0183 (the front end words the constraint's
--- failure so, dialect_errors.py) where PostgreSQL would give year 10000 or
+-- failure so, frontend/errors.py) where PostgreSQL would give year 10000 or
 -- a year before Christ. A check on the value already made, so the value is
 -- computed once and the functions that give it stay inlinable.
 CREATE DOMAIN sysibm.db2_date_result AS date
@@ -169,7 +169,7 @@ CREATE OPERATOR CLASS sysibm.db2_char_ops FOR TYPE character USING hash AS
 CREATE FUNCTION sysibm.length(x character) RETURNS integer
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_char_length';
 
--- JSON_VALUE (the front end writes JSON_VALUE(j, path ...) so, dialect_expr.py):
+-- JSON_VALUE (the front end writes JSON_VALUE(j, path ...) so, values/expressions.py):
 -- the scalar the path finds in the JSON text, as a string (a JSON null, an
 -- object or an array is no scalar: NULL, as the host's NULL ON EMPTY and
 -- NULL ON ERROR give). The host's paths are lax by default, as PostgreSQL's.

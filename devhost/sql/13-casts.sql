@@ -3,7 +3,7 @@
 -- arguments and the host's string forms of dates, times and timestamps.
 -- Their names are type names to PostgreSQL's grammar (char(10), time(0)), so the
 -- dialect front end sends them qualified (sysibm.char( ...) where an expression
--- stands (dialect_expr.py). A value that is no valid number or date, time or
+-- stands (values/expressions.py). A value that is no valid number or date, time or
 -- timestamp fails as the host's do: SQLSTATE 22P02 (SQL0420) or 22007 (SQL0181).
 -- Every RAISE of these functions gives the host's message id and text itself
 -- (SQL0181, SQL0406, SQL0171 ...), which the front end passes on as it is: the

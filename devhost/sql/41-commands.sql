@@ -258,7 +258,7 @@ END $$;
 
 -- RUNSQLSTM reads its member as the client's statements are read: split by
 -- DB2 for i's rules and each statement rewritten by the front end's own
--- rewrite() (devhost/dialect_runsqlstm.py, run by the server: the front end
+-- rewrite() (devhost/catalog/runsqlstm.py, run by the server: the front end
 -- never sees the member). The folder of the stand-in's programs is recorded
 -- when the scripts are loaded, in a table only the superuser writes (a
 -- setting would let a user choose the program).
@@ -285,7 +285,7 @@ BEGIN
   END IF;
   DELETE FROM qsys.runsqlstm_out o WHERE o.job = pg_backend_pid();
   EXECUTE format('COPY qsys.runsqlstm_out (line) FROM PROGRAM %L',
-                 format('PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 ''%s/dialect_runsqlstm.py'' %s', home,
+                 format('PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 ''%s/catalog/runsqlstm.py'' %s', home,
                         CASE WHEN b64 = '' THEN '-' ELSE b64 END));
   RETURN QUERY SELECT convert_from(decode(o.line, 'base64'), 'UTF8') FROM qsys.runsqlstm_out o
                WHERE o.job = pg_backend_pid() ORDER BY o.n;

@@ -1,5 +1,5 @@
 """Everyday DB2 for i expressions that PostgreSQL's grammar cannot take, on a
-text whose literals, delimited names and comments are hidden (dialect_text):
+text whose literals, delimited names and comments are hidden (rewrite.text):
 
   DB2                                   sent to PostgreSQL
   a CONCAT b                            a || b
@@ -25,7 +25,7 @@ failing at a token its writer wrote.
 """
 import re
 
-from dialect_text import _PLACEHOLDER, _close_paren, _host_error_call, split_top
+from rewrite.text import _PLACEHOLDER, _close_paren, _host_error_call, split_top
 
 # Keywords an expression follows.
 _EXPRESSION_AFTER = {

@@ -9,7 +9,7 @@ rewritten by the front end's own rewrite(), so a member reads CONCAT,
 labeled durations and the DB2 built-ins exactly as the SQL editor's
 statements do.
 
-usage: dialect_runsqlstm.py BASE64_TEXT
+usage: catalog/runsqlstm.py BASE64_TEXT
 Prints one line per statement: the rewritten statement in base64 (COPY's text
 format then needs no escaping).
 
@@ -179,8 +179,8 @@ def main(argv):
     encoded = argv[1].encode("ascii") if len(argv) > 1 else b"-"
     lines = _asked(encoded)
     if lines is None:
-        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-        from dialect_rewrite import rewrite
+        sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        from rewrite.rewriter import rewrite
         lines = answer_lines(_text(encoded), rewrite)
     sys.stdout.buffer.write(b"".join(line + b"\n" for line in lines))
     return 0
