@@ -110,12 +110,15 @@ TEST_F(AdoResultsTest, RowsHeldAreReadAfterTheNextResultOpens)
         bool all; // every row is held
         bool closeConnection; // the connection closes before the rows are read
     } cases[] = {
-        { "SELECT g, 'n' || g AS t FROM generate_series(1, 20000) g", 3, false, qint64(1) << 30, true, false },
-        { "SELECT g, 'n' || g AS t FROM generate_series(1, 20000) g", 260, true, qint64(1) << 30, true, false },
-        { "SELECT g, 'n' || g AS t FROM generate_series(1, 20000) g", 1, false, qint64(1) << 30, true, true },
+        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 3, false, qint64(1) << 30, true,
+            false },
+        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 260, true, qint64(1) << 30, true,
+            false },
+        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 1, false, qint64(1) << 30, true,
+            true },
         { "SELECT g, repeat('y', 300 + g % 5)::text AS t FROM generate_series(1, 3000) g", 5, false, qint64(1) << 30,
             true, false },
-        { "SELECT g, 'n' || g AS t FROM generate_series(1, 20000) g", 3, false, 1, false, false },
+        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 3, false, 1, false, false },
         { "SELECT g, repeat('y', 300)::text AS t FROM generate_series(1, 3000) g", 3, false, 1, false, false },
     };
     for (const auto &c : cases) {
@@ -132,7 +135,7 @@ TEST_F(AdoResultsTest, RowsHeldAreReadAfterTheNextResultOpens)
         const auto readOne = [&] {
             const long value = rs->Fields().Item(0).Value().toLongLong();
             if (value != expected || rs->Fields().Item(1).Value().toString().isEmpty())
-                wrong << QStringLiteral("%1 for %2").arg(value).arg(expected);
+                wrong << QStringLiteral("%1 for %2").arg(value).arg(expected).left(wrong.size() < 3 ? 100 : 0);
             ++expected;
             rs->MoveNext();
         };
@@ -171,7 +174,7 @@ TEST_F(AdoResultsTest, RowsHeldAreReadAfterTheNextResultOpens)
             } sink([&] {
                 const long value = rs->Fields().Item(0).Value().toLongLong();
                 if (value != expected)
-                    wrong << QStringLiteral("%1 for %2").arg(value).arg(expected);
+                    wrong << QStringLiteral("%1 for %2").arg(value).arg(expected).left(wrong.size() < 3 ? 100 : 0);
                 ++expected;
             });
             while (cursor.readBatch(1000, sink) > 0) { }
@@ -181,6 +184,8 @@ TEST_F(AdoResultsTest, RowsHeldAreReadAfterTheNextResultOpens)
         while (!rs->Eof())
             readOne();
         EXPECT_EQ(expected - 1, rows);
+        // The first rows out of place tell enough.
+        wrong.removeAll(QString());
         EXPECT_EQ(wrong.join(QStringLiteral(", ")), QString());
         EXPECT_FALSE(rs->rowsLost());
         EXPECT_EQ(rs->allRowsHeld(), c.all);
