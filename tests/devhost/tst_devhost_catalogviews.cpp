@@ -150,8 +150,8 @@ TEST_F(DevhostCatalogViewsTest, AUserSeesOnlyTheLibrariesItMayUse)
                              "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME");
     EXPECT_EQ(rows(*guest, stat), (QStringList { QStringLiteral("DEPT:n"), QStringLiteral("EMP:n") }))
         << guest->lastError().toStdString();
-    ASSERT_TRUE(m_db->exec(lib("GRANT SELECT ON %1.EMP TO \"%2\"")
-                               .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
+    ASSERT_TRUE(m_db->exec(
+        lib("GRANT SELECT ON %1.EMP TO \"%2\"").arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
         << m_db->lastError().toStdString();
     EXPECT_EQ(rows(*guest,
                   lib("SELECT NUMBER_ROWS FROM QSYS2.SYSTABLESTAT WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'EMP'")),
