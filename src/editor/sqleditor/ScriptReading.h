@@ -1,0 +1,28 @@
+#pragma once
+#include "CodeTextReader.h"
+#include "SqlDialect.h"
+
+// The SQL editor's colours read the script with the splitter, by the rules
+// its commands read it by (ScriptStatements::prepareReading): a literal, a
+// comment, a psql meta-command or COPY's data lines is coloured as such
+// exactly where the statements sent take it so, the server's reading of '...'
+// literals and a SET of it in the script included. The splitter resumes at a
+// statement's start, with the reading of literals there as its state.
+class ScriptReading : public CodeTextReader
+{
+public:
+    ScriptReading(SqlDialect dialect, StringEscapes escapes);
+
+    SqlDialect dialect() const { return m_dialect; }
+    const StringEscapes &escapes() const { return m_escapes; }
+
+    int startState() const override { return m_escapes.now ? 1 : 0; }
+    void read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const override;
+    // A server of unknown rules: an unclosed dollar quote reads as code, which
+    // only the text's end tells.
+    bool readsPrefixes() const override { return m_dialect != SqlDialect::Generic; }
+
+private:
+    SqlDialect m_dialect;
+    StringEscapes m_escapes;
+};
