@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -102,10 +103,13 @@ const QStringList &postgresDataCorpus()
     static const QStringList scripts = {
         "CREATE TEMP TABLE cp (a int, b text);\nCOPY cp (a, b) FROM stdin;\n1\tx;y\n2\t'\n\\.\nSELECT 1;\nCOPY cp "
         "FROM stdin;\n3\t--;\n\\.\nSELECT count(*) FROM cp;\n",
-        // A COPY the server refuses takes no data: psql reads on as SQL.
+        // psql takes the lines after a COPY FROM STDIN as its data whether the
+        // server takes it or not, and after one that reads no data reads on as SQL.
         "CREATE TEMP TABLE cq (a int);\ncopy (select 1) from stdin;\nSELECT 2;\nCOPY cq FROM stdin WITH (FORMAT "
         "csv);\n3\n\\.\nSELECT count(*) FROM cq;\ncopy cq from stdin with nonsense;\nSELECT 4;\nCOPY cq FROM stdin "
-        "WHERE a > 0;\n5\n\\.\nSELECT 6;\nCOPY cq FROM PROGRAM stdin;\nSELECT 7;\n",
+        "WHERE a > 0;\n5\n\\.\nSELECT 6;\nCOPY cq FROM PROGRAM stdin;\nSELECT 7;\ncopy cq to stdout from "
+        "stdin;\nSELECT "
+        "8;\n\\.\nSELECT 9;\n",
     };
     return scripts;
 }
@@ -546,6 +550,21 @@ TEST_F(PsqlReaderTest, MetaCommandsThatChangeNoStatementArePassedOver)
                 }
             }
         }
-        EXPECT_GT(taken, 0);
+        // Where the editor cannot follow psql, psql indeed sends otherwise: not
+        // every statement from there on as it stands.
+        if (splitter.FirstDoubt) {
+            QStringList after;
+            for (const LexemePtr &s : std::as_const(splitter.Statements))
+                if (s->EndOffset >= splitter.FirstDoubt->Offset)
+                    after << s->Text;
+            const bool psqlSendsThemAll
+                = std::all_of(after.cbegin(), after.cend(), [&sent](const QString &t) { return sent.contains(t); });
+            EXPECT_FALSE(psqlSendsThemAll) << "the editor stops where psql sends every statement as it stands: "
+                                           << splitter.FirstDoubt->Text.toStdString();
+        }
+        // A script that psql reads otherwise from its first line on (\if) gives none.
+        if (!splitter.FirstDoubt || splitter.FirstDoubt->Line > 1) {
+            EXPECT_GT(taken, 0);
+        }
     }
 }

@@ -754,9 +754,9 @@ TEST(SQLPrs1Test, PsqlsMetaCommandsAsPsqlReadsThem)
     }
 }
 
-// The COPY after which psql reads data lines: one of the form the server's
-// grammar accepts as reading from the client (gram.y's CopyStmt).
-TEST(SQLPrs1Test, OnlyACopyTheServerAcceptsFromTheClientReadsData)
+// The COPY after which psql reads data lines, by its words, whatever the
+// server answers (measured with psql 15: tst_serverreaders).
+TEST(SQLPrs1Test, PsqlTakesTheLinesAfterACopyFromTheClientAsData)
 {
     const struct
     {
@@ -767,41 +767,48 @@ TEST(SQLPrs1Test, OnlyACopyTheServerAcceptsFromTheClientReadsData)
         { "copy public.t (a, \"B\") from STDIN", true },
         { "COPY BINARY \"My Table\" FROM STDOUT", true },
         { "COPY t FROM stdin WITH (FORMAT csv, HEADER true, NULL '')", true },
-        { "COPY t FROM stdin (FORMAT 'csv', FORCE_NOT_NULL (a, b))", true },
-        { "COPY t FROM stdin WITH CSV HEADER DELIMITER AS ';' NULL AS '' QUOTE '\"' FORCE NOT NULL a, b", true },
-        { "COPY t FROM stdin USING DELIMITERS '|' WITH NULL AS 'x'", true },
-        { "COPY t FROM stdin WHERE a > 1", true },
-        { "COPY db.s.t FROM stdin ENCODING 'UTF8' FREEZE", true },
-        { "copy (select * from test1) from stdin", false },
+        { "Copy t From StdIn", true },
+        // The server refuses these; psql reads the lines after them as data all the same.
+        { "copy (select * from test1) from stdin", true },
+        { "COPY t FROM stdin WITH NONSENSE", true },
+        { "COPY FROM stdin", true },
+        { "copy t to '/x' from stdin", true },
+        { "copy \"from\" from stdin", true },
+        { "copy t (from) from stdin", true },
+        // These take no data.
         { "COPY t TO stdout", false },
+        { "COPY t TO stdin", false },
         { "COPY t FROM 'file.csv'", false },
         { "COPY t FROM PROGRAM 'cat x'", false },
         { "COPY t FROM PROGRAM stdin", false },
-        { "COPY t FROM stdin WITH (FORMAT csv", false },
-        { "COPY t FROM stdin WITH NONSENSE", false },
-        { "COPY t FROM stdin WHERE", false },
-        { "COPY FROM stdin", false },
-        { "COPY t (a FROM stdin", false },
+        { "copy t from \"stdin\"", false },
+        { "copy t from $$stdin$$", false },
+        { "copy t from e'stdin'", false },
+        { "copy t from stdin_x", false },
+        { "copy (select 1 from stdin) to stdout", false },
+        { "copy (select 'from stdin') to stdout", false },
+        { "copybad t from stdin", false },
         { "SELECT 'COPY t FROM stdin'", false },
+        { "select 1 from stdin", false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(psqlReadsCopyData(QString::fromUtf8(c.text)), c.data) << c.text;
 
-    // After a COPY the server refuses the lines below are statements again.
+    // After a COPY that reads data, the lines up to "\." are its data, the
+    // server's refusal of it or not; after one that reads none they are SQL.
     SQLPrs1 p;
     p.Dialect = SqlDialect::PostgreSQL;
     p.DataFollows = [](const QString &text) { return psqlReadsCopyData(text); };
-    p.ScanScript(QStringLiteral("copy (select * from test1) from stdin;\r\nselect 1;\r\nCOPY t FROM stdin;\r\n1\tx;"
-                                "\r\n\\.\r\nselect 2;"));
+    p.ScanScript(QStringLiteral("copy (select * from test1) from stdin;\r\nselect 1;\r\n\\.\r\nCOPY t FROM PROGRAM "
+                                "stdin;\r\nselect 2;"));
     std::vector<std::string> texts;
     for (const LexemePtr &s : p.Statements)
         texts.push_back(s->Text.toStdString());
     EXPECT_EQ(texts,
         (std::vector<std::string> {
-            "copy (select * from test1) from stdin", "select 1", "COPY t FROM stdin", "select 2" }));
-    EXPECT_EQ(p.FindStmt(2), 2);
-    EXPECT_EQ(p.FindStmt(4), 3);
-    EXPECT_EQ(p.FindStmt(6), 4);
+            "copy (select * from test1) from stdin", "COPY t FROM PROGRAM stdin", "select 2" }));
+    EXPECT_EQ(p.FindStmt(2), 1);
+    EXPECT_EQ(p.FindStmt(5), 3);
 }
 
 // What the scan reads as no code, which the editor colours by: literals,

@@ -1,212 +1,101 @@
 #include "PsqlCopy.h"
 #include "SqlDialect.h"
 
-#include <QList>
 #include <QString>
 
 namespace {
 
-struct Token
-{
-    enum Kind { Word, Name, String, Number, Punct } kind = Punct;
-    QString text; // a word in upper case; punctuation as written
-    bool is(const char *word) const { return kind == Word && text == QLatin1String(word); }
-    bool punct(char c) const { return kind == Punct && text.size() == 1 && text.at(0) == QLatin1Char(c); }
-};
-
-// The statement's tokens as PostgreSQL's lexer makes them, enough for COPY's
-// grammar: words, quoted names, strings (with their E, U&, B and X forms and
-// dollar quotes), numbers and single punctuation.
-QList<Token> tokens(QStringView s)
-{
-    QList<Token> out;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    auto quoted = [&](qsizetype from, QChar q, bool backslashes) {
-        qsizetype j = from + 1;
-        while (j < n) {
-            if (backslashes && s.at(j) == QLatin1Char('\\')) {
-                j += 2;
-                continue;
-            }
-            if (s.at(j) == q) {
-                if (j + 1 < n && s.at(j + 1) == q) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    };
-    while (i < n) {
-        const QChar c = s.at(i);
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == QLatin1Char('\'')) {
-            i = quoted(i, c, false);
-            out << Token { Token::String, {} };
-        } else if (c == QLatin1Char('"')) {
-            const qsizetype end = quoted(i, c, false);
-            out << Token { Token::Name, s.mid(i + 1, std::max<qsizetype>(0, end - i - 2)).toString() };
-            i = end;
-        } else if (c == QLatin1Char('$')) {
-            qsizetype j = i + 1;
-            while (j < n && pgIdentChar(s.at(j)) && s.at(j) != QLatin1Char('$'))
-                ++j;
-            if (j < n && s.at(j) == QLatin1Char('$') && !(j > i + 1 && s.at(i + 1).isDigit())) {
-                const QStringView tag = s.mid(i, j + 1 - i);
-                const qsizetype close = s.indexOf(tag, j + 1);
-                i = close < 0 ? n : close + tag.size();
-                out << Token { Token::String, {} };
-            } else {
-                out << Token { Token::Punct, QString(c) };
-                i = j;
-            }
-        } else if (c.isDigit()) {
-            qsizetype j = i;
-            while (j < n && (pgIdentChar(s.at(j)) || s.at(j) == QLatin1Char('.')))
-                ++j;
-            out << Token { Token::Number, s.mid(i, j - i).toString() };
-            i = j;
-        } else if (pgIdentStart(c)) {
-            qsizetype j = i;
-            while (j < n && pgIdentChar(s.at(j)))
-                ++j;
-            const QString word = s.mid(i, j - i).toString().toUpper();
-            // A lone letter before a quote makes a string of another kind.
-            if (j < n && s.at(j) == QLatin1Char('\'')
-                && (word == QLatin1String("E") || word == QLatin1String("B") || word == QLatin1String("X")
-                    || word == QLatin1String("N"))) {
-                i = quoted(j, s.at(j), word == QLatin1String("E"));
-                out << Token { Token::String, {} };
-            } else if (word == QLatin1String("U") && j + 1 < n && s.at(j) == QLatin1Char('&')
-                && (s.at(j + 1) == QLatin1Char('\'') || s.at(j + 1) == QLatin1Char('"'))) {
-                const qsizetype end = quoted(j + 1, s.at(j + 1), false);
-                out << Token { s.at(j + 1) == QLatin1Char('"') ? Token::Name : Token::String, {} };
-                i = end;
-            } else {
-                out << Token { Token::Word, word };
-                i = j;
-            }
-        } else {
-            out << Token { Token::Punct, QString(c) };
-            ++i;
-        }
-    }
-    return out;
-}
-
-class Parser
+// The statement's words at the top level, one at a time, in upper case; a
+// literal, a quoted name, a dollar quote or a parenthesis' contents is a
+// token that is no word (an empty text).
+class Words
 {
 public:
-    explicit Parser(QList<Token> t)
-        : m_t(std::move(t))
+    explicit Words(QStringView s)
+        : m_s(s)
     {
     }
-    bool atEnd() const { return m_at >= m_t.size(); }
-    const Token &peek() const
+    bool atEnd()
     {
-        static const Token none;
-        return atEnd() ? none : m_t.at(m_at);
-    }
-    bool word(const char *w)
-    {
-        if (peek().is(w)) {
+        while (m_at < m_s.size() && m_s.at(m_at).isSpace())
             ++m_at;
-            return true;
-        }
-        return false;
+        return m_at >= m_s.size();
     }
-    bool punct(char c)
+    QString next()
     {
-        if (!atEnd() && peek().punct(c)) {
-            ++m_at;
-            return true;
-        }
-        return false;
-    }
-    bool string()
-    {
-        if (!atEnd() && peek().kind == Token::String) {
-            ++m_at;
-            return true;
-        }
-        return false;
-    }
-    bool name()
-    {
-        if (!atEnd() && (peek().kind == Token::Word || peek().kind == Token::Name)) {
-            ++m_at;
-            return true;
-        }
-        return false;
-    }
-    // name [, name ...]
-    bool names()
-    {
-        if (!name())
-            return false;
-        while (punct(','))
-            if (!name())
-                return false;
-        return true;
-    }
-    // Balanced parentheses from an opening one already taken.
-    bool skipParenthesised()
-    {
-        int depth = 1;
-        while (!atEnd() && depth > 0) {
-            if (peek().punct('('))
-                ++depth;
-            else if (peek().punct(')'))
-                --depth;
-            ++m_at;
-        }
-        return depth == 0;
-    }
-    // One old-style option of copy_opt_list.
-    bool oldOption()
-    {
-        if (word("BINARY") || word("FREEZE") || word("CSV") || word("HEADER"))
-            return true;
-        if (word("DELIMITER") || word("NULL") || word("QUOTE") || word("ESCAPE")) {
-            word("AS");
-            return string();
-        }
-        if (word("ENCODING"))
-            return string();
-        if (word("FORCE")) {
-            if (word("QUOTE"))
-                return punct('*') || names();
-            if (word("NOT"))
-                return word("NULL") && names();
-            if (word("NULL"))
-                return names();
-        }
-        return false;
-    }
-    // copy_generic_opt_list: option [value], ... inside the parentheses.
-    bool genericOptions()
-    {
-        do {
-            if (!name())
-                return false;
-            if (punct('(')) {
-                if (!skipParenthesised())
-                    return false;
-            } else if (!atEnd() && !peek().punct(',') && !peek().punct(')')) {
-                if (!punct('+'))
-                    punct('-');
-                ++m_at; // the value: a word, a string, a number or "*"
+        if (atEnd())
+            return {};
+        const qsizetype n = m_s.size();
+        const QChar c = m_s.at(m_at);
+        if (pgIdentStart(c)) {
+            const qsizetype from = m_at;
+            while (m_at < n && pgIdentChar(m_s.at(m_at)))
+                ++m_at;
+            const qsizetype length = m_at - from;
+            // E'...', U&'...' and the like: the letter is part of the literal.
+            if (length <= 1 && m_at < n && (m_s.at(m_at) == QLatin1Char('\'') || m_s.at(m_at) == QLatin1Char('&'))) {
+                skipQuoted(
+                    m_s.at(m_at) == QLatin1Char('&') ? m_at + 1 : m_at, c == QLatin1Char('E') || c == QLatin1Char('e'));
+                return {};
             }
-        } while (punct(','));
-        return punct(')');
+            return m_s.mid(from, length).toString().toUpper();
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            skipQuoted(m_at, false);
+        } else if (c == QLatin1Char('$') && dollarTag() > 0) {
+            const QStringView tag = m_s.mid(m_at, dollarTag());
+            const qsizetype close = m_s.indexOf(tag, m_at + tag.size());
+            m_at = close < 0 ? n : close + tag.size();
+        } else if (c == QLatin1Char('(')) {
+            int depth = 0;
+            while (m_at < n) {
+                const QChar d = m_s.at(m_at);
+                if (d == QLatin1Char('\'') || d == QLatin1Char('"')) {
+                    skipQuoted(m_at, false);
+                    continue;
+                }
+                ++m_at;
+                if (d == QLatin1Char('('))
+                    ++depth;
+                else if (d == QLatin1Char(')') && --depth == 0)
+                    break;
+            }
+        } else {
+            ++m_at;
+        }
+        return {};
     }
 
 private:
-    QList<Token> m_t;
+    void skipQuoted(qsizetype quote, bool backslashes)
+    {
+        const qsizetype n = m_s.size();
+        const QChar q = quote < n ? m_s.at(quote) : QChar();
+        m_at = quote + 1;
+        while (m_at < n) {
+            const QChar d = m_s.at(m_at++);
+            if (backslashes && d == QLatin1Char('\\')) {
+                ++m_at;
+            } else if (d == q) {
+                if (m_at < n && m_s.at(m_at) == q)
+                    ++m_at;
+                else
+                    return;
+            }
+        }
+    }
+    // The length of the dollar-quote tag at the position, or 0.
+    qsizetype dollarTag() const
+    {
+        qsizetype j = m_at + 1;
+        if (j < m_s.size() && pgIdentStart(m_s.at(j))) {
+            while (j < m_s.size() && pgIdentChar(m_s.at(j)) && m_s.at(j) != QLatin1Char('$'))
+                ++j;
+        }
+        return j < m_s.size() && m_s.at(j) == QLatin1Char('$') ? j + 1 - m_at : 0;
+    }
+
+    QStringView m_s;
     qsizetype m_at = 0;
 };
 
@@ -214,32 +103,15 @@ private:
 
 bool psqlReadsCopyData(QStringView statement)
 {
-    Parser p(tokens(statement));
-    if (!p.word("COPY"))
+    Words words(statement);
+    if (words.next() != QLatin1String("COPY"))
         return false;
-    p.word("BINARY");
-    // The table, maybe qualified: a query in parentheses can only go TO.
-    if (!p.name())
-        return false;
-    for (int parts = 1; parts < 3 && p.punct('.'); ++parts)
-        if (!p.name())
-            return false;
-    if (p.punct('(') && !(p.names() && p.punct(')')))
-        return false;
-    if (!p.word("FROM") || !(p.word("STDIN") || p.word("STDOUT")))
-        return false;
-    if (p.word("USING") ? !(p.word("DELIMITERS") && p.string()) : (p.word("DELIMITERS") && !p.string()))
-        return false;
-    p.word("WITH");
-    if (p.punct('(')) {
-        if (!p.genericOptions())
-            return false;
-    } else {
-        while (!p.atEnd() && !p.peek().is("WHERE"))
-            if (!p.oldOption())
-                return false;
+    QString previous;
+    while (!words.atEnd()) {
+        const QString word = words.next();
+        if (previous == QLatin1String("FROM") && (word == QLatin1String("STDIN") || word == QLatin1String("STDOUT")))
+            return true;
+        previous = word;
     }
-    if (p.word("WHERE"))
-        return !p.atEnd();
-    return p.atEnd();
+    return false;
 }

@@ -410,6 +410,8 @@ void CodeEditorLexer::setEditor(QsciScintilla *editor)
 void CodeEditorLexer::setTextReader(std::shared_ptr<const CodeTextReader> reader)
 {
     m_reader = std::move(reader);
+    // Nothing of the reading before holds: not even its state at the start.
+    m_resumes.clear();
     forgetFrom(0);
     // Colouring starts again from the top as far as it is shown, and goes on
     // below as the text comes into view.

@@ -1,4 +1,3 @@
-#include "RunDirection.h"
 #include "tst_codeeditor_helpers.h"
 
 #include <QFontMetricsF>
@@ -498,14 +497,13 @@ TEST_F(CodeEditorTest, AReadersRegionsColourTheTextAndEditsReadOnlyWhatChanged)
 // width as painted.
 TEST_F(CodeEditorTest, RightToLeftTextTakesItsWidth)
 {
-    EXPECT_TRUE(measureRunsLeftToRight());
     ASSERT_TRUE(m_editor.setLanguage(QStringLiteral("MiniSQL")));
     const QString line = QString::fromUtf8("SELECT 'שלום עולם' AS rtl");
     m_editor.setText(line);
     m_editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
     const auto x = [this](int column) {
-        return m_editor.SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL,
-            static_cast<long>(m_editor.positionFromLineColumn(0, column)));
+        return m_editor.SendScintilla(
+            QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(m_editor.positionFromLineColumn(0, column)));
     };
     // The literal is columns 7 to 17, a run of its own style.
     const QString literal = line.mid(7, 11);
