@@ -215,3 +215,38 @@ TEST_F(ScriptColoursTest, TypedAndEditedTheColoursFollowTheText)
         EXPECT_TRUE(agree(expected(editor.text(), s.dialect, s.escapes), coloured(editor)));
     }
 }
+
+// The editor reads no further than it colours, except where the reading of
+// what it shows depends on text far below: a server of unknown rules reads a
+// dollar quote that never closes as code, so the quote that closes far below
+// is read to its close before the lines shown are coloured.
+TEST_F(ScriptColoursTest, AQuoteThatClosesFarBelowIsReadToItsClose)
+{
+    QString filler;
+    for (int i = 0; i < 8000; ++i)
+        filler += QStringLiteral("SELECT %1 AS n;\n").arg(i);
+    const QString text
+        = QStringLiteral("SELECT $$ opened\n") + filler + QStringLiteral("$$ AS x;\nSELECT 2;\n") + filler.repeated(4);
+    for (const SqlDialect dialect : { SqlDialect::Generic, SqlDialect::PostgreSQL, SqlDialect::Db2ForI }) {
+        SCOPED_TRACE(int(dialect));
+        editor.setTextReader(std::make_shared<ScriptReading>(dialect, StringEscapes()));
+        editor.setText(text);
+        editor.repaint();
+        QApplication::processEvents();
+        auto *lexer = qobject_cast<CodeEditorLexer *>(editor.lexer());
+        ASSERT_NE(lexer, nullptr);
+        const int close = static_cast<int>(text.indexOf(QLatin1String("$$ AS x")));
+        // Db2ForI reads no dollar quote, PostgreSQL reads it to the end of what it sees.
+        if (dialect == SqlDialect::Generic) {
+            EXPECT_GT(lexer->readTo(), close);
+        } else {
+            EXPECT_LT(lexer->readTo(), close);
+        }
+        EXPECT_LT(lexer->readTo(), int(text.size()) / 2);
+        const int line = 10; // shown, so coloured
+        const int style = int(editor.SendScintilla(
+            QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(editor.positionFromLineColumn(line, 0))));
+        EXPECT_EQ(style == CodeEditorLexer::String, dialect != SqlDialect::Db2ForI);
+        EXPECT_TRUE(agree(expected(text, dialect, StringEscapes()), coloured(editor)));
+    }
+}

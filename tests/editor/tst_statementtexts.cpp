@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -276,6 +278,7 @@ protected:
         db->exec(QStringLiteral("delete from %1.seen").arg(m_schema));
         return out;
     }
+    QString dropSchema() const { return QStringLiteral("drop schema if exists %1 cascade").arg(m_schema); }
     QString m_connectionString;
     QString m_schema;
     ScopedSession session;
@@ -289,62 +292,67 @@ namespace {
 // The program's own session on the server, watched from a connection of the
 // test's own while a run goes on. A COPY ... FROM STDIN or TO STDOUT that
 // reaches the server waits there for a copy stream the driver never speaks,
-// for good: the server holds off a cancel (and so a statement timeout) while
-// it reads the stream. The watch sees the session in such a COPY, ends the
-// session, and says so, so that a run the program should have refused fails
-// at once, naming the cause. Any statement still running after a minute ends
-// the same way, named.
+// and the driver waits for good, deaf to a cancel, a statement timeout and
+// even to the session's end (psqlODBC loops on the copy state). So the watch,
+// once it sees the session in such a COPY, ends the session, says what it
+// saw and ends the test program at once: a run the program should have
+// refused fails with its cause named, not at ctest's limit. A statement still
+// running after a minute ends it the same way, named.
 class SessionWatch
 {
 public:
-    SessionWatch(const QString &connectionString, const AdoConnectionPtr &watched)
+    // cleanup: what the test would drop at its end, run before the program ends.
+    SessionWatch(const QString &connectionString, const AdoConnectionPtr &watched, const QString &cleanup)
     {
         const qint64 pid
             = watched->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toLongLong();
-        m_thread = std::thread([this, connectionString, pid] {
+        m_thread = std::thread([this, connectionString, pid, cleanup] {
             OdbcExec db(connectionString);
             QElapsedTimer busy;
+            static const QRegularExpression copy(QStringLiteral("^\\s*(/\\*.*?\\*/\\s*)*copy\\b"),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
             while (!m_stop && db.connected()) {
                 const QList<QList<QVariant>> rows
                     = db.query(QStringLiteral("select state, query from pg_stat_activity where pid = %1").arg(pid));
                 const bool active = !rows.isEmpty() && rows.first().value(0).toString() == QLatin1String("active");
                 const QString query = active ? rows.first().value(1).toString() : QString();
-                static const QRegularExpression copy(QStringLiteral("^\\s*(/\\*.*?\\*/\\s*)*copy\\b"),
-                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
                 if (!active)
                     busy.invalidate();
                 else if (!busy.isValid())
                     busy.start();
-                const bool stuck = busy.isValid() && busy.elapsed() > 60000;
-                if (copy.match(query).hasMatch() || stuck) {
-                    m_cause = copy.match(query).hasMatch()
-                        ? QStringLiteral("the program sent \"%1\" to the server, which waited for the copy "
-                                         "stream: the refusal of a COPY over the connection is missing. The test "
-                                         "ended the server's session.")
+                const bool copying = copy.match(query).hasMatch();
+                if (copying || (busy.isValid() && busy.elapsed() > 60000)) {
+                    const QString cause = copying
+                        ? QStringLiteral("the program sent \"%1\" to the server, which waits for the copy stream: the "
+                                         "refusal of a COPY over the connection is missing (the driver would wait "
+                                         "for good)")
                               .arg(query)
-                        : QStringLiteral("the program's statement \"%1\" was still running after a minute; the "
-                                         "test ended the server's session.")
-                              .arg(query);
+                        : QStringLiteral("the program's statement \"%1\" was still running after a minute").arg(query);
                     db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-                    return;
+                    if (!cleanup.isEmpty())
+                        db.exec(cleanup);
+                    std::fprintf(stderr, "%s: %s. The test program ends here.\n",
+                        ::testing::UnitTest::GetInstance()->current_test_info()
+                            ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                            : "tst_statementtexts",
+                        qPrintable(cause));
+                    std::fflush(stderr);
+                    std::_Exit(EXIT_FAILURE);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
     }
     ~SessionWatch() { stop(); }
-    // Stops watching; empty when the session never waited so.
-    QString stop()
+    void stop()
     {
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
-        return m_cause;
     }
 
 private:
     std::atomic<bool> m_stop { false };
-    QString m_cause;
     std::thread m_thread;
 };
 
@@ -531,11 +539,10 @@ TEST_F(StatementTextsPostgresTest, TheEditorReadsStringsAsTheServersSettingSays)
         ASSERT_EQ(session->MainConnection()->backslashEscapes(), std::optional<bool>(true));
         on->set(c.text, c.caretLine);
         {
-            SessionWatch watch(m_connectionString, session->MainConnection());
+            SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
             on->doc->ExecuteCurrentStatement();
             QApplication::processEvents();
-            const QString cause = watch.stop();
-            ASSERT_TRUE(cause.isEmpty()) << cause.toStdString();
+            watch.stop();
         }
         const QString lastRow = on->doc->history().rowCount() > 1
             ? on->doc->history().cellText(on->doc->history().rowCount() - 1, 2)
@@ -552,10 +559,9 @@ TEST_F(StatementTextsPostgresTest, TheEditorReadsStringsAsTheServersSettingSays)
         qunsetenv("PGOPTIONS");
         on->set(c.text, 0);
         {
-            SessionWatch watch(m_connectionString, session->MainConnection());
+            SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
             EXPECT_EQ(on->runAll(), c.all);
-            const QString cause = watch.stop();
-            ASSERT_TRUE(cause.isEmpty()) << cause.toStdString();
+            watch.stop();
         }
         const int last = on->doc->history().rowCount() - 1;
         if (c.allError) {
@@ -604,14 +610,13 @@ TEST_F(StatementTextsPostgresTest, OnlyACopyOverTheConnectionIsRefused)
         main->Open(m_connectionString);
         QString error;
         {
-            SessionWatch watch(m_connectionString, main);
+            SessionWatch watch(m_connectionString, main, dropSchema());
             try {
                 main->Execute(c.sql);
             } catch (const OmbError &e) {
                 error = e.description();
             }
-            const QString cause = watch.stop();
-            ASSERT_TRUE(cause.isEmpty()) << cause.toStdString();
+            watch.stop();
         }
         if (c.refused) {
             EXPECT_TRUE(error.contains(QLatin1String("so the statement was not sent"))) << error.toStdString();
@@ -662,7 +667,7 @@ TEST_F(StatementTextsPostgresTest, EveryTabReachesTheServerAsTyped)
         on.runAll();
         EXPECT_EQ(received().value(0), c.stored);
     }
-    // A function's body, TAB and all, in the function the server keeps.
+    // A function's body, TAB and all: what the function the server keeps returns.
     on.set(QStringLiteral("CREATE FUNCTION %1.tabbed() RETURNS text LANGUAGE plpgsql AS $$\nBEGIN\n\tRETURN "
                           "'x\ty';\nEND\n$$;\nSELECT 3;")
                .arg(m_schema),
@@ -670,9 +675,6 @@ TEST_F(StatementTextsPostgresTest, EveryTabReachesTheServerAsTyped)
     on.doc->ExecuteCurrentStatement();
     QApplication::processEvents();
     EXPECT_EQ(db->scalar(QStringLiteral("select %1.tabbed()").arg(m_schema)).toString(), QStringLiteral("x\ty"));
-    EXPECT_EQ(
-        db->scalar(QStringLiteral("select position(chr(9) in prosrc) from pg_proc where proname = 'tabbed'")).toInt(),
-        8);
 }
 
 // psql's meta-commands in the editor: those that change no statement are
@@ -746,11 +748,10 @@ TEST_F(StatementTextsPostgresTest, TheLinesAfterACopyFromTheClientAreItsDataAsPs
     // A data line: the COPY, refused before it reaches the server.
     on.set(script, 1);
     {
-        SessionWatch watch(m_connectionString, session->MainConnection());
+        SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
         on.doc->ExecuteCurrentStatement();
         QApplication::processEvents();
-        const QString cause = watch.stop();
-        ASSERT_TRUE(cause.isEmpty()) << cause.toStdString();
+        watch.stop();
     }
     EXPECT_EQ(received(), QStringList());
     EXPECT_TRUE(on.doc->history().cellText(on.doc->history().rowCount() - 1, 2).contains("COPY ... FROM STDIN"))

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
+#include <Qsci/qscilexer.h>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;

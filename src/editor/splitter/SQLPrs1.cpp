@@ -174,6 +174,7 @@ void SQLPrs1::Clear()
     AllErrors = {};
     MetTerminator = false;
     MetMetaCommand = false;
+    DependsOnTheEnd = false;
     FirstDoubt.reset();
     m_text.clear();
     m_pos = 0;
@@ -395,8 +396,10 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
     }
     // A "$$" that never closes is a quote to PostgreSQL (cut short, as any
     // literal left open) and none to other servers: there it stays code.
-    if (dollar && close < 0 && Dialect != SqlDialect::PostgreSQL)
+    if (dollar && close < 0 && Dialect != SqlDialect::PostgreSQL) {
+        DependsOnTheEnd = true;
         return false;
+    }
     const qsizetype end = close < 0 ? n : close + (dollar ? closing.size() : 1);
     if (Dialect == SqlDialect::Generic && close >= 0) {
         // Servers differ on what closes here: PostgreSQL alone reads a dollar

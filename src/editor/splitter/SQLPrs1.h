@@ -40,6 +40,10 @@ public:
     // PostgreSQL: whether the last scan met psql's meta-commands (or its "\;"
     // and "\:"): the text as written is then not what psql sends.
     bool MetMetaCommand = false;
+    // Whether the last scan read a stretch as it did only because the text
+    // ends where it does: a dollar quote of a Generic server that never
+    // closes reads as code, and text after the end could close it.
+    bool DependsOnTheEnd = false;
     // The first place where the server may read the text otherwise than this
     // scan does, with the reason in words: a literal, a delimited name or a
     // comment that never closes (the statement would be cut short there), and

@@ -11,7 +11,7 @@ ScriptReading::ScriptReading(SqlDialect dialect, StringEscapes escapes)
 {
 }
 
-void ScriptReading::read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const
+bool ScriptReading::read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const
 {
     // The splitter's lines end in CR LF: every other line break is written so
     // for it, and the places of the characters that adds are kept to take
@@ -68,4 +68,5 @@ void ScriptReading::read(const QString &text, int state, QList<Region> *regions,
     }
     for (const LexemePtr &s : std::as_const(splitter.Statements))
         resumes->append({ original(s->StartOffset), s->BackslashEscapes ? 1 : 0 });
+    return !splitter.DependsOnTheEnd;
 }

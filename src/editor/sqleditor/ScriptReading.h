@@ -17,10 +17,9 @@ public:
     const StringEscapes &escapes() const { return m_escapes; }
 
     int startState() const override { return m_escapes.now ? 1 : 0; }
-    void read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const override;
-    // A server of unknown rules: an unclosed dollar quote reads as code, which
-    // only the text's end tells.
-    bool readsPrefixes() const override { return m_dialect != SqlDialect::Generic; }
+    // False where the splitter's reading depends on the text's end (a
+    // Generic server's dollar quote that does not close in it).
+    bool read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const override;
 
 private:
     SqlDialect m_dialect;

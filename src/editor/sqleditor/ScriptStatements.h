@@ -25,6 +25,11 @@
 // from its setting when the command begins and, after a statement of the
 // script that changes the setting, as the server will read the statements
 // after it; a statement the server would read otherwise now is not sent.
+// psql's meta-commands are read as psql reads them (SQLPrs1): those that
+// change no statement are passed over with a note, a statement that psql
+// would send with a variable's value in it is refused, and from a command
+// that changes what psql sends on, nothing is sent. Every character typed in
+// a statement's literals reaches the server as typed, TABs included.
 class ScriptStatements
 {
 public:

@@ -449,23 +449,29 @@ void CodeEditorLexer::readUpTo(int position)
     const int length = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLENGTH));
     // From the last place to start from at or before what is known, to the
     // start of a line well past the position: every opening delimiter lies
-    // within a line, so the stretch reads as the whole text does.
+    // within a line, so the stretch reads as the whole text does (or the
+    // reader says it cannot tell).
     forgetFrom(m_readTo);
     const ByteResume resume = m_resumes.back();
-    int until = length;
-    if (m_reader->readsPrefixes()) {
-        constexpr int Step = 64 * 1024;
-        const int past = std::min(length, std::max(position, resume.at + Step));
+    constexpr int Step = 64 * 1024;
+    QByteArray bytes;
+    QList<CodeTextReader::Region> regions;
+    QList<CodeTextReader::Resume> resumes;
+    int until = 0;
+    for (int past = std::max(position, resume.at + Step);; past = resume.at + 2 * (past - resume.at)) {
+        past = std::min(past, length);
         const int line = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, past));
         until = line + 1 < ed->lines()
             ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1))
             : length;
+        bytes = ed->bytes(resume.at, until);
+        bytes.truncate(until - resume.at);
+        regions.clear();
+        resumes.clear();
+        // A reading that depends on what follows reads on, twice as far each time.
+        if (m_reader->read(QString::fromUtf8(bytes), resume.state, &regions, &resumes) || until >= length)
+            break;
     }
-    QByteArray bytes = ed->bytes(resume.at, until);
-    bytes.truncate(until - resume.at);
-    QList<CodeTextReader::Region> regions;
-    QList<CodeTextReader::Resume> resumes;
-    m_reader->read(QString::fromUtf8(bytes), resume.state, &regions, &resumes);
     ByteOffsets regionBytes(bytes);
     for (const CodeTextReader::Region &r : std::as_const(regions)) {
         const int from = resume.at + regionBytes(r.from);

@@ -11,8 +11,9 @@
 //
 // Reading is resumable: the reader reports places where it can start again
 // (with a state of its own there), and the text it is given always begins at
-// one of them. It must read any prefix of a text exactly as the same stretch
-// of the whole text, so that the editor reads only as far as it colours.
+// one of them and ends at a line's end. It reads such a stretch as the same
+// stretch of the whole text, or says that it cannot tell without the text
+// after it; so the editor reads only about as far as it colours.
 class CodeTextReader
 {
 public:
@@ -34,9 +35,8 @@ public:
     virtual int startState() const = 0;
     // Reads the text, which begins at a resume place of the given state (any
     // line breaks), appending its regions and the resume places after its
-    // start, both in order.
-    virtual void read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const = 0;
-    // False when a stretch may read otherwise than in the whole text (the
-    // reader looks ahead to the end): the editor then reads on to the end.
-    virtual bool readsPrefixes() const { return true; }
+    // start, both in order. Answers false when what it read depends on text
+    // past the end given (a quote it could not see close): the editor then
+    // gives it more.
+    virtual bool read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const = 0;
 };

@@ -413,7 +413,7 @@ class AngleReader : public CodeTextReader
 {
 public:
     int startState() const override { return 0; }
-    void read(const QString &text, int, QList<Region> *regions, QList<Resume> *resumes) const override
+    bool read(const QString &text, int, QList<Region> *regions, QList<Resume> *resumes) const override
     {
         characters += text.size();
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -426,6 +426,7 @@ public:
                 resumes->append({ i + 1, 0 });
             }
         }
+        return true;
     }
     mutable qsizetype characters = 0;
 };
