@@ -72,6 +72,13 @@ TEST_F(X11EditorTest, ATabTypedInALiteralReachesTheServer)
         XServer::becomes([&] { return db.scalar(QStringLiteral("select NAME from ITEMS where ID = 3")).toString(); },
             QStringLiteral("a\tb")));
     EXPECT_EQ(db.scalar(QStringLiteral("select instr(NAME, char(9)) from ITEMS where ID = 3")).toInt(), 2);
+    // The row read back in the program, the TAB shown as the editor shows white space.
+    doc->editor()->setWhitespaceVisibility(QsciScintilla::WsVisible);
+    doc->editor()->setText(
+        typed + QStringLiteral("\nselect ID, NAME, instr(NAME, char(9)) as TAB_AT from ITEMS where ID = 3;"));
+    doc->editor()->setCaret(1, 0);
+    ASSERT_TRUE(XServer::pressKeys("F5"));
+    EXPECT_TRUE(XServer::becomes([&] { return children<DataWindow>().size(); }, qsizetype(1)));
     EXPECT_TRUE(XServer::shot("x11_editor_tab.png"));
 }
 
