@@ -77,7 +77,7 @@ call, 0.15 ms); the front end's rewording of its own statements' answers for no 
 dropped) and its rewriting of the driver's FETCH of the handed cursor (0.2 ms on a front end's
 first; sent as it is); for {call}, the look-up before it (0.2 ms of the server and a round trip)
 after loading the stand-in's C library into the job (0.9 ms; preloaded now). In the unit of work
-the call escape now goes at once as its CALL (dialect_resultsets.ResultSets.in_unit). What is left:
+the call escape now goes at once as its CALL (frontend.resultsets.ResultSets.in_unit). What is left:
 the CALL itself (0.5-0.7 ms: the routine compiled on its first call in a job, its cursor's query
 planned at its OPEN) and the driver's second request (its savepoint and FETCH). Under autocommit
 nothing changed: a server cursor cannot outlive the autocommitted CALL, and the front end reads the
@@ -102,7 +102,7 @@ from benchhost import DEVHOST, REPO, TICK, Odbc, connection_text, cpu_ticks, env
 
 # The client frames messages as the front end does.
 sys.path.insert(0, DEVHOST)
-from db2dialect import _message  # noqa: E402
+from frontend.messages import _message  # noqa: E402
 
 LIB = "BENCHRS"
 
@@ -197,7 +197,7 @@ def free_port():
 
 def start_front_end(folder, env):
     port = free_port()
-    proc = subprocess.Popen([sys.executable, "db2dialect.py", str(port), env["OMBRIX_HOST_PGPORT"], "--functions",
+    proc = subprocess.Popen([sys.executable, "frontend" if os.path.isdir(os.path.join(folder, "frontend")) else "db2dialect.py", str(port), env["OMBRIX_HOST_PGPORT"], "--functions",
                              os.path.join(env["DIR"], "functions")], cwd=folder, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     for _ in range(200):

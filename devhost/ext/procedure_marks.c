@@ -1,6 +1,6 @@
 /*
  * What the dialect front end asks of the catalog before it runs a CALL
- * (devhost/dialect_resultsets.py): whether the procedure called returns
+ * (devhost/frontend/resultsets.py): whether the procedure called returns
  * result sets, read from the system caches. A query of pg_proc that did the
  * same cost a job's first CALL some 2 ms of the server's planning, more than
  * the CALL itself.
@@ -140,7 +140,7 @@ Datum procedure_result_sets(PG_FUNCTION_ARGS)
 }
 
 /*
- * The bookkeeping of a procedure's result sets (devhost/dialect_resultsets.py
+ * The bookkeeping of a procedure's result sets (devhost/frontend/resultsets.py
  * names the settings): what an OPEN of a returned cursor notes, and what the
  * front end reads after the CALL. Each was a few set_config and
  * current_setting calls in SQL, whose planning on a job's first CALL (the

@@ -57,7 +57,7 @@ void _PG_init(void);
 
 /*
  * What the front end's procedures hand their caller: every setting named with
- * this prefix (dialect_resultsets.HANDED: the cursors a procedure returns,
+ * this prefix (frontend.resultsets.HANDED: the cursors a procedure returns,
  * the bookkeeping of them, its return status), so that a new one needs no
  * word here.
  */

@@ -583,24 +583,24 @@ TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
     python.start(QStringLiteral("python3"),
         { QStringLiteral("-c"),
             QStringLiteral(
-                "import db2dialect\n"
-                "one, two = db2dialect.Channel(), db2dialect.Channel()\n"
+                "import frontend.channel\n"
+                "one, two = frontend.channel.Channel(), frontend.channel.Channel()\n"
                 "print('same' if one.mark == two.mark else 'apart')\n"
                 "forms = ['SAVEPOINT omb_guard_{m}', 'RELEASE SAVEPOINT omb_guard_{m}', "
                 "'ROLLBACK TO SAVEPOINT omb_guard_{m}', 'SAVEPOINT omb_guard_{m};', 'BEGIN;SAVEPOINT "
                 "omb_guard_{m};SELECT 1', 'SAVEPOINT X;ROLLBACK TO omb_guard_{M}', 'SAVEPOINT \"omb_guard_{m}\"', "
                 "'DECLARE omb_unit_{M} CURSOR FOR SELECT 1', 'CLOSE omb_result_sets_{m}']\n"
                 "for f in forms:\n"
-                "    sent = db2dialect._rewrite_text(f.format(m=one.mark, M=one.mark.upper()), one)\n"
+                "    sent = frontend.channel._rewrite_text(f.format(m=one.mark, M=one.mark.upper()), one)\n"
                 "    print('refused' if 'SQL0104' in sent and 'omb_' not in sent.lower() else 'sent: ' + sent)\n"
-                "print('other' if 'SQL0104' not in db2dialect._rewrite_text('SAVEPOINT omb_guard_' + two.mark, one) "
+                "print('other' if 'SQL0104' not in frontend.channel._rewrite_text('SAVEPOINT omb_guard_' + two.mark, one) "
                 "else 'refused another')\n"
                 // Each statement of the front end's own that names the mark, as
                 // sent: the mark starts past what the server keeps of a
                 // statement for pg_stat_activity, the shortest statement too,
                 // which a second job could read while it runs.
-                "import dialect_units\n"
-                "g = dialect_units._Guard(one.mark)\n"
+                "import frontend.units\n"
+                "g = frontend.units._Guard(one.mark)\n"
                 "for s in g.set + g.reset + g.release + g.undo:\n"
                 "    at = s.find(one.mark.encode())\n"
                 "    print('unseen' if at >= %1 - 1 else 'seen at %d: %s' % (at, s.strip().decode()))\n")

@@ -1,14 +1,14 @@
 """SQL routines and triggers in the host's form, made PostgreSQL's."""
 import re
 
-from dialect_text import (_NAME, _PLACEHOLDER, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment,
+from rewrite.text import (_NAME, _PLACEHOLDER, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment,
                           _restore, _split_top, _sql_array, bare_names, restore_written)
-from dialect_resultsets import procedure_mark
-from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens, with_recursive
-from dialect_sqlpl_read import STATEMENT_CLOCK_CALL
-from dialect_sqlpl_words import BODY_WORDS
-from dialect_types import pg_types as _pg_types
-from dialect_variables import variable_reads, variables_named
+from frontend.resultsets import procedure_mark
+from rewrite.sqlpl.translate import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens, with_recursive
+from rewrite.sqlpl.read import STATEMENT_CLOCK_CALL
+from rewrite.sqlpl.words import BODY_WORDS
+from values.types import pg_types as _pg_types
+from rewrite.variables import variable_reads, variables_named
 
 # A routine's name and library, each a name or a delimited name (hidden as
 # \x00n\x00 while the statement is read); the name ends where its
@@ -355,7 +355,7 @@ _UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
 
 
 _OUT_PARM = re.compile(r"\s*(?:OUT|INOUT)\s+(%s)\s+" % _NAME, re.I)
-# TIME as the rewriting leaves it (dialect_rewrite: pg_catalog.time(0)).
+# TIME as the rewriting leaves it (rewrite.rewriter: pg_catalog.time(0)).
 _TIME_TYPE = re.compile(r"\s*(?:pg_catalog\s*\.\s*)?TIME(?:\s*\(\s*0\s*\))?\s*", re.I)
 
 

@@ -1,20 +1,20 @@
 """The client's requests of one connection as the front end sends them on:
 the job set up before its first statement, and in an open unit of work the
-front end's guard savepoint around each request (dialect_own), so that a
+front end's guard savepoint around each request (frontend.own), so that a
 failed statement undoes only itself, for every client."""
 import re
 import struct
 
-from dialect_own import hidden, own_name, statement_kind
-from dialect_resultsets import called_procedure
-from dialect_text import _SAVEPOINTS
+from frontend.own import hidden, own_name, statement_kind
+from frontend.resultsets import called_procedure
+from rewrite.text import _SAVEPOINTS
 
 
 def _message(kind, body):
     return kind + struct.pack("!I", len(body) + 4) + body
 
 
-# Units of work (dialect_own). In an open unit of work each request of the
+# Units of work (frontend.own). In an open unit of work each request of the
 # client runs behind the front end's guard savepoint; a request that fails is
 # rolled back to it and the client hears the failure, then a unit of work that
 # goes on (ReadyForQuery "T"). The guard stays after a request that succeeded
@@ -30,7 +30,7 @@ def _message(kind, body):
 # message of their own, ahead of the statement in the same write; the
 # driver's savepoint is then the statement's guard.
 class _Guard:
-    """The guard's statements of one connection (its mark, dialect_own)."""
+    """The guard's statements of one connection (its mark, frontend.own)."""
 
     def __init__(self, mark):
         name = own_name("guard", mark).encode()
@@ -59,7 +59,7 @@ _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
 _BEGINS = re.compile(r"\bBEGIN\b", re.I)
 _DRIVER_SAVEPOINT_NAME = re.compile(r"\bSAVEPOINT\s+(_EXEC_SVP_[\w$]*)\s*;?\s*$", re.I)
-# The other cursors of a CALL whose first the driver closes (dialect_cursors):
+# The other cursors of a CALL whose first the driver closes (frontend.cursors):
 # those still open.
 _CLOSE_CURSORS = b"SELECT qsys.sqlpl_close(ARRAY[%s]::pg_catalog.text[])"
 
@@ -135,7 +135,7 @@ def _parsed_text(body):
 
 
 def _parsed_kind(body):
-    """The kind (dialect_own.statement_kind) of the text of a Parse message."""
+    """The kind (frontend.own.statement_kind) of the text of a Parse message."""
     return statement_kind(_parsed_text(body))
 
 
@@ -155,7 +155,7 @@ def _ready(status):
 
 
 class _EndKept:
-    """The client's socket as dialect_resultsets answers it: everything goes
+    """The client's socket as frontend.resultsets answers it: everything goes
     on but the ReadyForQuery that ends the answer, which the front end sends."""
 
     def __init__(self, client):
@@ -342,7 +342,7 @@ class Requests:
 
     def _now(self, end, fixed, fix, kept_guard):
         """The same as _then, from the thread that reads the client (after a
-        CALL that dialect_resultsets answered)."""
+        CALL that frontend.resultsets answered)."""
         if fix:
             out = bytearray()
             entry = self._hidden(fix, out)
@@ -363,7 +363,7 @@ class Requests:
 
     def _results(self, body, out):
         """A CALL of a procedure that returns result sets, answered by
-        dialect_resultsets (True), and its end; (False, None) for any other."""
+        frontend.resultsets (True), and its end; (False, None) for any other."""
         kept = _EndKept(self.client)
         if out:
             self._write(out)
@@ -374,7 +374,7 @@ class Requests:
 
     def _autocommit_end(self, end):
         """The end of a request under autocommit that the front end ran in a
-        transaction of its own (dialect_resultsets): one left open, by a
+        transaction of its own (frontend.resultsets): one left open, by a
         failure of the front end's own statements, is rolled back."""
         left = end is not None and end[5:6] != b"I"
         self._now(end, _ready(b"I"), (b"ROLLBACK",) if left else None, False)
@@ -434,7 +434,7 @@ class Requests:
         first = cursor is not None and cursor[0] == "first"
         if first and handed.undo == "guard" and self.guard and not prefix and guarded:
             # The first block of a CALL's cursor: the guard stays before the
-            # CALL, whose work a failure undoes (dialect_cursors).
+            # CALL, whose work a failure undoes (frontend.cursors).
             self._held(out + _message(b"Q", rest.encode("utf-8", "surrogateescape") + b"\x00"),
                        self._follow_guard(kind, _STANDING))
             return
@@ -540,7 +540,7 @@ class Requests:
                 self._write(ahead + kind + struct.pack("!I", len(body) + 4) + body)
             return
         (guard, status, statement), self.batch = self.batch or (None, channel.status, "plain"), None
-        if ahead is None:   # a CALL answered by dialect_resultsets
+        if ahead is None:   # a CALL answered by frontend.resultsets
             if guard is not None:
                 self._now(kept.end, *self._after(kept.end, statement, guard), True)
             elif status == b"I":

@@ -26,7 +26,7 @@ returns them:
   refcursors: a client that reads refcursors itself (REFCURSORS: psqlODBC
              with FetchRefcursors=1, the data source devhost/start writes)
              gets, in its unit of work, a row of the cursors' names instead,
-             and FETCHes them a block at a time (dialect_cursors.HandedCursors
+             and FETCHes them a block at a time (frontend.cursors.HandedCursors
              follows them to their close).
   markers:   a CALL with parameter markers comes through the extended
              protocol, of which the driver (libpq) reads a single result, and
@@ -43,11 +43,11 @@ import re
 import struct
 import threading
 
-from dialect_cursors import HandedCursors, chosen_cursors, limit_of, lists_query
-from dialect_names import column_named, select_list_naming
-from dialect_own import own_name
-from dialect_sqlpl_read import SqlPlError
-from dialect_text import _SAVEPOINTS, other_case, scan, tokens
+from frontend.cursors import HandedCursors, chosen_cursors, limit_of, lists_query
+from frontend.names import column_named, select_list_naming
+from frontend.own import own_name
+from rewrite.sqlpl.read import SqlPlError
+from rewrite.text import _SAVEPOINTS, other_case, scan, tokens
 
 MARK = "omb.result_sets"
 # The settings a procedure hands back to its caller: devhost/ext/
@@ -294,7 +294,7 @@ def _lookup(name, bare=False):
 _MOVES_NAMES = re.compile(rb"\b(?:SET|CREATE|DROP|ALTER|RENAME|ROLLBACK|ABORT|DISCARD|RESET|QCMDEXC)\b", re.I)
 
 
-# The lists read after a CALL (dialect_cursors).
+# The lists read after a CALL (frontend.cursors).
 _LISTS = lists_query(OPENED, TO_CLIENT, PASSED, LIMIT, REFCURSORS)
 
 
@@ -398,7 +398,7 @@ class _Rows:
 def _host_names(raw, answer, naming):
     """A RowDescription body (as the server sent it, and as the front end
     names it by its words) with each column named as the host names it by
-    the query's select list (dialect_names), by the words where that cannot
+    the query's select list (frontend.names), by the words where that cannot
     tell."""
     try:
         (count,) = struct.unpack("!h", raw[:2])
@@ -530,7 +530,7 @@ class ResultSets:
         self.bare = set()
         # The last look-up's answer: the client reads refcursors itself.
         self.refcursors = False
-        # The cursors handed to such a client (dialect_cursors).
+        # The cursors handed to such a client (frontend.cursors).
         self.handed = HandedCursors()
         self.batch = None
 

@@ -1,7 +1,7 @@
 """SQL PL's control statements as PL/pgSQL: IF, CASE, WHILE, LOOP, REPEAT,
-FOR, LEAVE and ITERATE (a part of the translator in dialect_sqlpl)."""
-from dialect_sqlpl_read import CLOCK, CLOCK_READING
-from dialect_text import indexed, outside, tokens
+FOR, LEAVE and ITERATE (a part of the translator in rewrite.sqlpl.translate)."""
+from rewrite.sqlpl.read import CLOCK, CLOCK_READING
+from rewrite.text import indexed, outside, tokens
 
 # Where CONTINUE handlers reach a condition of IF, CASE, WHILE or REPEAT:
 # its value, or NULL where evaluating it failed and a handler ran (then the

@@ -39,21 +39,21 @@ BEGIN, THEN, ELSE, DO or another statement's keyword, in any nesting.
   CALL, RETURN, OPEN, FETCH, CLOSE and SQL statements    as they are
 Any other statement is refused (SqlPlError) with a reason naming it: a
 routine either runs as the host runs it or is not created at all. The words
-that start a statement are listed once, in dialect_sqlpl_words.
+that start a statement are listed once, in rewrite.sqlpl.words.
 
-The translator is one class made of its parts: dialect_sqlpl_read (reading
-tokens), dialect_sqlpl_control (IF, CASE, loops), dialect_sqlpl_blocks
-(BEGIN ... END and its declarations) and dialect_sqlpl_statements (the
+The translator is one class made of its parts: rewrite.sqlpl.read (reading
+tokens), rewrite.sqlpl.control (IF, CASE, loops), rewrite.sqlpl.blocks
+(BEGIN ... END and its declarations) and rewrite.sqlpl.statements (the
 other statements).
 """
 import re
 
-from dialect_sqlpl_blocks import Blocks
-from dialect_sqlpl_control import TEST, Control
-from dialect_sqlpl_read import CLOCK, CLOCK_READING, Reader, SqlPlError, tokens
-from dialect_sqlpl_statements import IDENTITY_LEVEL, IDENTITY_RESULT, ONE_ROW, OPENED_CURSORS, RETURN_STATUS, Statements
-from dialect_sqlpl_words import LABELLED, SQL_STATEMENTS, STATEMENTS
-from dialect_text import scan
+from rewrite.sqlpl.blocks import Blocks
+from rewrite.sqlpl.control import TEST, Control
+from rewrite.sqlpl.read import CLOCK, CLOCK_READING, Reader, SqlPlError, tokens
+from rewrite.sqlpl.statements import IDENTITY_LEVEL, IDENTITY_RESULT, ONE_ROW, OPENED_CURSORS, RETURN_STATUS, Statements
+from rewrite.sqlpl.words import LABELLED, SQL_STATEMENTS, STATEMENTS
+from rewrite.text import scan
 
 __all__ = ["SqlPlError", "is_sql_pl", "pl_body", "pl_statements", "tokens", "with_recursive", "RETURN_STATUS"]
 
@@ -134,7 +134,7 @@ class _Translator(Reader, Control, Blocks, Statements):
                     if words[j] not in ("WITH", "RETURN", "TO", "CALLER", "CLIENT", "CURSOR", ",", "NONE"):
                         self.set_returned.add(words[j])
                     j += 1
-        # The cursors declared, and those WITH RETURN (dialect_resultsets).
+        # The cursors declared, and those WITH RETURN (frontend.resultsets).
         self.cursors = set()
         self.returned = set()
         self.to_client = set()
@@ -143,7 +143,7 @@ class _Translator(Reader, Control, Blocks, Statements):
         self.reads_status = any(w in ("RETURN_STATUS", "DB2_RETURN_STATUS") for w in words)
         # The qualifiers that name no library (labels, FOR loops' rows, a
         # trigger's rows, the routine itself): l.v with any other l is a
-        # global variable (dialect_variables), read and set as at top level.
+        # global variable (rewrite.variables), read and set as at top level.
         self.not_variables = not_variables(words, kind, qualifiers)
 
     def statements(self, stops):
@@ -184,7 +184,7 @@ class _Translator(Reader, Control, Blocks, Statements):
         method = STATEMENTS.get(first, (None, None))[0]
         text = getattr(self, method)() if method else self.plain()
         text += self.after(first)
-        # IF and CASE protect their conditions themselves (dialect_sqlpl_control).
+        # IF and CASE protect their conditions themselves (rewrite.sqlpl.control).
         return text if first in _UNPROTECTED else self.protect(text)
 
     def after(self, first):
@@ -262,7 +262,7 @@ def with_recursive(text):
     """A body's WITH as PostgreSQL's WITH RECURSIVE where a common table
     expression reads itself, as at top level (the host's WITH takes one as
     it is): its strings, names and comments kept apart while it is read."""
-    from dialect_statements import recursive_with  # which reads SQL PL bodies through this module
+    from rewrite.statements import recursive_with  # which reads SQL PL bodies through this module
     kept, code = [], []
     for kind, tok in tokens(text):
         if kind in ("str", "qident", "comment", "dollar", "hidden"):

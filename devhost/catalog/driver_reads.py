@@ -4,7 +4,7 @@ psqlodbc answers SQLTables, SQLColumns, SQLPrimaryKeys, SQLForeignKeys,
 SQLStatistics, SQLProcedures and SQLProcedureColumns, and describes a result's columns, by
 reading pg_catalog itself. A host's driver gives and finds every name as the
 host's catalog holds it: the ordinary ORDERS, the delimited "mixed" as mixed.
-The stand-in keeps names in the other case (dialect_text.other_case), so in
+The stand-in keeps names in the other case (rewrite.text.other_case), so in
 such a read each name the driver selects is given through qsys.host_name,
 and each name it restricts on is compared as the host's: an exact name by the
 server's form of the name given (the catalog's index still serves), a pattern
@@ -15,7 +15,7 @@ A read is the driver's when it is written as the driver writes it: "select"
 in lower case and a blank, over pg_catalog.pg_namespace."""
 import re
 
-from dialect_text import other_case
+from rewrite.text import other_case
 
 _COLUMN = r"(?:\w+\.)?(?P<bare>nspname|relname|attname|proname|conname%s)"
 # A name column as an item of the select list (alone, or before AS), not

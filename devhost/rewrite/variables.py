@@ -20,7 +20,7 @@ expression does (not after FROM, JOIN, INTO, UPDATE, TABLE, USING, AS, a cast's
 """
 import re
 
-from dialect_text import _NAME, _host_error_call, _restore, outside, scan, split_top
+from rewrite.text import _NAME, _host_error_call, _restore, outside, scan, split_top
 
 _PART = r"(?:%s|\x00\d+\x00)" % _NAME
 _OBJECT = r"(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)" % (_PART, _PART)
@@ -245,7 +245,7 @@ def _may_read_variable(code):
 def variable_reads(code, not_variables=None):
     """The statement with each qualified name that can only be a global
     variable read as one; None when it has none. One pass over the tokens
-    (dialect_text's scanner): the clause each parenthesis level is in tells
+    (rewrite.text's scanner): the clause each parenthesis level is in tells
     a FROM list's comma from a select list's. Given `not_variables` (the
     upper-case qualifiers that name something else in a routine: labels, rows,
     the routine itself), `code` is an expression or statement of a routine's

@@ -4,7 +4,7 @@ Every other list is made from it: the statements the translator takes as they
 are written, its handler of each other statement, the words that are never a
 label after END, the SQL statements a body of one statement may be (that
 body stays LANGUAGE sql), and the words an SQL routine's body starts with
-(dialect_routines). A word that is not here is refused when the routine is
+(rewrite.routines). A word that is not here is refused when the routine is
 created, with a reason that names it.
 """
 

@@ -24,7 +24,7 @@ which requests it guards).
 import re
 import secrets
 
-from dialect_text import _host_error_call, _protect
+from rewrite.text import _host_error_call, _protect
 
 def new_mark():
     """A connection's mark."""

@@ -11,7 +11,7 @@ the first SELECT at the statement's own level, after its common table
 expressions and the parentheses around it; a UNION's later branches name
 nothing.
 """
-from dialect_text import _LEX, _SAVEPOINTS
+from rewrite.text import _LEX, _SAVEPOINTS
 
 # Words that end a select list at its own level.
 _LIST_END = {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "FETCH", "LIMIT", "OFFSET", "UNION",
@@ -31,7 +31,7 @@ _LEADS_ON = {"CONCAT", "AND", "OR", "NOT", "IS", "LIKE", "IN", "BETWEEN", "ELSE"
 
 
 def _code(sql):
-    # dialect_text's lexer read here directly: this runs for every result
+    # rewrite.text's lexer read here directly: this runs for every result
     # the front end describes.
     return [("dollar" if m.lastgroup == "tag" else m.lastgroup, m.group(0)) for m in _LEX.finditer(sql)
             if m.lastgroup not in ("ws", "comment")]

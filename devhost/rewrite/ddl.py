@@ -1,7 +1,7 @@
 """Definitions and clauses of DB2 for i that PostgreSQL writes otherwise, and
 those this host does not keep, refused with the reason (SQL0104 naming a word
 the statement has). Each form takes a statement's text with its literals
-hidden (dialect_text) and gives the text to send, or None.
+hidden (rewrite.text) and gives the text to send, or None.
 
   DB2                                            sent to PostgreSQL
   c type [NOT NULL] WITH DEFAULT [v]             c type [NOT NULL] DEFAULT v, without v the
@@ -59,10 +59,10 @@ another library than its table's.
 """
 import re
 
-from dialect_text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
-from dialect_errors import _host_name
-from dialect_variables import _PART, _dotted, _refused, create_sequence, variable_reads
-from dialect_types import STATEMENT_CLOCK
+from rewrite.text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
+from frontend.errors import _host_name
+from rewrite.variables import _PART, _dotted, _refused, create_sequence, variable_reads
+from values.types import STATEMENT_CLOCK
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_PART, _PART)
 
@@ -351,7 +351,7 @@ def _table_rights(code):
 # the tail every path ends with: sql/13-casts.sql) as it was, so the libraries
 # a SET PATH named stay there. The server computes the path from the job's
 # own, in the statement itself, so that the front end holds it as any other
-# path a statement sets (dialect_units). In a routine it is a PERFORM.
+# path a statement sets (frontend.units). In a routine it is a PERFORM.
 SET_SCHEMA_HEAD = "SELECT pg_catalog.set_config('search_path', qsys.schema_path("
 
 

@@ -1,10 +1,10 @@
 """SQL PL's compound statements as PL/pgSQL blocks: BEGIN ... END, its
 declarations (variables, cursors, conditions, handlers) and the SQLCODE and
 SQLSTATE variables a routine declares (a part of the translator in
-dialect_sqlpl)."""
-from dialect_errors import ERRORS
-from dialect_sqlpl_read import CLOCK, HOST_STATES, SqlPlError
-from dialect_types import pg_types
+rewrite.sqlpl.translate)."""
+from frontend.errors import ERRORS
+from rewrite.sqlpl.read import CLOCK, HOST_STATES, SqlPlError
+from values.types import pg_types
 
 # The host's SQLCODE of each of PostgreSQL's SQLSTATEs the error table maps
 # (its first row of the state); a condition the routine raises itself
@@ -152,7 +152,7 @@ class Blocks:
         self.cursors.add(name.upper())
         while self.peek() in ("WITH", "WITHOUT", "HOLD", "RETURN", "TO", "CALLER", "CLIENT"):
             if self.peek() == "RETURN" and before != "WITHOUT":
-                # Returned to the client as a result set when left open (dialect_resultsets).
+                # Returned to the client as a result set when left open (frontend.resultsets).
                 self.returned.add(name.upper())
             if self.peek() == "CLIENT" and before == "TO":
                 self.to_client.add(name.upper())

@@ -1,11 +1,11 @@
 """Reading an SQL routine body token by token, for the SQL PL translator
-(dialect_sqlpl): blanks and comments kept with the token they come before,
+(rewrite.sqlpl.translate): blanks and comments kept with the token they come before,
 expressions read up to a word outside parentheses and CASE expressions."""
-from dialect_errors import ERRORS
-from dialect_sqlpl_words import STATEMENT_WORDS
-from dialect_text import indexed, outside, scan, tokens
-from dialect_types import STATEMENT_CLOCK
-from dialect_variables import variable_reads
+from frontend.errors import ERRORS
+from rewrite.sqlpl.words import STATEMENT_WORDS
+from rewrite.text import indexed, outside, scan, tokens
+from values.types import STATEMENT_CLOCK
+from rewrite.variables import variable_reads
 
 # Statements whose qualified names are objects, never a global variable's value.
 _OBJECT_STATEMENTS = {"CREATE", "DROP", "ALTER", "COMMENT", "GRANT", "REVOKE", "TRUNCATE", "LOCK", "REFRESH",
@@ -145,7 +145,7 @@ class Reader:
         return after is not None and (after == "VALUE" or after.startswith("'"))
 
     def variable_reads(self, text):
-        """The text with its global variables (l.v) read as dialect_variables reads them."""
+        """The text with its global variables (l.v) read as rewrite.variables reads them."""
         first = next((tok.upper() for _, kind, tok in scan(text) if kind not in ("ws", "comment")), None)
         if first in _OBJECT_STATEMENTS or not hasattr(self, "not_variables"):
             return text

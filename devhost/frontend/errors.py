@@ -1,7 +1,7 @@
 """Errors of PostgreSQL's as DB2 for i words them."""
 import re
 
-from dialect_text import _protect, _restore
+from rewrite.text import _protect, _restore
 
 
 # PostgreSQL's object kinds as the host's object types, for SQL0551.
@@ -255,7 +255,7 @@ ERRORS = [
     ("3F000", r'schema "(?P<name>[^"]+)" does not exist$', "42704", "SQL0204 {name} in QSYS type *LIB not found.",
      -204),
     # A global variable that does not exist, read or set (the front end calls
-    # L.V(global_variable => ...), see dialect_variables).
+    # L.V(global_variable => ...), see rewrite.variables).
     ("42883", r'function (?:[^".(]+\.)?(?P<name>[^.(]+)\(global_variable => unknown(?:, value => \w+)?\) does not exist$',
      "42703", "SQL0206 Column or global variable {name} not found.", -206),
     # SET V = e of a variable named without its library: this host reads and
@@ -274,7 +274,7 @@ ERRORS = [
      "42704", _missing_function, -204),
     # A procedure named where a function is wanted (in a query; the call
     # escape the ODBC driver sends as SELECT * FROM l.p(...) is run as the
-    # CALL it is, dialect_resultsets), or CALL of a function: no routine of
+    # CALL it is, frontend.resultsets), or CALL of a function: no routine of
     # that kind by that name.
     ("42809", r'(?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) is a procedure$', "42704",
      "SQL0204 {name} in {lib} type *N not found. {name} is a procedure, which this host runs by CALL only, "

@@ -1,7 +1,7 @@
 """Whole statements of DB2 for i that PostgreSQL writes otherwise, and those
 this host does not keep, refused with the reason (SQL0104 naming a word the
 statement has). Each takes a statement's text with its literals hidden
-(dialect_text) and gives the text to send, or None when it is not its form.
+(rewrite.text) and gives the text to send, or None when it is not its form.
 
   DB2                                            sent to PostgreSQL
   RENAME [TABLE|INDEX] l.t TO n                  ALTER TABLE|INDEX l.t RENAME TO n
@@ -32,17 +32,17 @@ TRIGGERS, system-period temporal tables (ROW BEGIN/END and TRANSACTION START
 ID columns, PERIOD SYSTEM_TIME, ADD VERSIONING, FOR SYSTEM_TIME), SET
 ENCRYPTION PASSWORD, a compound statement other than BEGIN ATOMIC sent as a
 statement, RENAME into another library, OLD TABLE of an UPDATE, a MERGE's
-rows, INCLUDE columns. Sequences and global variables: dialect_variables;
-definitions and clauses: dialect_ddl.
+rows, INCLUDE columns. Sequences and global variables: rewrite.variables;
+definitions and clauses: rewrite.ddl.
 """
 import re
 
-from dialect_text import _NAME, _close_paren, _dollar, _restore
-from dialect_ddl import ddl_forms
-from dialect_routines import _not_taken
-from dialect_sqlpl import pl_body
-from dialect_sqlpl_read import SqlPlError
-from dialect_variables import _PART, _dotted, _folded, _literal, _refused, variable_forms, variable_reads
+from rewrite.text import _NAME, _close_paren, _dollar, _restore
+from rewrite.ddl import ddl_forms
+from rewrite.routines import _not_taken
+from rewrite.sqlpl.translate import pl_body
+from rewrite.sqlpl.read import SqlPlError
+from rewrite.variables import _PART, _dotted, _folded, _literal, _refused, variable_forms, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
 # Words that end a table reference: after them no correlation name follows.
@@ -395,7 +395,7 @@ _CURRENT_TIMEZONE = re.compile(r"(?<![\w#$@.\x00])CURRENT(?:\s+TIME\s*ZONE|\s+TI
 # USER, SESSION_USER and SYSTEM_USER where a value stands: the job's user
 # profile, upper case (PostgreSQL's USER is the current role, and its 15 has no
 # SYSTEM_USER). Not a name (after ".", AS, before "." or "("), nor the word SET
-# SCHEMA and SET PATH take as a library (see _SCHEMA_USER in dialect_ddl).
+# SCHEMA and SET PATH take as a library (see _SCHEMA_USER in rewrite.ddl).
 _USER = re.compile(r"(?<![\w#$@.\x00\"*])(?<!search_path = )(?<!AS )(?:USER|SESSION_USER|SYSTEM_USER)"
                    r"(?![\w#$@\"])(?!\s*[.(])", re.I)
 # USER as a keyword: MAINTAINED BY USER, GRANT ... TO USER.
@@ -417,11 +417,11 @@ def user_registers(code):
                      else "pg_catalog.upper(session_user::pg_catalog.text)", code)
 
 
-# A query or data change, which dialect_ddl's forms (definitions, SET, GRANT,
+# A query or data change, which rewrite.ddl's forms (definitions, SET, GRANT,
 # COMMENT, LOCK, MERGE, COMMIT ... each read from the statement's first word)
 # leave alone unless it has one of the words its clauses and refusals look for
 # anywhere: the test that spares such a statement those forms' passes. A form
-# of dialect_ddl that reads a query or data change needs its word here.
+# of rewrite.ddl that reads a query or data change needs its word here.
 _QUERY_START = re.compile(r"\s*(?:SELECT|INSERT|UPDATE|DELETE|VALUES|WITH|CALL|\(|DECLARE\s+(?!GLOBAL\b))", re.I)
 _DDL_WORDS = re.compile(r"GENERATED|IMPLICITLY|EXCEPTION|JSON_TABLE|ONLY|COMMITTED|OUTCOME|SKIP"
                         r"|WITH\s+(?:NC|NONE|UR|CHG|CS|RS|ALL|RR|DEFAULT)\b", re.I)

@@ -1,16 +1,16 @@
 """Statement rewriting: the DB2 for i forms PostgreSQL's grammar cannot take."""
 import re
 
-from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
+from rewrite.text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
                           other_case, restore_written, scan)
-from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
-from dialect_catalog import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
-from dialect_cursors import for_update
-from dialect_expr import JsonRefusal, expressions, json_refusal
-from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
-from dialect_types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
-from dialect_variables import sequence_values
-from dialect_ddl import SET_SCHEMA_HEAD, set_schema, storage_clauses
+from rewrite.routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
+from catalog.driver_reads import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
+from frontend.cursors import for_update
+from values.expressions import JsonRefusal, expressions, json_refusal
+from rewrite.statements import current_timezone, statement_forms, table_functions, user_registers
+from values.types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
+from rewrite.variables import sequence_values
+from rewrite.ddl import SET_SCHEMA_HEAD, set_schema, storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
               "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
@@ -20,7 +20,7 @@ _RESERVED_ALIASES = "UNIQUE|PRIMARY|CHECK|USER|ORDER|GROUP|TABLE|COLUMN|DEFAULT|
 
 
 # The schema list psqlodbc reads for SQLTables(SQL_ALL_SCHEMAS): the libraries
-# as the host names them (DEMOLIB, QSYS2; dialect_catalog names every other
+# as the host names them (DEMOLIB, QSYS2; catalog.driver_reads names every other
 # catalog read so). PostgreSQL's own pg_* schemas (the temporary ones of other
 # sessions among them) are no libraries and stay out.
 _SCHEMA_LIST = re.compile(
@@ -38,7 +38,7 @@ def _upper_library_list(code):
 
 # CURRENT SCHEMA as a value: the library as the host names it, an ordinary
 # name in upper case (OMBRIX), a delimited one as written; not the register
-# SET SCHEMA sets (dialect_ddl reads that statement).
+# SET SCHEMA sets (rewrite.ddl reads that statement).
 _CURRENT_SCHEMA = re.compile(r"(?<![\w#$@.\x00])CURRENT(?:\s+|_)SCHEMA(?![\w#$@\"(])", re.I)
 _SET_BEFORE = re.compile(r"(?<![\w#$@])SET\s+$", re.I)
 
@@ -141,7 +141,7 @@ def no_answer(statement):
     so that it answers no column, any other as it is."""
     body = statement.rstrip()
     if _NO_ANSWER_CALLS.match(body):
-        # The whole text is the CREATE's (dialect_routines).
+        # The whole text is the CREATE's (rewrite.routines).
         body = body[:-1].rstrip() if body.endswith(";") else body
     elif body.startswith(_NO_ANSWER_HEADS):
         for pos, kind, tok in scan(body):
@@ -167,7 +167,7 @@ _QTEMP_NAME = re.compile(r"(?<![\w#$@.\x00])(?:QTEMP|SESSION)\s*\.\s*(?=[A-Za-z_
 _RESERVED_ALIAS = re.compile(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES, re.I)
 # CURRENT DATE / TIME / TIMESTAMP (and NOW()) read the clock once per
 # statement on the host, all references in one statement alike
-# (dialect_types.STATEMENT_CLOCK).
+# (values.types.STATEMENT_CLOCK).
 _CURRENT_DATETIME = re.compile(r"(?<![\w#$@.\x00])(?:CURRENT(?:\s+|_)(DATE|TIME|TIMESTAMP)(?![\w#$@]|\s*\()"
                                r"|NOW\s*\(\s*\))", re.I)
 
@@ -296,13 +296,13 @@ def _rewrite(sql):
     if "DATE" in up or "XML" in up or "TIME" in up:
         code = _built_in_types(code)
     if "SCHEMA" in up:
-        # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
+        # SET SCHEMA L, "Mixed" (a delimited name: a string is rewrite.ddl's).
         code = _SET_SCHEMA.sub(lambda m: _set_schema(m, kept), code)
         code = _CURRENT_SCHEMA.sub(_current_schema, code)
     if "USER" in up:
         code = _CURRENT_USER.sub("CURRENT_USER", code)
         code = user_registers(code)
-    # CURRENT PATH as a value (SET PATH names it too, see dialect_statements).
+    # CURRENT PATH as a value (SET PATH names it too, see rewrite.statements).
     if "PATH" in up and not _SETS_PATH.match(code[_SAVEPOINTS.match(code).end():]):
         code = _CURRENT_PATH.sub("sysibm.db2_current_path()", code)
     # FOR UPDATE OF names columns on the host, tables to PostgreSQL.

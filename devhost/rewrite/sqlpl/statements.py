@@ -1,14 +1,14 @@
 """SQL PL's simple statements as PL/pgSQL: SET, VALUES INTO, SELECT INTO,
 SIGNAL, RESIGNAL, GET DIAGNOSTICS, EXECUTE, PREPARE, OPEN, RETURN, PIPE,
-CALL, COMMIT and ROLLBACK (a part of the translator in dialect_sqlpl)."""
+CALL, COMMIT and ROLLBACK (a part of the translator in rewrite.sqlpl.translate)."""
 import re
 
-from dialect_sqlpl_blocks import _prepared
-from dialect_ddl import SET_SCHEMA_HEAD
-from dialect_resultsets import HANDED, nested_call, record_open, set_result_sets
-from dialect_sqlpl_read import CLOCK, SqlPlError, host_state
-from dialect_text import close_paren, split_top, tokens
-from dialect_variables import assign_variable, is_variable_target
+from rewrite.sqlpl.blocks import _prepared
+from rewrite.ddl import SET_SCHEMA_HEAD
+from frontend.resultsets import HANDED, nested_call, record_open, set_result_sets
+from rewrite.sqlpl.read import CLOCK, SqlPlError, host_state
+from rewrite.text import close_paren, split_top, tokens
+from rewrite.variables import assign_variable, is_variable_target
 
 # SET of a special register PL/pgSQL runs (SET TRANSACTION ISOLATION LEVEL
 # reaches here as SET SESSION CHARACTERISTICS; SET SCHEMA as a SELECT, below).
@@ -23,7 +23,7 @@ _SET_REFUSED = {
 _CONDITION_ITEMS = {"MESSAGE_TEXT", "RETURNED_SQLSTATE", "CONSTRAINT_NAME", "COLUMN_NAME", "TABLE_NAME",
                     "SCHEMA_NAME"}
 # A procedure's return status, kept for its caller's GET DIAGNOSTICS: a
-# setting it hands back (dialect_resultsets.HANDED).
+# setting it hands back (frontend.resultsets.HANDED).
 RETURN_STATUS = HANDED + "return_status"
 # The portals of the cursors a routine opened and does not return, closed when
 # it returns as the host closes them (a name no DB2 variable can have).

@@ -2,7 +2,7 @@
 cursors of a CALL that the client reads itself."""
 import re
 
-from dialect_text import other_case
+from rewrite.text import other_case
 
 # FOR UPDATE OF column, ...: the host names the columns the cursor updates,
 # PostgreSQL the tables whose rows it locks. The rows read are locked for
@@ -19,7 +19,7 @@ def for_update(code):
 
 
 # The cursors of a CALL that the client reads itself (psqlODBC with
-# FetchRefcursors, dialect_resultsets.REFCURSORS): the CALL is answered with a
+# FetchRefcursors, frontend.resultsets.REFCURSORS): the CALL is answered with a
 # row of their names and the driver FETCHes each a block at a time in the
 # client's unit of work, the first block of each while it executes the CALL.
 # What the front end does about them, as the host treats a procedure's result
@@ -125,7 +125,7 @@ class HandedCursors:
         return None
 
 
-# What a CALL's procedure left of its result sets (dialect_resultsets): the
+# What a CALL's procedure left of its result sets (frontend.resultsets): the
 # transaction's lists and the open cursors they name, read in one call that
 # empties the lists (devhost/ext/procedure_marks.c: a query that read them with
 # pg_cursor() and set_config cost a job's first CALL its planning), and chosen
