@@ -57,6 +57,8 @@ int main(int argc, char **argv)
     editor.resize(900, 700);
     editor.show();
     editor.setLanguage(QStringLiteral("SQL2"));
+    // Painted from now on as a shown window is.
+    QApplication::processEvents();
     const auto reading = std::make_shared<ScriptReading>(SqlDialect::PostgreSQL, StringEscapes());
     bool ok = true;
     for (const int statements : { 10000, 100000 }) {
@@ -71,18 +73,22 @@ int main(int argc, char **argv)
                 w.start();
                 editor.setText(text);
                 editor.setCaret(middle, 0);
-                editor.repaint();
+                editor.viewport()->repaint();
                 times[withReader][0].wall.push_back(w.seconds());
                 times[withReader][0].cpu.push_back(w.cpuSeconds());
                 w.start();
                 editor.SendScintilla(QsciScintilla::SCI_ADDTEXT, 1UL, "'");
-                editor.repaint();
+                editor.viewport()->repaint();
                 times[withReader][1].wall.push_back(w.seconds());
                 times[withReader][1].cpu.push_back(w.cpuSeconds());
                 // The quote typed opens a literal: both ways colour it so.
                 const int style = int(editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT,
                     static_cast<unsigned long>(editor.positionFromLineColumn(middle, 0))));
-                ok = ok && style == CodeEditorLexer::String;
+                if (style != CodeEditorLexer::String) {
+                    std::fprintf(stderr, "%s, %d statements: the quote typed is coloured %d\n",
+                        withReader ? "read by the splitter" : "by the language's delimiters", statements, style);
+                    ok = false;
+                }
             }
         }
         std::printf("%.2f MB, %d statements, %d rounds, median (min-max), load %s:\n", double(text.size()) / 1e6,

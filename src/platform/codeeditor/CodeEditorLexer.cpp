@@ -453,7 +453,7 @@ void CodeEditorLexer::readUpTo(int position)
     // reader says it cannot tell).
     forgetFrom(m_readTo);
     const ByteResume resume = m_resumes.back();
-    constexpr int Step = 64 * 1024;
+    constexpr int Step = 16 * 1024;
     QByteArray bytes;
     QList<CodeTextReader::Region> regions;
     QList<CodeTextReader::Resume> resumes;
