@@ -337,7 +337,7 @@ bool SQLPrs1::QuoteAt(qsizetype i, bool inWord, QString *closing, bool *backslas
             // A prefix is a lone letter (U&: a lone U), not the end of a longer
             // word: E'...' takes backslash escapes, B'...', X'...' and U&'...'
             // never, any other '...' as the server's setting says.
-            const auto prefix = [this, i](qsizetype at, const char *letters) {
+            const auto prefix = [this](qsizetype at, const char *letters) {
                 if (at < 0 || !QLatin1StringView(letters).contains(m_text.at(at)))
                     return false;
                 return at == 0 || !pgIdentChar(m_text.at(at - 1));
