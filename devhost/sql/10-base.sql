@@ -731,7 +731,7 @@ CREATE EVENT TRIGGER guard_ddl ON ddl_command_end EXECUTE FUNCTION qsys.ddl_comm
 SELECT format('CREATE SCHEMA %I AUTHORIZATION %I', lower(r), r) FROM unnest(ARRAY[:'role', :'guest']) r \gexec
 
 -- Fails the statement with a message in the host's words, for statements the
--- dialect front end answers itself (see db2dialect.py).
+-- dialect front end answers itself (see devhost/frontend).
 CREATE FUNCTION qsys.host_error(p_state text, p_message text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN

@@ -1,5 +1,5 @@
 -- DB2 global variables (CREATE VARIABLE), as the front end sends them
--- (devhost/dialect_variables.py). A variable is a function in its library,
+-- (devhost/rewrite/variables.py). A variable is a function in its library,
 -- named as the variable and made with the creating user's rights, so only a
 -- user who may create in that library can make one there, and no one can put
 -- a variable where another user's name lookup finds it:
