@@ -43,69 +43,10 @@ CREATE FUNCTION qsys.db2_base(t oid) RETURNS oid
 CREATE FUNCTION sysibm.hex(x bytea) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT upper(encode(x, 'hex')) $$;
 
--- Values as the host computes them where PostgreSQL's own functions give
+-- Strings as the host computes them where PostgreSQL's own functions give
 -- another: C functions of the stand-in's (ext/db2_values.c), which
--- devhost/start compiles and names in ext_lib, because each runs once a value.
-
--- A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's) is
--- truncated to s digits, as the host fits it (1.239 is 1.23), where
--- PostgreSQL's fitting rounds (1.24): the cast of numeric to numeric, which
--- PostgreSQL takes for every such fitting, cuts the digits first. It is the
--- stand-in's own cluster, so every numeric(p, s) reads so.
-CREATE FUNCTION sysibm.db2_numeric_fit(x numeric, typmod integer) RETURNS numeric
-  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_numeric_fit';
-UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_numeric_fit(numeric, integer)'::pg_catalog.regprocedure
-WHERE castsource = 'numeric'::pg_catalog.regtype AND casttarget = 'numeric'::pg_catalog.regtype;
-
--- AVG of SMALLINT and INTEGER is an INTEGER on the host, of BIGINT a BIGINT,
--- the fraction lost (AVG of 1 and 2 is 1), where PostgreSQL's gives a
--- decimal: PostgreSQL's own sums and counts, with the host's last step. The
--- path names sysibm before pg_catalog, so AVG of these types is this one;
--- every other type's is PostgreSQL's.
-CREATE FUNCTION sysibm.db2_int_avg(s bigint[]) RETURNS integer
-  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_int_avg';
-CREATE FUNCTION sysibm.db2_bigint_avg_accum(s internal, x bigint) RETURNS internal
-  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg_accum';
-CREATE FUNCTION sysibm.db2_bigint_avg_remove(s internal, x bigint) RETURNS internal
-  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg_remove';
-CREATE FUNCTION sysibm.db2_bigint_avg(s internal) RETURNS bigint
-  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_bigint_avg';
--- SMALLINT's and INTEGER's keep PostgreSQL's own running sum and count, each
--- by its type's steps.
-DO $$
-DECLARE
-  a record;
-BEGIN
-  FOR a IN SELECT * FROM (VALUES ('smallint', 'int2'), ('integer', 'int4')) v(typ, steps) LOOP
-    EXECUTE pg_catalog.format(
-      'CREATE AGGREGATE sysibm.avg(%1$s) ('
-      'SFUNC = pg_catalog.%2$s_avg_accum, STYPE = bigint[], INITCOND = ''{0,0}'', FINALFUNC = sysibm.db2_int_avg, '
-      'COMBINEFUNC = pg_catalog.int4_avg_combine, MSFUNC = pg_catalog.%2$s_avg_accum, '
-      'MINVFUNC = pg_catalog.%2$s_avg_accum_inv, MSTYPE = bigint[], MINITCOND = ''{0,0}'', '
-      'MFINALFUNC = sysibm.db2_int_avg, PARALLEL = SAFE)', a.typ, a.steps);
-  END LOOP;
-END $$;
-CREATE FUNCTION sysibm.db2_decimal_avg_accum(s internal, x numeric) RETURNS internal
-  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_accum';
-CREATE FUNCTION sysibm.db2_decimal_avg_remove(s internal, x numeric) RETURNS internal
-  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg_remove';
-CREATE FUNCTION sysibm.db2_decimal_avg(s internal) RETURNS numeric
-  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_decimal_avg';
--- BIGINT's and DECIMAL's keep their state in ext/db2_values.c. AVG of
--- DECIMAL(p, s) is DECIMAL(31, 31 - p + s) on the host, the digits past that
--- scale cut off.
-DO $$
-DECLARE
-  a record;
-BEGIN
-  FOR a IN SELECT * FROM (VALUES ('bigint', 'bigint', 32), ('numeric', 'decimal', 64)) v(typ, steps, space) LOOP
-    EXECUTE pg_catalog.format(
-      'CREATE AGGREGATE sysibm.avg(%1$s) ('
-      'SFUNC = sysibm.db2_%2$s_avg_accum, STYPE = internal, SSPACE = %3$s, FINALFUNC = sysibm.db2_%2$s_avg, '
-      'MSFUNC = sysibm.db2_%2$s_avg_accum, MINVFUNC = sysibm.db2_%2$s_avg_remove, MSTYPE = internal, '
-      'MSSPACE = %3$s, MFINALFUNC = sysibm.db2_%2$s_avg, PARALLEL = SAFE)', a.typ, a.steps, a.space);
-  END LOOP;
-END $$;
+-- devhost/start compiles and names in ext_lib, because each runs once a value
+-- (the host's numbers: 12-numbers.sql).
 
 -- Character strings compare on the host as if the shorter were padded with
 -- blanks to the other's length: WHERE LASTNAME = 'HAAS  ' finds HAAS in a
