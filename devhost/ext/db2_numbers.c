@@ -27,6 +27,7 @@
 #include "nodes/primnodes.h"
 #include "utils/builtins.h"
 #include "utils/fmgroids.h"
+#include "utils/lsyscache.h"
 #include "utils/numeric.h"
 
 #include "db2_numbers.h"
@@ -44,6 +45,7 @@ PG_FUNCTION_INFO_V1(db2_float4_int8);
 PG_FUNCTION_INFO_V1(db2_int2_in);
 PG_FUNCTION_INFO_V1(db2_int4_in);
 PG_FUNCTION_INFO_V1(db2_int8_in);
+PG_FUNCTION_INFO_V1(db2_variable_value);
 PG_FUNCTION_INFO_V1(db2_digits);
 PG_FUNCTION_INFO_V1(db2_decimal_divide);
 
@@ -317,6 +319,12 @@ static bool fraction_text(const char *s)
     return *p == '\0' && (point || exponent);
 }
 
+/* Whether a number's text has an exponent: a floating-point constant's. */
+static bool has_exponent(const char *s)
+{
+    return strchr(s, 'e') != NULL || strchr(s, 'E') != NULL;
+}
+
 /* The number a string holds, as a decimal. */
 static Numeric text_decimal(const char *s)
 {
@@ -327,16 +335,25 @@ static Numeric text_decimal(const char *s)
 /*
  * A string given a SMALLINT, INTEGER or BIGINT (a statement's constant, a
  * parameter marker's value the client sends as text, a global variable's):
- * read as a number, its fraction cut ('2.9' is 2), where PostgreSQL's input
- * refuses a fraction.
+ * read as the number it writes, its fraction cut ('2.9' is 2), where
+ * PostgreSQL's input refuses a fraction. A number with an exponent is a
+ * floating-point one (IBM's CAST of a string to a number reads it as the
+ * constant it writes): '9.2233720368547758e+18' is 2**63, past a BIGINT.
  */
+static Datum number_text_as(const char *s, PGFunction from_decimal, PGFunction from_double)
+{
+    if (has_exponent(s))
+        return DirectFunctionCall1(from_double, DirectFunctionCall1(float8in, CStringGetDatum(s)));
+    return DirectFunctionCall1(from_decimal, whole_part(text_decimal(s)));
+}
+
 Datum db2_int2_in(PG_FUNCTION_ARGS)
 {
     const char *s = PG_GETARG_CSTRING(0);
 
     if (!fraction_text(s))
         return DirectFunctionCall1(int2in, CStringGetDatum(s));
-    return DirectFunctionCall1(numeric_int2, whole_part(text_decimal(s)));
+    return number_text_as(s, numeric_int2, db2_float8_int2);
 }
 
 Datum db2_int4_in(PG_FUNCTION_ARGS)
@@ -345,7 +362,7 @@ Datum db2_int4_in(PG_FUNCTION_ARGS)
 
     if (!fraction_text(s))
         return DirectFunctionCall1(int4in, CStringGetDatum(s));
-    return DirectFunctionCall1(numeric_int4, whole_part(text_decimal(s)));
+    return number_text_as(s, numeric_int4, db2_float8_int4);
 }
 
 Datum db2_int8_in(PG_FUNCTION_ARGS)
@@ -354,7 +371,41 @@ Datum db2_int8_in(PG_FUNCTION_ARGS)
 
     if (!fraction_text(s))
         return DirectFunctionCall1(int8in, CStringGetDatum(s));
-    return DirectFunctionCall1(numeric_int8, whole_part(text_decimal(s)));
+    return number_text_as(s, numeric_int8, db2_float8_int8);
+}
+
+/*
+ * The value a SET gives a global variable, as the text the variable's function
+ * reads into its type (sql/58-variables.sql): a REAL's or a DOUBLE's own value
+ * (PostgreSQL's text of one is the shortest that reads back as it: the REAL
+ * 2147483648 is '2.1474836e+09', a value an INTEGER holds; a whole double
+ * is written with all its digits), any other value's text, a string constant
+ * as it is.
+ */
+Datum db2_variable_value(PG_FUNCTION_ARGS)
+{
+    Oid type = get_fn_expr_argtype(fcinfo->flinfo, 0);
+    Oid output;
+    bool varlena;
+    float8 d;
+    char buf[64];
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    if (type == UNKNOWNOID)
+        PG_RETURN_TEXT_P(cstring_to_text(DatumGetCString(PG_GETARG_DATUM(0))));
+    if (type == FLOAT4OID || type == FLOAT8OID) {
+        d = type == FLOAT4OID ? (float8) PG_GETARG_FLOAT4(0) : PG_GETARG_FLOAT8(0);
+        if (!isnan(d) && !isinf(d) && d == trunc(d) && fabs(d) < 1e20) {
+            snprintf(buf, sizeof buf, "%.0f", d);
+            PG_RETURN_TEXT_P(cstring_to_text(buf));
+        }
+        return DirectFunctionCall1(textin, DirectFunctionCall1(float8out, Float8GetDatum(d)));
+    }
+    if (!OidIsValid(type))
+        elog(ERROR, "db2_variable_value: the argument's type is unknown");
+    getTypeOutputInfo(type, &output, &varlena);
+    PG_RETURN_TEXT_P(cstring_to_text(OidOutputFunctionCall(output, PG_GETARG_DATUM(0))));
 }
 
 /* The arguments of the call a function runs for, as the planner left them. */

@@ -428,6 +428,17 @@ static Node *case_expression(CaseExpr *c)
     return (Node *) c;
 }
 
+/* A decimal constant: DECIMAL(p, s) of its digits (1.239 is DECIMAL(4, 3)). */
+static Node *constant(Const *c)
+{
+    int p, s;
+
+    if (c->consttype == NUMERICOID && c->consttypmod < 0 && !c->constisnull && db2_decimal_type((Node *) c, &p, &s)
+        && p <= DB2_WIDE_PRECISION)
+        c->consttypmod = db2_decimal_typmod(p, s);
+    return (Node *) c;
+}
+
 /* The queries around the expression being typed, innermost first. */
 typedef struct
 {
@@ -475,6 +486,8 @@ static Node *typed_expression(Node *node, Around *around)
     }
     node = expression_tree_mutator(node, typed_expression, around);
     switch (nodeTag(node)) {
+    case T_Const:
+        return constant((Const *) node);
     case T_Var:
         return column((Var *) node, around);
     case T_OpExpr:

@@ -6,9 +6,9 @@ from rewrite.text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _p
 from rewrite.routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
 from catalog.driver_reads import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
 from frontend.cursors import for_update
-from values.expressions import JsonRefusal, expressions, json_refusal
+from values.expressions import JsonRefusal, call_constants, expressions, json_refusal
 from rewrite.statements import current_timezone, statement_forms, table_functions, user_registers
-from values.types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
+from values.types import STATEMENT_CLOCK, float_constants, hex_constants, pg_types, values_rows
 from rewrite.variables import SET_VARIABLES, sequence_values
 from rewrite.ddl import SET_SCHEMA_HEAD, set_schema, storage_clauses
 
@@ -276,7 +276,9 @@ def _rewrite(sql):
         # System naming LIB/FILE after the keywords that name a table or routine.
         code = _SYSTEM_NAMING.sub(r"\1\2\3.\4", code)
     if "CALL" in up:
-        code = _CALL_UNBRACKETED.sub(r"\1()\2", code, count=1)
+        code = call_constants(_CALL_UNBRACKETED.sub(r"\1()\2", code, count=1), kept)
+    if "E" in up:
+        code = float_constants(code)
     if "QTEMP" in up or "SESSION" in up:
         # A table or view made in QTEMP is the job's own: a temporary one, which no
         # other job (of the same user either) sees and which ends with the job.

@@ -10,7 +10,8 @@
   CREATE [OR REPLACE] VARIABLE l.v t [DEFAULT e] SELECT qsys.create_variable(...)
   DROP VARIABLE l.v                              SELECT qsys.drop_variable(...)
   SET l.v = e [, l.w = f], SET (l.v, l.w) = (e, f) | (subselect)
-                                                 SELECT l.v(global_variable => 'set', value => (e)::text), ...
+                                                 SELECT (l.v(global_variable => 'set', value =>
+                                                 sysibm.db2_variable_value(e))) IS NULL, ...
   l.v read in a query or DML statement           l.v(global_variable => 'get')
 A variable is a function of its library (devhost/sql/58-variables.sql); its
 value is the session's own. A qualified name l.v is read as a variable where
@@ -135,7 +136,7 @@ def assign_variable(target, value):
     target = _dotted(target)
     if re.fullmatch(r"\s*DEFAULT\s*", value, re.I):
         return "%s(global_variable => 'default')" % target
-    return "%s(global_variable => 'set', value => (%s)::pg_catalog.text)" % (target, value.strip())
+    return "%s(global_variable => 'set', value => sysibm.db2_variable_value(%s))" % (target, value.strip())
 
 
 def _assigned(target, value):

@@ -69,6 +69,33 @@ CREATE FUNCTION sysibm.db2_decimal_divide(a numeric, b numeric) RETURNS numeric
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_decimal_divide';
 CREATE OPERATOR sysibm./ (LEFTARG = numeric, RIGHTARG = numeric, FUNCTION = sysibm.db2_decimal_divide);
 
+-- The host's result types of arithmetic where PostgreSQL's type differs
+-- (IBM's "Arithmetic operators": "If both operands of an arithmetic operator
+-- are integers, the operation is performed in binary. The result is a large
+-- integer unless either operand is a big integer"; "If the data type of A is
+-- small integer, the data type of -A is large integer"): SMALLINT with
+-- SMALLINT is an INTEGER (PostgreSQL's a SMALLINT), by the operators of SYSIBM
+-- the path finds first, each an SQL function the planner inlines. (A REAL with
+-- an integer or a decimal stays PostgreSQL's REAL, where the host's is a
+-- DOUBLE: operators of REAL and those types would leave an integer divided by
+-- a decimal two operators to choose from.) A decimal's precision and scale:
+-- ext/db2_types.c.
+DO $$
+DECLARE
+  o record;
+BEGIN
+  FOR o IN SELECT * FROM (VALUES ('+', 'plus'), ('-', 'minus'), ('*', 'times'), ('/', 'over')) v(sym, name) LOOP
+    EXECUTE pg_catalog.format('CREATE FUNCTION sysibm.db2_smallint_%1$s(a smallint, b smallint) RETURNS integer
+                                 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT CAST(a AS integer) %2$s b $f$',
+                              o.name, o.sym);
+    EXECUTE pg_catalog.format('CREATE OPERATOR sysibm.%s (LEFTARG = smallint, RIGHTARG = smallint,
+                                 FUNCTION = sysibm.db2_smallint_%s)', o.sym, o.name);
+  END LOOP;
+END $$;
+CREATE FUNCTION sysibm.db2_smallint_negate(a smallint) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT - CAST(a AS integer) $$;
+CREATE OPERATOR sysibm.- (RIGHTARG = smallint, FUNCTION = sysibm.db2_smallint_negate);
+
 -- DIGITS: the absolute value as digits only, zero-filled to the precision of
 -- the type: CHAR(5), CHAR(10) and CHAR(19) of SMALLINT, INTEGER and BIGINT,
 -- CHAR(p) of a DECIMAL(p, s) (its declared precision: 49250.00 in a
@@ -96,6 +123,12 @@ CREATE AGGREGATE sysibm.count("any") (
   SFUNC = pg_catalog.int8inc_any, STYPE = bigint, INITCOND = '0', FINALFUNC = pg_catalog.int4,
   COMBINEFUNC = pg_catalog.int8pl, MSFUNC = pg_catalog.int8inc_any, MINVFUNC = pg_catalog.int8dec_any,
   MSTYPE = bigint, MINITCOND = '0', MFINALFUNC = pg_catalog.int4, PARALLEL = SAFE);
+-- SUM of REAL is a DOUBLE on the host (PostgreSQL's a REAL): each value added
+-- as a double.
+CREATE FUNCTION sysibm.db2_real_sum(s double precision, x real) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN s ELSE coalesce(s, 0) + x END $$;
+CREATE AGGREGATE sysibm.sum(real) (SFUNC = sysibm.db2_real_sum, STYPE = double precision,
+  COMBINEFUNC = pg_catalog.float8pl, PARALLEL = SAFE);
 CREATE FUNCTION sysibm.db2_int_sum(s bigint[]) RETURNS integer
   LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_int_sum';
 

@@ -707,3 +707,45 @@ def expressions(code, kept):
         code = json_arrayaggs(code, kept)
         code = json_values(code, kept)
     return json_objects(code, kept)
+
+
+# A CALL's constant arguments, given to the procedure as string constants:
+# the host finds a procedure by its name and number of arguments and assigns
+# each argument to its parameter (IBM's CALL), where PostgreSQL finds one by
+# the arguments' types (a decimal constant finds no INTEGER parameter, an
+# INTEGER one no SMALLINT). A string constant PostgreSQL reads as the
+# parameter's type, through the numeric assignment rule ('2.9' given an
+# INTEGER is 2: sql/12-numbers.sql). A floating-point constant is given as
+# the double it is (9223372036854775807.9E0 is 2**63, past a BIGINT; a whole
+# one's digits exact).
+_CALL_HEAD = re.compile(r"\s*CALL\s+(?:%s\s*\.\s*)?%s\s*\(" % (_NAME_RE, _NAME_RE), re.I)
+_NUMBER = re.compile(r"\s*[+-]?\s*(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*\Z")
+# A floating-point constant as the front end wrote it (values.types.float_constants).
+_DOUBLE = re.compile(r"(\s*[+-]?\s*)CAST\((\d[\d.]*[eE][+-]?\d+|\.\d+[eE][+-]?\d+) AS pg_catalog\.float8\)\s*\Z")
+
+
+def call_constants(code, kept=None):
+    """CALL l.p(2.9, -1E2, x) as CALL l.p('2.9', '-1E2', x): a text whose
+    literals are hidden in `kept`, or (None) one whose literals stand as
+    written (a routine's SQL PL)."""
+    m = _CALL_HEAD.match(code)
+    if not m:
+        return code
+    close = _close_paren(code, m.end() - 1)
+    if close < 0:
+        return code
+    args = split_top(code[m.end():close], ",")
+    for i, a in enumerate(args):
+        double = _DOUBLE.match(a)
+        if double:
+            a = double.group(1) + double.group(2)
+        if _NUMBER.match(a):
+            number = re.sub(r"\s+", "", a)
+            if "e" in number.lower():
+                double = float(number)
+                if double in (float("inf"), float("-inf")):
+                    continue
+                number = str(int(double)) if double == int(double) else repr(double)
+            text = _quoted(number)
+            args[i] = a[:len(a) - len(a.lstrip())] + (_hidden(text, kept) if kept is not None else text)
+    return code[:m.end()] + ",".join(args) + code[close:]

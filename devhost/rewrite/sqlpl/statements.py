@@ -10,6 +10,7 @@ from frontend.resultsets import HANDED, nested_call, record_open, set_result_set
 from rewrite.sqlpl.read import CLOCK, SqlPlError, host_state
 from rewrite.text import close_paren, outside, scan, split_top, tokens
 from rewrite.variables import assign_variable, is_variable_target
+from values.expressions import call_constants
 
 # SET of a special register PL/pgSQL runs (SET TRANSACTION ISOLATION LEVEL
 # reaches here as SET SESSION CHARACTERISTICS; SET SCHEMA as a SELECT, below).
@@ -417,7 +418,7 @@ class Statements:
             + " RETURN NEXT;"
 
     def call(self):
-        text = nested_call(self.plain(), self.declarations)
+        text = nested_call(call_constants(self.plain()), self.declarations)
         if self.reads_status:
             return " PERFORM set_config('%s', '0', false);" % RETURN_STATUS + text
         return text
