@@ -114,6 +114,20 @@ CASES = [
     ("AVG(X), a DECIMAL(11, 3) at the host's scale", "SELECT AVG(X) FROM {t}"),
     ("avg(x), PostgreSQL's, sent directly", "SELECT pg_catalog.avg(X) FROM {t}", True),
     ("MAX(CAST(X AS DECIMAL(9, 2)))", "SELECT MAX(CAST(X AS DECIMAL(9, 2))) FROM {t}"),
+    # The numeric assignment rule, the host's decimal types and the
+    # aggregates whose types are the host's (a decimal's digits to its
+    # precision, a fraction cut, the host's scale of a quotient).
+    ("MAX(DIGITS(X)), a DECIMAL(11, 3)", "SELECT MAX(DIGITS(X)) FROM {t}"),
+    ("MAX(ZONED(X, 9, 2))", "SELECT MAX(ZONED(X, 9, 2)) FROM {t}"),
+    ("MAX(INTEGER(X))", "SELECT MAX(INTEGER(X)) FROM {t}"),
+    ("MAX(CAST(X AS INTEGER))", "SELECT MAX(CAST(X AS INTEGER)) FROM {t}"),
+    ("MAX(X / 3), the host's quotient", "SELECT MAX(X / 3) FROM {t}"),
+    ("max(x / 3), PostgreSQL's, sent directly", "SELECT MAX(X OPERATOR(pg_catalog./) 3) FROM {t}", True),
+    ("MAX(X * 2 + ID)", "SELECT MAX(X * 2 + ID) FROM {t}"),
+    ("COUNT(*), an INTEGER", "SELECT COUNT(*) FROM {t}"),
+    # (the sum of every ID passes an INTEGER: the host's SUM fails, SQL0802)
+    ("SUM(ID), an INTEGER", "SELECT SUM(ID) FROM {t} WHERE ID < 60000"),
+    ("SUM(X)", "SELECT SUM(X) FROM {t}"),
     ("COUNT(*) WHERE NAME < CODE, padded", "SELECT COUNT(*) FROM {t} WHERE NAME < CODE"),
     ("count(*) where name < code, PostgreSQL's, sent directly",
      "SELECT COUNT(*) FROM {t} WHERE NAME OPERATOR(pg_catalog.<) CODE", True),

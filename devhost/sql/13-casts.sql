@@ -204,12 +204,15 @@ CREATE FUNCTION sysibm.varchar(x timetz) RETURNS text
 -- column: fraction digits past the scale are cut, not rounded, and a value with
 -- more integer digits than p - s fails (SQL0406). Without p: 5 for a SMALLINT,
 -- 11 an INTEGER, 19 a BIGINT, else 15; without s: 0.
--- The check is an expression the planner inlines, as SUBSTR's: a PL/pgSQL
--- body called for every row cost a third more. The failure is raised by a
--- helper called only where one is certain, given the call's arguments so that
--- the planner never folds it where x is a column; a NULL argument gives NULL,
--- as before any check. Neither it nor DECIMAL's forms over it are STRICT, which
--- would keep the planner from inlining them.
+-- It is the numeric assignment rule's own fitting (sysibm.db2_numeric_fit,
+-- 12-numbers.sql) to the type modifier of p and s, which the planner folds into
+-- a constant where they are constants: one C call a row, inlined as SUBSTR's
+-- (an expression of its own per row cost as much again). A p or s the host
+-- does not take fails (SQL0171) by a helper called only then, given the
+-- call's arguments so that the planner folds it only where they are
+-- constants; a NULL argument gives NULL, as before any check. Neither it nor
+-- DECIMAL's forms over it are STRICT, which would keep the planner from
+-- inlining them.
 CREATE FUNCTION sysibm.db2_decimal_error(x numeric, p integer, s integer) RETURNS numeric
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
@@ -224,8 +227,8 @@ BEGIN
 END $$;
 CREATE FUNCTION sysibm.db2_decimal(x numeric, p integer, s integer) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN p NOT BETWEEN 1 AND 63 OR s NOT BETWEEN 0 AND p OR abs(trunc(x)) >= 10::numeric ^ (p - s)
-                THEN sysibm.db2_decimal_error(x, p, s) ELSE trunc(x, s) END $$;
+    SELECT sysibm.db2_numeric_fit(x, CASE WHEN p BETWEEN 1 AND 63 AND s BETWEEN 0 AND p THEN p * 65536 + s + 4
+                                          ELSE CAST(sysibm.db2_decimal_error(0, p, s) AS integer) END) $$;
 CREATE FUNCTION sysibm.decimal(x smallint) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::numeric $$;
 CREATE FUNCTION sysibm.decimal(x integer) RETURNS numeric

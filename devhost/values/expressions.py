@@ -131,7 +131,7 @@ def _substr_of_literal(code, kept):
 # to a function. The tables the statement names that may hold the column (the
 # one its qualifier names, else each table named after FROM, JOIN or UPDATE)
 # and the column's name go to the call, where sysibm.db2_length_attribute reads
-# the length when the statement is planned (devhost/sql/13-casts.sql).
+# the length when the statement is planned (devhost/sql/13-strings.sql).
 _NAME_RE = r"(?:[A-Za-z_#$@][\w#$@]*(?![\w#$@])|\x00\d+\x00)"
 _SUBSTR_OF_COLUMN = re.compile(r"(?<![\w.$#@\"\x00])(SUBSTR|LEFT)\s*\(\s*(?:(%s)\s*\.\s*)?(%s)\s*(?=,)"
                                % (_NAME_RE, _NAME_RE), re.I)
@@ -305,7 +305,7 @@ def datetime_strings(code, kept):
 
 # The host's string forms of a timestamp, a date (EUR) and a time (ISO, EUR)
 # that PostgreSQL's input does not read, each with the type such a literal is
-# given (devhost/sql/13-casts.sql).
+# given (devhost/sql/13-strings.sql).
 _HOST_FORMS = [
     (re.compile(r"'\s*\d{4}-\d{1,2}-\d{1,2}-\d{1,2}\.\d{1,2}\.\d{1,2}(?:\.\d{1,12})?\s*'"), "sysibm.db2_timestamp_string"),
     (re.compile(r"'\s*\d{1,2}\.\d{1,2}\.\d{4}\s*'"), "sysibm.db2_date_string"),
@@ -321,7 +321,7 @@ _STRING_SCAN = re.compile(r"(?P<reader>%s)|(?P<paren>[()])|\x00(?P<n>\d+)\x00" %
 
 def timestamp_strings(code, kept):
     """A string in one of the host's date, time and timestamp forms that
-    PostgreSQL does not read as sysibm.db2_..._string (devhost/sql/13-casts.sql):
+    PostgreSQL does not read as sysibm.db2_..._string (devhost/sql/13-strings.sql):
     the string where a string is wanted, a date, time or timestamp where one
     is. Not an argument of a function that reads the host's forms itself (the
     casting functions, YEAR ...). One pass: a stack of the parentheses, each
@@ -503,7 +503,7 @@ def _operand_start(code, end, opens):
 def durations(code, kept):
     """A labeled duration after + or - (D + 1 DAY, TS - N HOURS, CURRENT DATE
     + (X) MONTHS) as sysibm.db2_duration(n, 'DAY'), which the host's
-    arithmetic takes (devhost/sql/13-casts.sql): a date stays a date, a time a
+    arithmetic takes (devhost/sql/13-dates.sql): a date stays a date, a time a
     time. One pass for the parentheses, each operand read backwards once."""
     units = list(_UNIT.finditer(code))
     if not units:
