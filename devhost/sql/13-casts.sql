@@ -277,40 +277,23 @@ BEGIN
   END LOOP;
 END $$;
 
--- INTEGER / INT, SMALLINT, BIGINT: the fraction cut; a string is read as a
--- number; a value out of the type's range fails (SQL0802).
-CREATE FUNCTION sysibm.integer(x bigint) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::integer $$;
-CREATE FUNCTION sysibm.integer(x numeric) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
-CREATE FUNCTION sysibm.integer(x double precision) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
-CREATE FUNCTION sysibm.integer(x text) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::integer $$;
-CREATE FUNCTION sysibm.int(x bigint) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::integer $$;
-CREATE FUNCTION sysibm.int(x numeric) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
-CREATE FUNCTION sysibm.int(x double precision) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
-CREATE FUNCTION sysibm.int(x text) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::integer $$;
-CREATE FUNCTION sysibm.smallint(x bigint) RETURNS smallint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::smallint $$;
-CREATE FUNCTION sysibm.smallint(x numeric) RETURNS smallint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::smallint $$;
-CREATE FUNCTION sysibm.smallint(x double precision) RETURNS smallint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::smallint $$;
-CREATE FUNCTION sysibm.smallint(x text) RETURNS smallint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::smallint $$;
-CREATE FUNCTION sysibm.bigint(x bigint) RETURNS bigint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::bigint $$;
-CREATE FUNCTION sysibm.bigint(x numeric) RETURNS bigint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::bigint $$;
-CREATE FUNCTION sysibm.bigint(x double precision) RETURNS bigint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::bigint $$;
-CREATE FUNCTION sysibm.bigint(x text) RETURNS bigint
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::bigint $$;
+-- INTEGER / INT, SMALLINT, BIGINT: the value as assigned to a column of the
+-- type, by the numeric assignment rule's casts (12-numbers.sql): the fraction
+-- cut; a string read as the number it writes; a value out of the type's range
+-- fails (SQL0802).
+DO $$
+DECLARE
+  f record;
+  a text;
+BEGIN
+  FOR f IN SELECT * FROM (VALUES ('integer', 'integer'), ('int', 'integer'), ('smallint', 'smallint'),
+                                 ('bigint', 'bigint')) v(name, type) LOOP
+    FOREACH a IN ARRAY ARRAY['bigint', 'numeric', 'double precision', 'text'] LOOP
+      EXECUTE pg_catalog.format('CREATE FUNCTION sysibm.%1$I(x %2$s) RETURNS %3$s LANGUAGE sql IMMUTABLE STRICT
+                                   PARALLEL SAFE AS $f$ SELECT CAST(x AS %3$s) $f$', f.name, a, f.type);
+    END LOOP;
+  END LOOP;
+END $$;
 
 -- DOUBLE / FLOAT, REAL.
 CREATE FUNCTION sysibm.double(x double precision) RETURNS double precision

@@ -212,10 +212,11 @@ TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
         // A CALL's argument is assigned to its parameter: a constant as the
         // host does; an expression of a type PostgreSQL does not take
         // implicitly for the parameter's finds no procedure here (docs/host.md).
+        // (the parameter's value as its text, which no column fits again)
         { "a procedure's IN parameter",
             { "CREATE PROCEDURE {lib}.I{tag}{kind} (IN K INTEGER, IN X {t}) LANGUAGE SQL "
-              "INSERT INTO {lib}.C{tag} VALUES (K, X)" },
-            { "CALL {lib}.I{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.C{tag} WHERE K = {k}", false },
+              "INSERT INTO {lib}.TEXTS VALUES (K, VARCHAR(X))" },
+            { "CALL {lib}.I{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.TEXTS WHERE K = {k}", false },
         { "a procedure's OUT parameter",
             { "CREATE PROCEDURE {lib}.O{tag}{kind} (IN X {p}, OUT Y {t}) LANGUAGE SQL BEGIN SET Y = X; END" }, {},
             "CALL {lib}.O{tag}{kind}({x}, NULL)" },
@@ -236,6 +237,8 @@ TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
     };
     int key = 0;
     const bool connected = onFreshConnection(connectionString(), true, [&](SQLHDBC dbc, SQLHSTMT) {
+    const Outcome texts = runOn(dbc, lib("CREATE TABLE %1.TEXTS (K INTEGER, V VARCHAR(40))"));
+    ASSERT_TRUE(texts.ok) << texts.error.toStdString();
     for (const TargetType &t : kTypes) {
         const Outcome table = runOn(dbc, lib("CREATE TABLE %1.C%2 (K INTEGER, V %3)").arg(t.tag, t.sql));
         ASSERT_TRUE(table.ok) << table.error.toStdString();
