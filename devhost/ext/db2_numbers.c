@@ -32,16 +32,6 @@
 
 #include "db2_numbers.h"
 
-PG_FUNCTION_INFO_V1(db2_numeric_fit);
-PG_FUNCTION_INFO_V1(db2_numeric_int2);
-PG_FUNCTION_INFO_V1(db2_numeric_int4);
-PG_FUNCTION_INFO_V1(db2_numeric_int8);
-PG_FUNCTION_INFO_V1(db2_float8_int2);
-PG_FUNCTION_INFO_V1(db2_float8_int4);
-PG_FUNCTION_INFO_V1(db2_float8_int8);
-PG_FUNCTION_INFO_V1(db2_float4_int2);
-PG_FUNCTION_INFO_V1(db2_float4_int4);
-PG_FUNCTION_INFO_V1(db2_float4_int8);
 PG_FUNCTION_INFO_V1(db2_int2_in);
 PG_FUNCTION_INFO_V1(db2_int4_in);
 PG_FUNCTION_INFO_V1(db2_int8_in);
@@ -166,121 +156,6 @@ bool db2_division_type(int p, int s, int p2, int s2, int *precision, int *scale)
 }
 
 /*
- * A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's):
- * the host drops the digits past s, where PostgreSQL's fitting rounds them
- * (1.239 as DECIMAL(5,2) is 1.23 on the host). The digits are cut first, so
- * that PostgreSQL's own fitting, which then finds nothing to round, still
- * checks the precision (and fails as before where the value has too many
- * digits before the point).
- */
-Datum db2_numeric_fit(PG_FUNCTION_ARGS)
-{
-    Numeric num = PG_GETARG_NUMERIC(0);
-    int32 typmod = PG_GETARG_INT32(1);
-    Datum value = NumericGetDatum(num);
-
-    if (typmod >= (int32) VARHDRSZ && !numeric_is_nan(num) && !numeric_is_inf(num)) {
-        /* the scale as PostgreSQL packs it into the modifier (11 bits, signed) */
-        int32 scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
-
-        if (display_scale(num) > scale)
-            value = DirectFunctionCall2(numeric_trunc, value, Int32GetDatum(scale));
-    }
-    return DirectFunctionCall2(numeric, value, Int32GetDatum(typmod));
-}
-
-/* A decimal without its fraction (towards zero), for an integer to hold. */
-static Datum whole_part(Numeric num)
-{
-    if (numeric_is_nan(num) || numeric_is_inf(num) || display_scale(num) == 0)
-        return NumericGetDatum(num);
-    return DirectFunctionCall2(numeric_trunc, NumericGetDatum(num), Int32GetDatum(0));
-}
-
-/*
- * A decimal given a SMALLINT, INTEGER or BIGINT: its fraction cut, where
- * PostgreSQL's casts round (2.9 is 2, -2.9 is -2); a whole part out of the
- * type's range fails as PostgreSQL's (SQLSTATE 22003).
- */
-Datum db2_numeric_int2(PG_FUNCTION_ARGS)
-{
-    return DirectFunctionCall1(numeric_int2, whole_part(PG_GETARG_NUMERIC(0)));
-}
-
-Datum db2_numeric_int4(PG_FUNCTION_ARGS)
-{
-    return DirectFunctionCall1(numeric_int4, whole_part(PG_GETARG_NUMERIC(0)));
-}
-
-Datum db2_numeric_int8(PG_FUNCTION_ARGS)
-{
-    return DirectFunctionCall1(numeric_int8, whole_part(PG_GETARG_NUMERIC(0)));
-}
-
-static void integer_out_of_range(const char *type)
-{
-    ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("%s out of range", type)));
-}
-
-/*
- * A double or a real given an integer: its fraction cut (the host's
- * "Floating-point or decimal to integer"), where PostgreSQL's casts round.
- */
-Datum db2_float8_int2(PG_FUNCTION_ARGS)
-{
-    float8 num = trunc(PG_GETARG_FLOAT8(0));
-
-    if (isnan(num) || !FLOAT8_FITS_IN_INT16(num))
-        integer_out_of_range("smallint");
-    PG_RETURN_INT16((int16) num);
-}
-
-Datum db2_float8_int4(PG_FUNCTION_ARGS)
-{
-    float8 num = trunc(PG_GETARG_FLOAT8(0));
-
-    if (isnan(num) || !FLOAT8_FITS_IN_INT32(num))
-        integer_out_of_range("integer");
-    PG_RETURN_INT32((int32) num);
-}
-
-Datum db2_float8_int8(PG_FUNCTION_ARGS)
-{
-    float8 num = trunc(PG_GETARG_FLOAT8(0));
-
-    if (isnan(num) || !FLOAT8_FITS_IN_INT64(num))
-        integer_out_of_range("bigint");
-    PG_RETURN_INT64((int64) num);
-}
-
-Datum db2_float4_int2(PG_FUNCTION_ARGS)
-{
-    float4 num = truncf(PG_GETARG_FLOAT4(0));
-
-    if (isnan(num) || !FLOAT4_FITS_IN_INT16(num))
-        integer_out_of_range("smallint");
-    PG_RETURN_INT16((int16) num);
-}
-
-Datum db2_float4_int4(PG_FUNCTION_ARGS)
-{
-    float4 num = truncf(PG_GETARG_FLOAT4(0));
-
-    if (isnan(num) || !FLOAT4_FITS_IN_INT32(num))
-        integer_out_of_range("integer");
-    PG_RETURN_INT32((int32) num);
-}
-
-Datum db2_float4_int8(PG_FUNCTION_ARGS)
-{
-    float4 num = truncf(PG_GETARG_FLOAT4(0));
-
-    if (isnan(num) || !FLOAT4_FITS_IN_INT64(num))
-        integer_out_of_range("bigint");
-    PG_RETURN_INT64((int64) num);
-}
-
-/*
  * Whether a string is a number with a point or an exponent, as SQL writes a
  * decimal or floating-point constant (blanks around it): one the host reads
  * for an integer, its fraction cut. Any other string is read as PostgreSQL's
@@ -340,20 +215,15 @@ static Numeric text_decimal(const char *s)
  * floating-point one (IBM's CAST of a string to a number reads it as the
  * constant it writes): '9.2233720368547758e+18' is 2**63, past a BIGINT.
  */
-static Datum number_text_as(const char *s, PGFunction from_decimal, PGFunction from_double)
-{
-    if (has_exponent(s))
-        return DirectFunctionCall1(from_double, DirectFunctionCall1(float8in, CStringGetDatum(s)));
-    return DirectFunctionCall1(from_decimal, whole_part(text_decimal(s)));
-}
-
 Datum db2_int2_in(PG_FUNCTION_ARGS)
 {
     const char *s = PG_GETARG_CSTRING(0);
 
     if (!fraction_text(s))
         return DirectFunctionCall1(int2in, CStringGetDatum(s));
-    return number_text_as(s, numeric_int2, db2_float8_int2);
+    if (has_exponent(s))
+        return DirectFunctionCall1(db2_float8_int2, DirectFunctionCall1(float8in, CStringGetDatum(s)));
+    PG_RETURN_INT16((int16) db2_whole_number(text_decimal(s), PG_INT16_MIN, PG_INT16_MAX, "smallint"));
 }
 
 Datum db2_int4_in(PG_FUNCTION_ARGS)
@@ -362,7 +232,9 @@ Datum db2_int4_in(PG_FUNCTION_ARGS)
 
     if (!fraction_text(s))
         return DirectFunctionCall1(int4in, CStringGetDatum(s));
-    return number_text_as(s, numeric_int4, db2_float8_int4);
+    if (has_exponent(s))
+        return DirectFunctionCall1(db2_float8_int4, DirectFunctionCall1(float8in, CStringGetDatum(s)));
+    PG_RETURN_INT32((int32) db2_whole_number(text_decimal(s), PG_INT32_MIN, PG_INT32_MAX, "integer"));
 }
 
 Datum db2_int8_in(PG_FUNCTION_ARGS)
@@ -371,7 +243,9 @@ Datum db2_int8_in(PG_FUNCTION_ARGS)
 
     if (!fraction_text(s))
         return DirectFunctionCall1(int8in, CStringGetDatum(s));
-    return number_text_as(s, numeric_int8, db2_float8_int8);
+    if (has_exponent(s))
+        return DirectFunctionCall1(db2_float8_int8, DirectFunctionCall1(float8in, CStringGetDatum(s)));
+    PG_RETURN_INT64(db2_whole_number(text_decimal(s), PG_INT64_MIN, PG_INT64_MAX, "bigint"));
 }
 
 /*

@@ -7,7 +7,9 @@
 #ifndef OMBRIX_DB2_NUMBERS_H
 #define OMBRIX_DB2_NUMBERS_H
 
+#include "fmgr.h"
 #include "nodes/nodes.h"
+#include "utils/numeric.h"
 
 /* The host's largest scale (ms) and its two largest precisions (mp). */
 #define DB2_MAX_SCALE 31
@@ -35,5 +37,19 @@ extern int db2_max_precision(int p, int p2);
  * false where mp - (p - s + s2) is negative (the host's SQL0419).
  */
 extern bool db2_division_type(int p, int s, int p2, int s2, int *precision, int *scale);
+
+/*
+ * The numeric assignment rule's fitting (db2_fit.c): a decimal cut to
+ * DECIMAL(p, s), SQLSTATE 22003 where its whole part has more than p - s
+ * digits; a decimal's whole part as an integer between min and max, SQLSTATE
+ * 22003 (naming the type) outside them.
+ */
+extern Numeric db2_fit_decimal(Numeric num, int precision, int scale);
+extern int64 db2_whole_number(Numeric num, int64 min, int64 max, const char *type);
+
+/* A double given an integer, its fraction cut (db2_fit.c). */
+extern Datum db2_float8_int2(PG_FUNCTION_ARGS);
+extern Datum db2_float8_int4(PG_FUNCTION_ARGS);
+extern Datum db2_float8_int8(PG_FUNCTION_ARGS);
 
 #endif

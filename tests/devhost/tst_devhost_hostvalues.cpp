@@ -316,11 +316,13 @@ TEST_F(DevhostHostValuesTest, MovingWindowsTakeLeavingValuesOut)
             const int n = i > 0 ? 2 : 1;
             avg << QString::number(qint64(frame / n));
             count << QString::number(n);
-            sum << (frame > std::numeric_limits<qint64>::max() ? QStringLiteral("ERROR") : QString::number(qint64(frame)));
+            sum << (frame > std::numeric_limits<qint64>::max() ? QStringLiteral("ERROR")
+                                                               : QString::number(qint64(frame)));
         }
         const QString frame = QStringLiteral("OVER (ORDER BY K ROWS BETWEEN 1 PRECEDING AND CURRENT ROW)");
         for (const auto &[function, want] : { std::pair { "AVG(V)", avg }, std::pair { "COUNT(V)", count } }) {
-            const QString sql = QStringLiteral("SELECT %1 %2 FROM %3 ORDER BY K").arg(QLatin1String(function), frame, table);
+            const QString sql
+                = QStringLiteral("SELECT %1 %2 FROM %3 ORDER BY K").arg(QLatin1String(function), frame, table);
             QStringList got;
             for (const auto &row : m_db->query(sql))
                 got << row.value(0).toString();

@@ -63,11 +63,14 @@ QStringList valuesFor(const TargetType &t)
         values << QString::number(t.max) + ".9" << QString::number(t.min) + ".9";
         // one past each end, written as a decimal (a BIGINT's is past qint64)
         values << (t.max == std::numeric_limits<qint64>::max() ? QStringLiteral("9223372036854775808")
-                                                                : QString::number(t.max + 1));
+                                                               : QString::number(t.max + 1));
         values << (t.min == std::numeric_limits<qint64>::min() ? QStringLiteral("-9223372036854775809")
-                                                                : QString::number(t.min - 1));
+                                                               : QString::number(t.min - 1));
     } else {
-        values << "999.999" << "-999.999" << "1000" << "-1000";
+        values << "999.999"
+               << "-999.999"
+               << "1000"
+               << "-1000";
     }
     return values;
 }
@@ -223,8 +226,7 @@ TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
         { "a procedure's INOUT parameter, in and out",
             { "CREATE PROCEDURE {lib}.B{tag}{kind} (INOUT Y {t}) LANGUAGE SQL BEGIN END" }, {},
             "CALL {lib}.B{tag}{kind}({x})", false },
-        { "a function's result",
-            { "CREATE FUNCTION {lib}.F{tag}{kind} (X {p}) RETURNS {t} LANGUAGE SQL RETURN X" }, {},
+        { "a function's result", { "CREATE FUNCTION {lib}.F{tag}{kind} (X {p}) RETURNS {t} LANGUAGE SQL RETURN X" }, {},
             "VALUES {lib}.F{tag}{kind}({x})" },
         { "a global variable", { "CREATE VARIABLE {lib}.G{tag}{kind} {t}" }, { "SET {lib}.G{tag}{kind} = {x}" },
             "VALUES {lib}.G{tag}{kind}" },
@@ -237,63 +239,64 @@ TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
     };
     int key = 0;
     const bool connected = onFreshConnection(connectionString(), true, [&](SQLHDBC dbc, SQLHSTMT) {
-    const Outcome texts = runOn(dbc, lib("CREATE TABLE %1.TEXTS (K INTEGER, V VARCHAR(40))"));
-    ASSERT_TRUE(texts.ok) << texts.error.toStdString();
-    for (const TargetType &t : kTypes) {
-        const Outcome table = runOn(dbc, lib("CREATE TABLE %1.C%2 (K INTEGER, V %3)").arg(t.tag, t.sql));
-        ASSERT_TRUE(table.ok) << table.error.toStdString();
-        const QString function = t.integer ? QLatin1String(t.sql) + "({x})" : QStringLiteral("DECIMAL({x}, 5, 2)");
-        const QString function2 = t.integer ? (QByteArray(t.sql) == "INTEGER" ? QStringLiteral("INT({x})")
-                                                                                : QLatin1String(t.sql) + "({x})")
-                                            : QStringLiteral("ZONED({x}, 5, 2)");
-        for (const SourceKind &k : kKinds) {
-            const QByteArray kind(k.name);
-            auto fill = [&](QString text, const QString &x) {
-                return text.replace("{fn}", function)
-                    .replace("{fn2}", function2)
-                    .replace("{lib}", m_lib)
-                    .replace("{tag}", QLatin1String(t.tag))
-                    .replace("{kind}", kind.left(2).toUpper())
-                    .replace("{t}", QLatin1String(t.sql))
-                    .replace("{p}", QLatin1String(k.parameter))
-                    .replace("{k}", QString::number(key))
-                    .replace("{x}", x);
-            };
-            for (const auto &target : targets)
-                for (const QString &make : target.make) {
-                    const Outcome made = runOn(dbc, fill(make, QString()));
-                    ASSERT_TRUE(made.ok) << fill(make, QString()).toStdString() << ": " << made.error.toStdString();
-                }
-            for (const QString &v : valuesFor(t)) {
-                if (kind == "bigint" && v.contains(QLatin1Char('.')))
-                    continue; // an integer source holds no fraction
-                const QString x = QString::fromLatin1(k.form).replace("{v}", v);
-                const std::optional<QString> want = assigned(t, k, v);
-                for (const auto &target : targets) {
-                    if (!target.expressions && !QString::fromLatin1(k.form).startsWith("{v}")
-                        && !QString::fromLatin1(k.form).startsWith("'"))
-                        continue;
-                    ++key;
-                    const QString read = fill(QLatin1String(target.read), x);
-                    const QString row = QStringLiteral("%1, %2 of %3 (%4): ")
-                                            .arg(QLatin1String(target.target), QLatin1String(t.sql), x, read);
-                    Outcome o { true, std::nullopt, QString(), QString() };
-                    for (const QString &give : target.give)
+        const Outcome texts = runOn(dbc, lib("CREATE TABLE %1.TEXTS (K INTEGER, V VARCHAR(40))"));
+        ASSERT_TRUE(texts.ok) << texts.error.toStdString();
+        for (const TargetType &t : kTypes) {
+            const Outcome table = runOn(dbc, lib("CREATE TABLE %1.C%2 (K INTEGER, V %3)").arg(t.tag, t.sql));
+            ASSERT_TRUE(table.ok) << table.error.toStdString();
+            const QString function = t.integer ? QLatin1String(t.sql) + "({x})" : QStringLiteral("DECIMAL({x}, 5, 2)");
+            const QString function2 = t.integer
+                ? (QByteArray(t.sql) == "INTEGER" ? QStringLiteral("INT({x})") : QLatin1String(t.sql) + "({x})")
+                : QStringLiteral("ZONED({x}, 5, 2)");
+            for (const SourceKind &k : kKinds) {
+                const QByteArray kind(k.name);
+                auto fill = [&](QString text, const QString &x) {
+                    return text.replace("{fn}", function)
+                        .replace("{fn2}", function2)
+                        .replace("{lib}", m_lib)
+                        .replace("{tag}", QLatin1String(t.tag))
+                        .replace("{kind}", kind.left(2).toUpper())
+                        .replace("{t}", QLatin1String(t.sql))
+                        .replace("{p}", QLatin1String(k.parameter))
+                        .replace("{k}", QString::number(key))
+                        .replace("{x}", x);
+                };
+                for (const auto &target : targets)
+                    for (const QString &make : target.make) {
+                        const Outcome made = runOn(dbc, fill(make, QString()));
+                        ASSERT_TRUE(made.ok) << fill(make, QString()).toStdString() << ": " << made.error.toStdString();
+                    }
+                for (const QString &v : valuesFor(t)) {
+                    if (kind == "bigint" && v.contains(QLatin1Char('.')))
+                        continue; // an integer source holds no fraction
+                    const QString x = QString::fromLatin1(k.form).replace("{v}", v);
+                    const std::optional<QString> want = assigned(t, k, v);
+                    for (const auto &target : targets) {
+                        if (!target.expressions && !QString::fromLatin1(k.form).startsWith("{v}")
+                            && !QString::fromLatin1(k.form).startsWith("'"))
+                            continue;
+                        ++key;
+                        const QString read = fill(QLatin1String(target.read), x);
+                        const QString row = QStringLiteral("%1, %2 of %3 (%4): ")
+                                                .arg(QLatin1String(target.target), QLatin1String(t.sql), x, read);
+                        Outcome o { true, std::nullopt, QString(), QString() };
+                        for (const QString &give : target.give)
+                            if (o.ok)
+                                o = runOn(dbc, fill(give, x));
                         if (o.ok)
-                            o = runOn(dbc, fill(give, x));
-                    if (o.ok)
-                        o = runOn(dbc, read);
-                    if (want) {
-                        EXPECT_TRUE(o.ok) << row.toStdString() << o.error.toStdString();
-                        EXPECT_EQ(o.value.value_or("<NULL>"), *want) << row.toStdString();
-                    } else {
-                        EXPECT_FALSE(o.ok) << row.toStdString() << "gave " << o.value.value_or("<NULL>").toStdString();
-                        EXPECT_EQ(o.state, "22003") << row.toStdString() << o.error.toStdString();
+                            o = runOn(dbc, read);
+                        if (want) {
+                            EXPECT_TRUE(o.ok) << row.toStdString() << o.error.toStdString();
+                            EXPECT_EQ(o.value.value_or("<NULL>"), *want) << row.toStdString();
+                        } else {
+                            EXPECT_FALSE(o.ok)
+                                << row.toStdString() << "gave " << o.value.value_or("<NULL>").toStdString();
+                            EXPECT_EQ(o.state, "22003") << row.toStdString() << o.error.toStdString();
+                        }
                     }
                 }
             }
         }
-    }
     });
     ASSERT_TRUE(connected);
 }
@@ -330,8 +333,8 @@ TEST_F(DevhostNumbersTest, ParameterMarkersAreAssignedAsTheHostAssigns)
                         vind = 0;
                         SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &d, 0, &vind);
                     } else {
-                        SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 40, 10, text.data(), 0,
-                            &vind);
+                        SQLBindParameter(
+                            stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 40, 10, text.data(), 0, &vind);
                     }
                     const bool ok = SQL_SUCCEEDED(SQLExecute(stmt));
                     const QString error = ok ? QString() : odbcDiagnostics(SQL_HANDLE_STMT, stmt);

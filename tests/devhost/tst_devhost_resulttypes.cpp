@@ -104,12 +104,12 @@ HostType arithmetic(char op, const HostType &a, const HostType &b)
 HostType common(const HostType &a, const HostType &b)
 {
     if (a.integer() && b.integer())
-        return a.kind == "BIGINT" || b.kind == "BIGINT" ? HostType { "BIGINT" }
+        return a.kind == "BIGINT" || b.kind == "BIGINT"  ? HostType { "BIGINT" }
             : a.kind == "INTEGER" || b.kind == "INTEGER" ? HostType { "INTEGER" }
-                                                          : HostType { "SMALLINT" };
+                                                         : HostType { "SMALLINT" };
     const HostType x = asDecimal(a), y = asDecimal(b);
-    return decimal(std::min(maxPrecision(x, y), std::max(x.s, y.s) + std::max(x.p - x.s, y.p - y.s)),
-        std::max(x.s, y.s));
+    return decimal(
+        std::min(maxPrecision(x, y), std::max(x.s, y.s) + std::max(x.p - x.s, y.p - y.s)), std::max(x.s, y.s));
 }
 
 class DevhostResultTypesTest : public DevhostLibraryTest
@@ -146,8 +146,8 @@ protected:
                 SQLCHAR name[64];
                 SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
                 SQLULEN size = 0;
-                SQLDescribeCol(stmt, SQLUSMALLINT(i + 1), name, sizeof name, &nameLength, &type, &size, &digits,
-                    &nullable);
+                SQLDescribeCol(
+                    stmt, SQLUSMALLINT(i + 1), name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
                 // the driver's description
                 const QString kind = want.kind;
                 if (kind == "DECIMAL") {
@@ -217,7 +217,9 @@ TEST_F(DevhostResultTypesTest, ArithmeticHasTheHostsResultTypes)
                 const HostType t = arithmetic(op, a.type, b.type);
                 if (t.kind == "ERROR" || t.kind == "NOT KEPT")
                     continue; // the refusal below; what is not kept in docs/host.md
-                rows.append({ QStringLiteral("%1 %2 %3").arg(QLatin1String(a.expression)).arg(QLatin1Char(op))
+                rows.append({ QStringLiteral("%1 %2 %3")
+                                  .arg(QLatin1String(a.expression))
+                                  .arg(QLatin1Char(op))
                                   .arg(QLatin1String(b.expression)),
                     t });
             }
