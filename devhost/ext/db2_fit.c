@@ -140,6 +140,15 @@ Numeric db2_fit_decimal(Numeric num, int precision, int scale)
     return make_decimal(v.negative, v.weight, scale, kept, keep);
 }
 
+Numeric db2_shift_decimal(Numeric num, int places)
+{
+    DecimalView v;
+
+    if (!view_of(num, &v))
+        return num;
+    return make_decimal(v.negative, v.weight + places, Max(0, v.dscale - places * DEC_DIGITS), v.digits, v.ndigits);
+}
+
 int64 db2_whole_number(Numeric num, int64 min, int64 max, const char *type)
 {
     DecimalView v;

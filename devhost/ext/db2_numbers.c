@@ -381,22 +381,11 @@ Datum db2_digits(PG_FUNCTION_ARGS)
     PG_RETURN_TEXT_P(cstring_to_text_with_len(out.data, out.len));
 }
 
-/* 10 to the power n (negative: a decimal of n digits after its point). */
-static Datum power_of_ten(int n)
-{
-    char buf[16];
-
-    snprintf(buf, sizeof buf, "1e%d", n);
-    return NumericGetDatum(text_decimal(buf));
-}
-
-/* A division's scale, and the powers of ten that move the point by it. */
+/* A division's scale, once a call where the operands' types are known (-1: each value's own). */
 typedef struct
 {
     ArgumentTypes types; /* first, so that argument_types reads it */
-    bool fixed;
     int scale;
-    Datum up, down;
 } Division;
 
 static int division_scale(int p, int s, int p2, int s2)
@@ -422,7 +411,8 @@ Datum db2_decimal_divide(PG_FUNCTION_ARGS)
 {
     Numeric a = PG_GETARG_NUMERIC(0), b = PG_GETARG_NUMERIC(1);
     Division *d = (Division *) fcinfo->flinfo->fn_extra;
-    Datum up, down, quotient;
+    Datum quotient;
+    int scale, places;
 
     if (d == NULL) {
         ArgumentTypes *types;
@@ -430,32 +420,27 @@ Datum db2_decimal_divide(PG_FUNCTION_ARGS)
         d = MemoryContextAllocZero(fcinfo->flinfo->fn_mcxt, sizeof(Division));
         fcinfo->flinfo->fn_extra = d;
         types = argument_types(fcinfo, 2);
-        if (types->known[0] && types->known[1]) {
-            MemoryContext old = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
-
-            d->scale = division_scale(types->precision[0], types->scale[0], types->precision[1], types->scale[1]);
-            d->up = power_of_ten(d->scale);
-            d->down = power_of_ten(-d->scale);
-            d->fixed = true;
-            MemoryContextSwitchTo(old);
-        }
+        d->scale = types->known[0] && types->known[1]
+            ? division_scale(types->precision[0], types->scale[0], types->precision[1], types->scale[1])
+            : -1;
     }
     if (numeric_is_nan(a) || numeric_is_inf(a) || numeric_is_nan(b) || numeric_is_inf(b))
         return DirectFunctionCall2(numeric_div, NumericGetDatum(a), NumericGetDatum(b));
-    if (d->fixed) {
-        up = d->up;
-        down = d->down;
-    } else {
-        int p, s, p2, s2, scale;
+    scale = d->scale;
+    if (scale < 0) {
+        int p, s, p2, s2;
 
         if (!operand_type(&d->types, 0, a, &p, &s) || !operand_type(&d->types, 1, b, &p2, &s2))
             return DirectFunctionCall2(numeric_div, NumericGetDatum(a), NumericGetDatum(b));
         scale = division_scale(p, s, p2, s2);
-        up = power_of_ten(scale);
-        down = power_of_ten(-scale);
     }
-    /* a * 10^scale divided as integers are (towards zero), the point put back */
-    quotient = DirectFunctionCall2(numeric_div_trunc, DirectFunctionCall2(numeric_mul, NumericGetDatum(a), up),
+    /*
+     * a moved up whole base-10000 digits past the scale, divided as integers
+     * are (towards zero), moved back and cut to the scale: each move is the
+     * same digits under another weight.
+     */
+    places = (scale + 3) / 4;
+    quotient = DirectFunctionCall2(numeric_div_trunc, NumericGetDatum(db2_shift_decimal(a, places)),
                                    NumericGetDatum(b));
-    return DirectFunctionCall2(numeric_mul, quotient, down);
+    PG_RETURN_NUMERIC(db2_fit_decimal(db2_shift_decimal(DatumGetNumeric(quotient), -places), 1000, scale));
 }

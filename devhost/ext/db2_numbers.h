@@ -46,6 +46,8 @@ extern bool db2_division_type(int p, int s, int p2, int s2, int *precision, int 
  */
 extern Numeric db2_fit_decimal(Numeric num, int precision, int scale);
 extern int64 db2_whole_number(Numeric num, int64 min, int64 max, const char *type);
+/* A decimal times 10000^places (places negative: divided), exactly. */
+extern Numeric db2_shift_decimal(Numeric num, int places);
 
 /* A double given an integer, its fraction cut (db2_fit.c). */
 extern Datum db2_float8_int2(PG_FUNCTION_ARGS);
