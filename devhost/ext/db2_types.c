@@ -97,6 +97,8 @@ static const struct
     { false, "nth_value", RESULT_ARGUMENT },
     { false, "lag", RESULT_SHIFTED },
     { false, "lead", RESULT_SHIFTED },
+    { true, "max", RESULT_ARGUMENT },
+    { true, "min", RESULT_ARGUMENT },
     { true, "avg", RESULT_AVG },
     { true, "decimal", RESULT_DECIMAL },
     { true, "dec", RESULT_DECIMAL },

@@ -410,11 +410,7 @@ GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 CREATE FUNCTION sysibm.concat(a text, b text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a || b $$;
 
--- VARCHAR of a CHAR keeps its blanks, as CHAR's does (PostgreSQL reads a bpchar as text without them).
-CREATE FUNCTION sysibm.varchar(x bpchar) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s', x) $$;
-CREATE FUNCTION sysibm.varchar(x bpchar, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT left(format('%s', x), n) $$;
+-- VARCHAR of a CHAR keeps its blanks: 60-strings.sql.
 -- CHAR(decimal, c): the digits with c as the decimal separator (a single character
 -- other than a digit, a blank, + or -). A date format after a number: SQL0171.
 CREATE FUNCTION sysibm.char(x numeric, c text) RETURNS text

@@ -593,7 +593,8 @@ TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
                 "for f in forms:\n"
                 "    sent = frontend.channel._rewrite_text(f.format(m=one.mark, M=one.mark.upper()), one)\n"
                 "    print('refused' if 'SQL0104' in sent and 'omb_' not in sent.lower() else 'sent: ' + sent)\n"
-                "print('other' if 'SQL0104' not in frontend.channel._rewrite_text('SAVEPOINT omb_guard_' + two.mark, one) "
+                "print('other' if 'SQL0104' not in frontend.channel._rewrite_text('SAVEPOINT omb_guard_' + two.mark, "
+                "one) "
                 "else 'refused another')\n"
                 // Each statement of the front end's own that names the mark, as
                 // sent: the mark starts past what the server keeps of a

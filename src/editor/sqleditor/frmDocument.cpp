@@ -716,7 +716,7 @@ void frmDocument::XX_RunComplete()
         QString count;
         QString rate;
         if (r.StmtType <= SQLStmtRunner::KindQuery) {
-            count = QString::number(r.TotalRecords());
+            count = r.RecordsText();
             rate = r.RPS();
         } else {
             count = QString::number(r.RecordsEffected);
