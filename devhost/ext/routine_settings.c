@@ -270,4 +270,6 @@ void _PG_init(void)
     next_hook = fmgr_hook;
     needs_fmgr_hook = needs_own_level;
     fmgr_hook = routine_event;
+    /* A fetch of a routine's cursor acts for the routine's user too (cursor_rights.c). */
+    *find_rendezvous_variable("omb.routine_user") = &routine_user;
 }
