@@ -60,7 +60,7 @@
 
 #include "db2_numbers.h"
 
-void _PG_init(void);
+#include "library_init.h"
 
 /* How the host types a function's or aggregate's result. */
 typedef enum
@@ -600,7 +600,7 @@ static void host_result_types(ParseState *pstate, Query *query, JumbleState *jst
     }
 }
 
-void _PG_init(void)
+void result_types_init(void)
 {
     next_post_parse_analyze_hook = post_parse_analyze_hook;
     post_parse_analyze_hook = host_result_types;
