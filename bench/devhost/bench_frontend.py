@@ -4,7 +4,7 @@
 Three figures, each given for every source tree or host instance named, the
 first one's beside the others:
   rewrite   the front end's rewrite of typical small statements, in process
-            (dialect_rewrite.rewrite, microseconds per statement, best of the
+            (rewrite.rewriter.rewrite, microseconds per statement, best of the
             runs); each tree's modules in a process of their own;
   odbc      COUNT small statements over ODBC (the data source's driver,
             psqlODBC, through unixODBC) under autocommit: the client's wall
@@ -46,13 +46,16 @@ STATEMENTS = [
 _WORKER = """
 import sys, time
 sys.path.insert(0, sys.argv[1])
-import dialect_rewrite
+try:
+    from rewrite.rewriter import rewrite
+except ImportError:  # a tree from before the front end's packages
+    from dialect_rewrite import rewrite
 statements = %r
 for line in sys.stdin:
     s, count = statements[int(line.split()[0])], int(line.split()[1])
     cpu, t = time.process_time(), time.perf_counter()
     for _ in range(count):
-        dialect_rewrite.rewrite(s)
+        rewrite(s)
     print((time.perf_counter() - t) / count * 1e6, (time.process_time() - cpu) / count * 1e6, flush=True)
 """ % (STATEMENTS,)
 

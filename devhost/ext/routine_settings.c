@@ -57,7 +57,7 @@ void _PG_init(void);
 
 /*
  * What the front end's procedures hand their caller: every setting named with
- * this prefix (dialect_resultsets.HANDED: the cursors a procedure returns,
+ * this prefix (frontend.resultsets.HANDED: the cursors a procedure returns,
  * the bookkeeping of them, its return status), so that a new one needs no
  * word here.
  */
@@ -131,7 +131,7 @@ static bool hands_back(const char *name, bool procedure)
     return procedure && strncmp(name, HANDED_PREFIX, strlen(HANDED_PREFIX)) == 0;
 }
 
-/* The stand-in's IDENTITY_VAL_LOCAL of the job now, noted (sql/13-casts.sql). */
+/* The stand-in's IDENTITY_VAL_LOCAL of the job now, noted (sql/13-identity.sql). */
 static void note_identity(void)
 {
     static Oid current = InvalidOid;
@@ -270,4 +270,6 @@ void _PG_init(void)
     next_hook = fmgr_hook;
     needs_fmgr_hook = needs_own_level;
     fmgr_hook = routine_event;
+    /* A fetch of a routine's cursor acts for the routine's user too (cursor_rights.c). */
+    *find_rendezvous_variable("omb.routine_user") = &routine_user;
 }

@@ -189,7 +189,7 @@ ALTER FUNCTION pg_catalog.has_function_privilege(oid, text) COST 100;
 
 -- A name as the host's catalog gives it. DB2 folds an ordinary identifier to
 -- upper case and PostgreSQL to lower case, so the front end keeps every name
--- that is all in one case in the other one (dialect_text.other_case): the
+-- that is all in one case in the other one (rewrite.text.other_case): the
 -- ordinary CUSTOMER as customer, the delimited "customer" as CUSTOMER. This
 -- gives each back: customer as CUSTOMER, CUSTOMER as customer, a name of mixed
 -- case or with other characters ("MyProc", "my table") as it is.

@@ -566,6 +566,18 @@ LANGUAGE sql STABLE AS $$
                           AND (NOT c.relrowsecurity OR (pg_has_role(c.relowner, 'USAGE') AND NOT c.relforcerowsecurity))
                    FROM pg_class c WHERE c.oid = p_reloid), false) $$;
 
+-- As the planner reckons a table's rows: its rows per page when last counted
+-- (VACUUM, ANALYZE, CREATE INDEX) times its pages now; never counted, the live
+-- rows of the statistics. Needs no right to read the rows.
+CREATE FUNCTION qsys.file_records_estimate(p_reloid oid) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT CASE WHEN c.relkind = 'v' THEN 0
+                               WHEN c.reltuples >= 0 AND c.relpages > 0
+                               THEN round(c.reltuples / c.relpages
+                                          * (pg_relation_size(c.oid) / current_setting('block_size')::numeric))
+                               ELSE coalesce(s.n_live_tup, 0) END
+                   FROM pg_class c LEFT JOIN pg_stat_all_tables s ON s.relid = c.oid WHERE c.oid = p_reloid), 0) $$;
+
 -- The records of a file's data (its own, or its index's table).
 CREATE FUNCTION qsys.file_records(p_reloid oid) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
@@ -576,16 +588,7 @@ BEGIN
     EXECUTE format('SELECT count(*) FROM %s', p_reloid::regclass) INTO n;
     RETURN n;
   END IF;
-  -- As the planner reckons a table's rows: its rows per page when last
-  -- counted (VACUUM, ANALYZE, CREATE INDEX) times its pages now; never
-  -- counted, the live rows of the statistics.
-  SELECT CASE WHEN c.relkind = 'v' THEN 0
-              WHEN c.reltuples >= 0 AND c.relpages > 0
-              THEN round(c.reltuples / c.relpages
-                         * (pg_relation_size(c.oid) / current_setting('block_size')::numeric))
-              ELSE coalesce(s.n_live_tup, 0) END INTO n
-  FROM pg_class c LEFT JOIN pg_stat_all_tables s ON s.relid = c.oid WHERE c.oid = p_reloid;
-  RETURN coalesce(n, 0);
+  RETURN qsys.file_records_estimate(p_reloid);
 END $$;
 
 -- Distinct values of the first 1..4 key columns of a keyed file.

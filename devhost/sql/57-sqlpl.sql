@@ -1,4 +1,4 @@
--- What the SQL PL of the host's routines needs at run time (devhost/dialect_sqlpl.py).
+-- What the SQL PL of the host's routines needs at run time (devhost/rewrite/sqlpl/translate.py).
 
 -- The text of PREPARE s FROM text with the host's parameter markers (?) as
 -- PostgreSQL's $1, $2, ..., in order, for EXECUTE s USING and OPEN c USING.

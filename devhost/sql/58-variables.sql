@@ -1,5 +1,5 @@
 -- DB2 global variables (CREATE VARIABLE), as the front end sends them
--- (devhost/dialect_variables.py). A variable is a function in its library,
+-- (devhost/rewrite/variables.py). A variable is a function in its library,
 -- named as the variable and made with the creating user's rights, so only a
 -- user who may create in that library can make one there, and no one can put
 -- a variable where another user's name lookup finds it:
@@ -58,6 +58,13 @@ END $body$, setting, p_type, coalesce(p_default, 'NULL'));
                  coalesce((SELECT string_agg(quote_ident(s), ', ') FROM unnest(p_path) AS s), 'pg_catalog'), body);
   EXECUTE format('COMMENT ON FUNCTION %I.%I(text, text) IS %L', p_lib, p_name, 'global variable');
 END $$;
+
+-- The value a SET gives a variable, as the text the variable's function reads
+-- into its type: a REAL's or a DOUBLE's own value, any other value's text
+-- (ext/db2_numbers.c).
+CREATE FUNCTION sysibm.db2_variable_value(x "any") RETURNS text
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_variable_value';
+GRANT EXECUTE ON FUNCTION sysibm.db2_variable_value("any") TO PUBLIC;
 
 -- DROP VARIABLE: the variable's function, or SQL0204 as the host answers.
 CREATE FUNCTION qsys.drop_variable(p_lib text, p_name text) RETURNS void

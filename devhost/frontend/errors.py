@@ -1,0 +1,419 @@
+"""Errors of PostgreSQL's as DB2 for i words them."""
+import re
+
+from rewrite.text import _protect, _restore
+
+
+# PostgreSQL's object kinds as the host's object types, for SQL0551.
+_OBJECT_TYPES = {"schema": "LIB", "table": "FILE", "view": "FILE", "materialized view": "FILE",
+                 "sequence": "FILE", "foreign table": "FILE", "relation": "FILE", "function": "SRVPGM",
+                 "procedure": "PGM", "routine": "PGM", "type": "SQLUDT"}
+_DENIED = re.compile(r'(?:permission denied for|must be owner of) (?:column "[^"]*" of )?(?P<kind>%s) "?(?P<name>[^"]+?)"?$'
+                     % "|".join(sorted(_OBJECT_TYPES, key=len, reverse=True)))
+_HOST_MESSAGE = re.compile(r"[A-Z]{3}[0-9A-F]{4}\b")
+
+
+def host_refusal(message, sql=""):
+    """A refusal of PostgreSQL's (SQLSTATE 42501) as DB2 for i words it:
+    SQL0551 with the object's library and type, SQL0552 for a right that no
+    object carries. The library of a file or routine is the one the statement
+    names it with, else *LIBL; a library's own is QSYS. Messages of the
+    stand-in's own (already a host message) stay as they are."""
+    if _HOST_MESSAGE.match(message):
+        return message
+    m = _DENIED.match(message)
+    if not m:
+        what = re.sub(r"^permission denied to ", "", re.sub(r"^permission denied for ", "use ", message))
+        return "SQL0552 Not authorized to %s." % what.rstrip(".")
+    name, kind = m.group("name"), _OBJECT_TYPES[m.group("kind")]
+    if kind == "LIB":
+        lib = "QSYS"
+    else:
+        code = _protect(sql)[0]
+        q = re.search(r'(?<![\w#$@.])([A-Za-z_#$@][\w#$@]*)\s*\.\s*%s(?![\w#$@])' % re.escape(name), code, re.I)
+        lib = q.group(1).upper() if q else "*LIBL"
+    return "SQL0551 Not authorized to object %s in %s type *%s." % (name.upper(), lib, kind)
+
+
+_UNTERMINATED = re.compile(r'unterminated quoted string at or near "(?P<text>.*)"$', re.S)
+_SYNTAX = re.compile(r'(?:syntax error|trailing junk after numeric literal) at or near "(?P<token>.*)"$', re.S)
+# What the ODBC driver adds to a query it reads through a cursor, which a text
+# quoted back from the statement leaves out.
+_DRIVER_FETCH = re.compile(r';\s*fetch\s+\d+\s+in\s+"SQL_CUR\w*"\s*$', re.I)
+
+
+def _host_name(name):
+    """A name as the host's messages give it: an ordinary identifier (lower
+    case here) in upper case, a delimited one as it is."""
+    return name.upper() if name == name.lower() else name
+
+
+def _named_library(name, sql):
+    """The library a statement names an object with (QTEMP.T24, L/F), else *LIBL."""
+    code = _protect(sql)[0]
+    q = re.search(r'(?<![\w#$@.])([A-Za-z_#$@][\w#$@]*)\s*[./]\s*%s(?![\w#$@])' % re.escape(name), code, re.I)
+    return q.group(1).upper() if q else "*LIBL"
+
+
+def _syntax(m, e):
+    token = _DRIVER_FETCH.sub("", m.group("token"))
+    # The driver's ";" before its fetch is where the statement ended.
+    if token == ";" and _DRIVER_FETCH.search(e["sql"]):
+        token = ""
+    return "SQL0104 Token %s was not valid." % (token if token else "<END-OF-STATEMENT>")
+
+
+def _unterminated(m, e):
+    return "SQL0010 String constant beginning %s not delimited." % _DRIVER_FETCH.sub("", m.group("text"))
+
+
+def _correlation(m, e):
+    """The column a qualifier the statement does not have names, where the
+    error's position points at it."""
+    column = "*N"
+    if e["position"]:
+        q = re.match(r'\s*(?:"(?:[^"]|"")*"|[\w#$@]+)\s*\.\s*("(?:[^"]|"")*"|[\w#$@]+)', e["sql"][e["position"] - 1:])
+        if q:
+            column = q.group(1).strip('"') if q.group(1).startswith('"') else q.group(1).upper()
+    return "SQL0206 Column or global variable %s not found." % column
+
+
+_NAME_AT = re.compile(r'\s*(?:(?P<lib>"(?:[^"]|"")*"|[\w#$@]+)\s*[./]\s*)?(?P<name>"(?:[^"]|"")*"|[\w#$@]+)')
+# Where a statement names the file it acts on: after these words, past TABLE,
+# ONLY and IF EXISTS (COMMENT ON TABLE, DROP TABLE IF EXISTS, LOCK TABLE ONLY).
+_ACTS_ON = re.compile(r'\b(?:UPDATE|FROM|INTO|TABLE|ON|TRUNCATE|DROP\s+(?:VIEW|INDEX))\s+'
+                      r'(?:(?:TABLE|ONLY|IF\s+EXISTS)\s+)*(?=[\w#$@"\x00])', re.I)
+
+
+def _unquoted(name):
+    return name[1:-1].replace('""', '"') if name.startswith('"') else name
+
+
+def _name_at(text, position):
+    """The (library, name) an error's position points at in a text, or None."""
+    if not position or position > len(text):
+        return None
+    q = _NAME_AT.match(text, position - 1)
+    if not q:
+        return None
+    lib = _host_name(_unquoted(q.group("lib"))) if q.group("lib") else None
+    return lib, _unquoted(q.group("name"))
+
+
+def _object_of(sql):
+    """The (library, name) of the file a statement acts on, as it names it:
+    the target of UPDATE, DELETE, INSERT, LOCK TABLE, ALTER, DROP, TRUNCATE,
+    COMMENT ON and CREATE INDEX ... ON, else its first FROM."""
+    code, kept = _protect(sql)
+    q = _ACTS_ON.search(code)
+    if not q:
+        return None
+    rest = _restore(code[q.end():], kept)
+    return _name_at(rest, 1)
+
+
+def _relation_met(relation, sql):
+    """(library, name) of the file a lock wait names: PostgreSQL's relation
+    (lib.name where the statement gave a library, as LOCK TABLE ... NOWAIT
+    words it), or, where the statement does not name that file (a view's
+    based-on file), the file the statement acts on, as the host names the
+    file the statement opened."""
+    lib, dot, name = relation.partition(".")
+    found = (lib.upper(), name) if dot and "." not in name else (None, relation)
+    code = _protect(sql)[0]
+    if not re.search(r'(?<![\w#$@])%s(?![\w#$@])' % re.escape(found[1]), code, re.I):
+        return _object_of(sql) or found
+    return found
+
+
+def _in_use(m, e):
+    """A lock wait the job's wait ended (or a lock refused at once): the file
+    whose row or whole the statement waited for. The row's relation comes from
+    the error (its message or context; a key's index stands for the file the
+    statement writes), a file's lock from the position of its
+    name in the statement (or in a routine's statement); a lock a statement
+    meets elsewhere (DDL, LOCK TABLE) is on the file the statement acts on.
+    The library is the one the statement names the file with, else *LIBL."""
+    found = None
+    context = e["fields"].get("W", "")
+    relation = (re.search(r'relation "((?:[^"]|"")+)"', e["message"])
+                or re.search(r'in relation "((?:[^"]|"")+)"', context))
+    if relation and re.search(r'while (?:inserting index tuple|checking uniqueness of tuple)', context):
+        # A key another job's row holds: the wait names the index, the row is
+        # the file's the statement writes.
+        found = _object_of(e["sql"]) or (None, relation.group(1))
+    elif relation:
+        found = _relation_met(relation.group(1), e["written"] or e["sql"])
+    elif e["position"]:
+        found = _name_at(e["sql"], e["position"])
+    elif e["fields"].get("p", "").isdigit() and e["fields"].get("q"):
+        found = _name_at(e["fields"]["q"], int(e["fields"]["p"]))
+    if not found:
+        found = _object_of(e["sql"])
+    if not found:
+        return "SQL0913 Row or object *N in *N type *FILE in use."
+    lib, name = found
+    if lib is None:
+        lib = _named_library(name, e["written"] or e["sql"])
+    return "SQL0913 Row or object %s in %s type *FILE in use." % (_host_name(name), lib)
+
+
+def _signalled(m, e):
+    """An error a routine raised (SIGNAL, RAISE): the host's SQL0438 with the
+    SQLSTATE the routine gave. Without a message text PostgreSQL gives the
+    SQLSTATE as the message; the host's diagnostic text is empty then."""
+    text = "" if e["message"] == e["state"] else e["message"]
+    return "SQL0438 Application raised error with diagnostic text: %s." % text
+
+
+def _aggregate(m, e):
+    """An aggregate function where none may stand: the function the error's
+    position points at."""
+    at = _name_at(e["sql"], e["position"])
+    return "SQL0120 Use of aggregate function %s not valid." % (_host_name(at[1]) if at else "*N")
+
+
+def _savepoint_outside(m, e):
+    """SAVEPOINT, ROLLBACK TO or RELEASE a savepoint outside a unit of work (as
+    under autocommit, commitment control *NONE on the host, where no savepoint
+    can be): the savepoint the statement names is invalid in this context."""
+    code, kept = _protect(e["written"] or e["sql"])
+    names = re.findall(r'\b(?:ROLLBACK(?:\s+WORK)?\s+TO|RELEASE(?:\s+TO)?|(?<![\w#$@])(?=SAVEPOINT))'
+                       r'(?:\s*SAVEPOINT)?\s+([\w#$@]+|\x00\d+\x00)', code, re.I)
+    name = _restore(names[-1], kept) if names else "*N"
+    return "SQL0880 SAVEPOINT %s does not exist or is invalid in this context." % _host_name(_unquoted(name))
+
+
+# The functions of PostgreSQL's own catalog and of SYSIBM and QSYS2 (the
+# host's built-in functions here), each name with the numbers of arguments it
+# takes (lowest, highest; None: any more), as devhost/start lists them for the
+# front end (load_functions). Empty, every missing function is SQL0204.
+_BUILTINS = {}
+_BUILTIN_LIBS = {"SYSIBM", "QSYS2", "PG_CATALOG"}
+
+
+def load_functions(path):
+    """Reads the built-in functions from a file of lines "name|least|most"
+    (most empty for a variadic function)."""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("|")
+            if len(parts) != 3 or not parts[1].isdigit():
+                continue
+            most = int(parts[2]) if parts[2].isdigit() else None
+            _BUILTINS.setdefault(parts[0], []).append((int(parts[1]), most))
+
+
+def _missing_function(m, e):
+    """A function call PostgreSQL finds no function for. A built-in function
+    (unqualified, or in SYSIBM or QSYS2) that takes no such number of
+    arguments is the host's SQL0170; any other is not found (SQL0204), as the
+    host answers for a user-defined function whose signature does not match."""
+    name, lib = m.group("name"), m.group("lib")
+    args = m.group("args").strip()
+    count = len(args.split(", ")) if args else 0
+    takes = _BUILTINS.get(name.lower()) if m.group("kind") == "function" and (
+        lib is None or lib.upper() in _BUILTIN_LIBS) else None
+    if takes and not any(least <= count and (most is None or count <= most) for least, most in takes):
+        return "42605", "SQL0170 Number of arguments for function %s not valid." % _host_name(name)
+    # The library the user named the function with: the front end qualifies
+    # the casting functions with SYSIBM itself, and a name the user never wrote
+    # must not appear in the message.
+    where = _named_library(name, e["written"]) if e["written"] else (_host_name(lib) if lib else _named_library(name, e["sql"]))
+    return "42704", "SQL0204 %s in %s type *N not found." % (_host_name(name), where)
+
+
+# Every error of PostgreSQL's that the host words otherwise, in one table:
+# PostgreSQL's SQLSTATE, its message (where one SQLSTATE covers several host
+# messages), then the host's SQLSTATE, message and native error (SQLCODE).
+# In a message, {name}, {column} and {number} are what the error gives (names
+# in the host's case), {lib} the library the error or else the statement names
+# the object with (*LIBL without one), {schema} the library of the error's
+# table and {constraint} its constraint. A message may be a function of the
+# match and the error, giving the text or (SQLSTATE, text). A row whose
+# message is None keeps PostgreSQL's words (no host message fits). A row whose
+# SQLSTATE is None matches any, and one with a sixth element only errors whose
+# fields (by their code) match it; a host SQLSTATE of None keeps the error's.
+# The native error is what the host returns; psqlodbc reports its own, so it
+# is documentation here.
+ERRORS = [
+    # An error a routine raised itself (SIGNAL, RESIGNAL with a new SQLSTATE,
+    # RAISE), whatever its SQLSTATE: PostgreSQL names the RAISE statement as
+    # the error's source, never for its own errors nor one a handler passes on.
+    (None, None, None, _signalled, -438, {"R": r"exec_stmt_raise$"}),
+    # Rights (SQL0551/SQL0552, see host_refusal).
+    ("42501", None, "42501", lambda m, e: host_refusal(e["message"], e["sql"]), -551),
+    # Objects that do not exist.
+    ("42P01", r'relation "(?:(?P<lib>[^".]+)\.)?(?P<name>[^"]+)" does not exist$', "42704",
+     "SQL0204 {name} in {lib} type *FILE not found.", -204),
+    ("42P01", r'(?:table|view|materialized view|sequence|foreign table) "(?P<name>[^"]+)" does not exist$', "42704",
+     "SQL0204 {name} in {lib} type *FILE not found.", -204),
+    ("42704", r'index "(?P<name>[^"]+)" does not exist$', "42704", "SQL0204 {name} in {lib} type *FILE not found.",
+     -204),
+    ("42704", r'type "(?:(?P<lib>[^".]+)\.)?(?P<name>[^"]+)" does not exist$', "42704",
+     "SQL0204 {name} in {lib} type *SQLUDT not found.", -204),
+    ("3F000", r'schema "(?P<name>[^"]+)" does not exist$', "42704", "SQL0204 {name} in QSYS type *LIB not found.",
+     -204),
+    # A global variable that does not exist, read or set (the front end calls
+    # L.V(global_variable => ...), see rewrite.variables).
+    ("42883", r'function (?:[^".(]+\.)?(?P<name>[^.(]+)\(global_variable => unknown(?:, value => \w+)?\) does not exist$',
+     "42703", "SQL0206 Column or global variable {name} not found.", -206),
+    # SET V = e of a variable named without its library: this host reads and
+    # sets a global variable only by its qualified name.
+    ("42704", r'unrecognized configuration parameter "(?P<name>[^"]+)"$', "42703",
+     "SQL0206 Column or global variable {name} not found.", -206),
+    # A routine named by a specific name (COMMENT ON, GRANT ... SPECIFIC).
+    ("42883", r'could not find a (?:procedure|function|routine) named "(?:(?P<lib>[^".]+)\.)?(?P<name>[^"]+)"$', "42704",
+     "SQL0204 {name} in {lib} type *N not found.", -204),
+    # PREVIOUS VALUE FOR a sequence before NEXT VALUE FOR it in this session.
+    ("55000", r'currval of sequence "(?P<name>[^"]+)" is not yet defined in this session$', "51035",
+     "SQL0845 PREVIOUS VALUE expression cannot be used before NEXT VALUE expression generates a value in the "
+     "current application process for sequence {name} in {lib}.", -845),
+    # A built-in function with a number of arguments it does not take is SQL0170.
+    ("42883", r'(?P<kind>function|procedure) (?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\((?P<args>.*)\) does not exist$',
+     "42704", _missing_function, -204),
+    # A procedure named where a function is wanted (in a query; the call
+    # escape the ODBC driver sends as SELECT * FROM l.p(...) is run as the
+    # CALL it is, frontend.resultsets), or CALL of a function: no routine of
+    # that kind by that name.
+    ("42809", r'(?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) is a procedure$', "42704",
+     "SQL0204 {name} in {lib} type *N not found. {name} is a procedure, which this host runs by CALL only, "
+     "not in a query.", -204),
+    ("42809", r'(?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) is not a procedure$', "42704",
+     "SQL0204 {name} in {lib} type *PGM not found.", -204),
+    # Operands of types an operator does not take (a date compared with a number).
+    ("42883", r'operator does not exist: .+? (?P<op>=|<>|<|>|<=|>=|!=) [^ ]+$', "42818",
+     lambda m, e: "SQL0401 Comparison operator %s operands not compatible." % m.group("op").replace("!=", "<>"), -401),
+    ("42883", r'operator does not exist: (?:.+? )?(?P<op>[^ ]+) [^ ]+$', "42819", "SQL0402 {op} use not valid.", -402),
+    ("42701", r'column "(?P<column>[^"]+)" specified more than once$', "42711",
+     "SQL0612 {column} is a duplicate column name.", -612),
+    ("42703", r'column "?(?:[^".]+\.)?(?P<column>[^".]+)"? (?:of relation "[^"]+" )?does not exist$', "42703",
+     "SQL0206 Column or global variable {column} not found.", -206),
+    # A qualifier (a correlation name) that the statement's FROM does not hold.
+    ("42P01", r'(?:missing FROM-clause entry|invalid reference to FROM-clause entry) for table', "42703",
+     _correlation, -206),
+    # Objects that exist already.
+    ("42P07", r'relation "(?P<name>[^"]+)" already exists$', "42710",
+     "SQL0601 {name} in {lib} type *FILE already exists.", -601),
+    ("42P06", r'schema "(?P<name>[^"]+)" already exists$', "42710", "SQL0601 {name} in QSYS type *LIB already exists.",
+     -601),
+    ("42723", r'(?:function|procedure) "?(?P<name>[^"(]+)"? already exists', "42723",
+     "SQL0454 Routine {name} in {lib} already exists.", -454),
+    # Names and values the statement gives in a wrong place or number.
+    ("42702", r'column reference "(?P<name>[^"]+)" is ambiguous$', "42702", "SQL0203 Name {name} is ambiguous.", -203),
+    ("42601", r'INSERT has more (?:expressions than target columns|target columns than expressions)$'
+     r'|number of columns does not match number of values$|VALUES lists must all be the same length$', "42802",
+     "SQL0117 Statement contains wrong number of values.", -117),
+    ("42601", r'each (?:UNION|INTERSECT|EXCEPT) query must have the same number of columns$', "42826",
+     "SQL0421 Operands of set operator not same number of columns.", -421),
+    ("42P10", r'ORDER BY position (?P<number>-?\d+) is not in select list$', "42805",
+     "SQL0125 Number {number} in ORDER BY clause not valid.", -125),
+    ("42803", r'aggregate functions are not allowed in ', "42903", _aggregate, -120),
+    ("42803", r'column "(?:[^"]+\.)?(?P<column>[^".]+)" must appear in the GROUP BY clause'
+     r'|subquery uses ungrouped column "(?:[^"]+\.)?(?P<column2>[^".]+)" from outer query', "42803",
+     lambda m, e: "SQL0122 Column %s or expression in SELECT list not valid."
+     % _host_name(m.group("column") or m.group("column2")), -122),
+    ("21000", r'more than one row returned by a subquery', "21000",
+     "SQL0811 Result of SELECT INTO statement or subquery more than one row.", -811),
+    ("P0003", r'query returned more than one row', "21000",
+     "SQL0811 Result of SELECT INTO statement or subquery more than one row.", -811),
+    ("3B001", r'savepoint "(?P<name>[^"]+)" does not exist$', "3B001",
+     "SQL0880 SAVEPOINT {name} does not exist or is invalid in this context.", -880),
+    ("25P01", r'(?:ROLLBACK TO |RELEASE )?SAVEPOINT can only be used in transaction blocks$', "3B001",
+     _savepoint_outside, -880),
+    # A lock the job's wait ended (lock_timeout), a deadlock (the host has
+    # none: its waits end by their time), or one refused at once (NOWAIT).
+    ("55P03", None, "57033", _in_use, -913),
+    ("40P01", None, "57033", _in_use, -913),
+    # Constraints.
+    ("23505", None, "23505", "SQL0803 Duplicate key value specified.", -803),
+    ("23503", r'update or delete on table', "23504", "SQL0532 Delete prevented by referential constraint {constraint} "
+     "in {schema}.", -532),
+    ("23503", None, "23503", "SQL0530 Operation not allowed by referential constraint {constraint} in {schema}.", -530),
+    ("23502", None, "23502", "SQL0407 Null values not allowed in column or variable {column}.", -407),
+    # A date or timestamp result outside the host's range (sysibm.db2_date_result).
+    ("23514", None, "22008", "SQL0183 Result of date or timestamp expression not valid.", -183,
+     {"n": r"^db2_date_range$"}),
+    ("23514", None, "23513", "SQL0545 INSERT, UPDATE, or MERGE not allowed by CHECK constraint.", -545),
+    # Values.
+    ("22001", None, "22001", "SQL0404 Value for column or variable *N too long.", -404),
+    ("22012", None, "22012", "SQL0802 Data conversion or data mapping error.", -802),
+    ("22003", r'numeric field overflow', "22003", "SQL0406 Conversion error on assignment to column *N.", -406),
+    ("22003", None, "22003", "SQL0802 Data conversion or data mapping error.", -802),
+    ("22P02", None, "22018", "SQL0420 Character in CAST argument not valid.", -420),
+    ("22007", None, "22007", "SQL0181 Value in date, time, or timestamp string not valid.", -181),
+    ("22008", r'date/time field value out of range|(?:date|timestamp|time) out of range', "22007",
+     "SQL0181 Value in date, time, or timestamp string not valid.", -181),
+    # FETCH FIRST -1 ROWS: the host's parser takes no sign there.
+    ("2201W", None, "42601", "SQL0104 Token - was not valid.", -104),
+    # The host takes CHR(0); this host's strings cannot hold a NUL.
+    ("54000", r'null character not permitted', "22023", "SQL0171 Argument 1 of function CHR not valid.", -171),
+    # Texts the host's parser refuses.
+    ("42601", _UNTERMINATED.pattern, "42603", _unterminated, -10),
+    ("42601", _SYNTAX.pattern, "42601", _syntax, -104),
+    ("42601", r'syntax error at end of input$', "42601", "SQL0104 Token <END-OF-STATEMENT> was not valid.", -104),
+]
+_ERRORS = [(row[0], re.compile(row[1], re.S) if row[1] else None, row[2], row[3], row[4],
+            {code: re.compile(p, re.S) for code, p in (row[5] if len(row) > 5 else {}).items()})
+           for row in ERRORS]
+
+
+def host_words(state, message, sql="", written="", fields=None):
+    """(SQLSTATE, message) of an error of PostgreSQL's as DB2 for i answers
+    it, or None where it has no host form here. `sql` is the statement as the
+    server got it, `written` as the client sent it (QTEMP.X is X to the
+    server); `fields` the error's other fields by their code (s schema, t
+    table, c column, n constraint, P position)."""
+    fields = fields or {}
+    for pg_state, pattern, host_state, text, _native, wanted in _ERRORS:
+        if pg_state is not None and pg_state != state:
+            continue
+        if any(not p.search(fields.get(code, "")) for code, p in wanted.items()):
+            continue
+        m = pattern.match(message) if pattern else re.match("", message)
+        if not m:
+            continue
+        if text is None:
+            return None
+        host_state = host_state or state
+        position = fields.get("P", "")
+        e = {"message": message, "sql": sql, "written": written, "state": state, "fields": fields,
+             "position": int(position) if position.isdigit() else 0}
+        if callable(text):
+            words = text(m, e)
+            return words if isinstance(words, tuple) else (host_state, words)
+        groups = m.groupdict()
+        values = {k: _host_name(v) for k, v in groups.items() if v}
+        name = groups.get("name") or ""
+        # pg_temp is the front end's name for QTEMP (and SESSION): the library is the one written.
+        if groups.get("lib") and groups["lib"] != "pg_temp":
+            values["lib"] = _host_name(groups["lib"])
+        else:
+            values["lib"] = _named_library(name, written or sql) if name else "*LIBL"
+        values.setdefault("column", _host_name(fields.get("c", "*N")))
+        values["schema"] = _host_name(fields["s"]) if fields.get("s") else values["lib"]
+        values["constraint"] = _host_name(fields.get("n", "*N"))
+        return host_state, text.format(**values)
+    return None
+
+
+def _host_error(body, sql, written=""):
+    """An ErrorResponse body with the message in the host's words where the
+    host words it (host_words)."""
+    fields = [f for f in body.split(b"\x00") if f]
+    named = {f[:1].decode("ascii", "replace"): f[1:].decode("utf-8", "surrogateescape") for f in fields}
+    state, message = named.get("C", ""), named.get("M", "")
+    if _HOST_MESSAGE.match(message):
+        return body
+    words = host_words(state, message, sql, written, named)
+    if words is None:
+        return body
+    out = []
+    for f in fields:
+        if f[:1] == b"C":
+            f = b"C" + words[0].encode("ascii")
+        elif f[:1] == b"M":
+            f = b"M" + words[1].encode("utf-8", "surrogateescape")
+        out.append(f)
+    return b"\x00".join(out) + b"\x00\x00"
+
