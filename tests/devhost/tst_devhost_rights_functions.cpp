@@ -229,6 +229,8 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             QStringLiteral("select qsys.note_routine_paths(array(select p.oid from pg_catalog.pg_proc p where "
                            "p.pronamespace = 'demolib'::regnamespace))"),
             QString() },
+        // Closes the caller's own job's cursors of the names given, if open.
+        { "qsys.sqlpl_close(text[])", QStringLiteral("select qsys.sqlpl_close(array['SQL_CUR_NONE'])"), QString() },
         // Gives back the text rewritten, touching no library.
         { "qsys.runsqlstm_statements(text)",
             QStringLiteral("select qsys.runsqlstm_statements('SELECT 1 FROM CATDEMO.SHIPMENT; VALUES 2')"), QString() },
