@@ -60,8 +60,8 @@
 #include "utils/catcache.h"
 #include "utils/fmgroids.h"
 #include "utils/fmgrprotos.h"
-#include "utils/regproc.h"
 #include "utils/lsyscache.h"
+#include "utils/regproc.h"
 #include "utils/rel.h"
 #include "utils/syscache.h"
 #include "utils/tuplestore.h"
@@ -551,10 +551,9 @@ static const char *const owner_rights_tags[]
 static const char *const reach_tags[] = { "CREATE TABLE", "CREATE TABLE AS", "SELECT INTO", "ALTER TABLE",
     "CREATE VIEW", "ALTER VIEW", "CREATE MATERIALIZED VIEW", "ALTER MATERIALIZED VIEW", "CREATE INDEX", "ALTER INDEX",
     "CREATE RULE", "CREATE TRIGGER", "CREATE POLICY", "ALTER POLICY", "CREATE DOMAIN", "ALTER DOMAIN", "CREATE TYPE",
-    "ALTER TYPE",
-    "CREATE OPERATOR", "ALTER OPERATOR", "CREATE CAST", "CREATE AGGREGATE", "ALTER AGGREGATE", "CREATE FUNCTION",
-    "ALTER FUNCTION", "CREATE PROCEDURE", "ALTER PROCEDURE", "CREATE ROUTINE", "ALTER ROUTINE", "CREATE STATISTICS",
-    "ALTER STATISTICS", "CREATE FOREIGN TABLE", "ALTER FOREIGN TABLE", NULL };
+    "ALTER TYPE", "CREATE OPERATOR", "ALTER OPERATOR", "CREATE CAST", "CREATE AGGREGATE", "ALTER AGGREGATE",
+    "CREATE FUNCTION", "ALTER FUNCTION", "CREATE PROCEDURE", "ALTER PROCEDURE", "CREATE ROUTINE", "ALTER ROUTINE",
+    "CREATE STATISTICS", "ALTER STATISTICS", "CREATE FOREIGN TABLE", "ALTER FOREIGN TABLE", NULL };
 
 /*
  * A CREATE FUNCTION or PROCEDURE whose routines are the owner-rights guard's
