@@ -22,6 +22,7 @@ that holds the server's data folder, the server's working folder). Where that
 socket is missing or not the server user's own, it reads the member itself.
 """
 import base64
+import json
 import os
 import re
 import socket
@@ -174,7 +175,31 @@ def serve(connection, rewrite):
         connection.sendall(b"".join(line + b"\n" for line in answer_lines(text, rewrite)) + _ANSWER_END + b"\n")
 
 
+def host_error_line(encoded, functions=None):
+    """A failed statement's error in the host's words, through the front end's
+    one error table (frontend/errors.py), as RUNSQLSTM's SQL9010 and its job log
+    give it: the JSON {state, message, sql, fields} in base64 in, the line
+    "SQLSTATE message" in base64 out (the message as it was where the table has
+    no host form, or it is already the host's)."""
+    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    from frontend import errors
+    if functions and os.path.exists(functions):
+        errors.load_functions(functions)
+    error = json.loads(base64.b64decode(encoded, validate=True).decode("utf-8"))
+    state, message = error.get("state", ""), error.get("message", "")
+    fields = {k: str(v) for k, v in (error.get("fields") or {}).items() if v is not None}
+    words = None if errors._HOST_MESSAGE.match(message) else \
+        errors.host_words(state, message, error.get("sql", ""), error.get("sql", ""), fields)
+    state, message = words or (state, message)
+    return base64.b64encode(("%s %s" % (state, message)).encode("utf-8"))
+
+
 def main(argv):
+    if len(argv) > 2 and argv[1] == "--error":
+        # The built-in functions' list devhost/start wrote beside the server's data folder.
+        functions = os.path.join(os.path.dirname(os.getcwd()), "functions")
+        sys.stdout.buffer.write(host_error_line(argv[2].encode("ascii"), functions) + b"\n")
+        return 0
     # "-" is the empty text (an empty word would not reach the program).
     encoded = argv[1].encode("ascii") if len(argv) > 1 else b"-"
     lines = _asked(encoded)

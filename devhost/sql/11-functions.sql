@@ -42,8 +42,7 @@ CREATE FUNCTION sysibm.days(x date) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x - date '0001-01-01') + 1 $$;
 CREATE FUNCTION sysibm.days(x timestamp) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x::date - date '0001-01-01') + 1 $$;
-CREATE FUNCTION sysibm.hex(x text) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT upper(encode(convert_to(x, 'UTF8'), 'hex')) $$;
+-- HEX of a character string: 60-strings.sql.
 CREATE FUNCTION sysibm.zoned(x numeric, p integer, s integer) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, s) $$;
 

@@ -529,18 +529,7 @@ CREATE OPERATOR sysibm.|| (LEFTARG = text, RIGHTARG = sysibm.db2_timestamp_strin
 GRANT USAGE ON TYPE sysibm.db2_timestamp_string TO PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 
--- CONCAT and || keep a CHAR value's blanks, as the host's do (PostgreSQL's ||
--- reads a bpchar as text, without its trailing blanks).
-CREATE FUNCTION sysibm.db2_concat_char(a bpchar, b bpchar) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s%s', a, b) $$;
-CREATE FUNCTION sysibm.db2_concat_char(a bpchar, b text) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s%s', a, b) $$;
-CREATE FUNCTION sysibm.db2_concat_char(a text, b bpchar) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s%s', a, b) $$;
-CREATE OPERATOR sysibm.|| (LEFTARG = bpchar, RIGHTARG = bpchar, FUNCTION = sysibm.db2_concat_char);
-CREATE OPERATOR sysibm.|| (LEFTARG = bpchar, RIGHTARG = text, FUNCTION = sysibm.db2_concat_char);
-CREATE OPERATOR sysibm.|| (LEFTARG = text, RIGHTARG = bpchar, FUNCTION = sysibm.db2_concat_char);
-GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+-- CONCAT and || of a CHAR value keep its blanks: 60-strings.sql.
 
 -- A string in the host's EUR date form (dd.mm.yyyy) or ISO/EUR time form
 -- (hh.mm.ss), which PostgreSQL's input does not read: the front end gives such
@@ -588,11 +577,7 @@ BEGIN
 END $$;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 
--- VARCHAR of a CHAR keeps its blanks, as CHAR's does (PostgreSQL reads a bpchar as text without them).
-CREATE FUNCTION sysibm.varchar(x bpchar) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s', x) $$;
-CREATE FUNCTION sysibm.varchar(x bpchar, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT left(format('%s', x), n) $$;
+-- VARCHAR of a CHAR keeps its blanks: 60-strings.sql.
 -- CHAR(decimal, c): the digits with c as the decimal separator (a single character
 -- other than a digit, a blank, + or -). A date format after a number: SQL0171.
 CREATE FUNCTION sysibm.char(x numeric, c text) RETURNS text

@@ -59,7 +59,7 @@ CREATE VIEW qsys.iatr_set AS
 SELECT sysname::char(10) AS dbifil, lib::char(10) AS dbilib, fmt::char(10) AS dbifmt,
        syscolname::char(10) AS dbifld, colname::varchar(128) AS dbilfl,
        qsys.db2_typecode(typid) AS dbityp,
-       left(coalesce(label, text, ''), 50)::char(50) AS dbitxt,
+       left(coalesce(label, ''), 50)::char(50) AS dbitxt,
        qsys.db2_charlen(typid, typmod) AS dbicln,
        CASE WHEN qsys.db2_charlen(typid, typmod) IS NULL THEN qsys.db2_precision(typid, typmod) END AS dbinln,
        qsys.db2_scale(typid, typmod) AS dbinsc,
@@ -99,7 +99,7 @@ CREATE VIEW qsys.qadbiatr AS SELECT * FROM qsys.iatr_rows();
 CREATE VIEW qsys.qadbilfi AS
 SELECT lib::char(10) AS dbilib, name::varchar(128) AS dbilfi, sysname::char(10) AS dbifil,
        colname::varchar(128) AS dbilfl,
-       left(coalesce(label, text, ''), 50)::char(50) AS dbitxt,
+       left(coalesce(label, ''), 50)::char(50) AS dbitxt,
        syscolname::char(10) AS dbifld, pos::smallint AS dbipos,
        qsys.db2_typecode(typid) AS dbityp, qsys.db2_storage(typid, typmod) AS dbifln
 FROM qsys.fields;
@@ -153,7 +153,9 @@ SELECT x.colname::varchar(128) AS column_name,
        -- declared ones (6 unless given) for a TIMESTAMP.
        CASE WHEN x.typid IN ('date'::regtype, 'time'::regtype) THEN 0
             WHEN x.typid = 'timestamp'::regtype THEN coalesce(nullif(x.typmod, -1), 6) END AS datetime_precision,
-       left(coalesce(x.label, x.text), 50)::varchar(50) AS column_text,
+       -- A column's text is what LABEL ON ... TEXT IS gave it; COMMENT ON fills
+       -- LONG_COMMENT alone (IBM's SQL reference, "LABEL" and "COMMENT").
+       left(x.label, 50)::varchar(50) AS column_text,
        x.syscolname::char(10) AS system_column_name,
        x.sysname::char(10) AS system_table_name,
        x.lib::char(10) AS system_table_schema,

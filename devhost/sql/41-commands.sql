@@ -294,6 +294,36 @@ END $$;
 REVOKE ALL ON FUNCTION qsys.runsqlstm_statements(text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.runsqlstm_statements(text) TO :"users";
 
+-- An error of PostgreSQL's as the host words it ("SQL0803 Duplicate key value
+-- specified."), from the one error table the front end answers with
+-- (frontend/errors.py, read by devhost/catalog/runsqlstm.py --error): a
+-- statement the server runs for a command (RUNSQLSTM) fails in the words the
+-- same statement gets from the SQL editor. The message as it was where the
+-- table has no host form for it.
+CREATE FUNCTION qsys.host_message(p_state text, p_message text, p_sql text, p_fields jsonb) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  home text := (SELECT h.dir FROM qsys.devhost_home h);
+  b64 text := translate(encode(convert_to(jsonb_build_object('state', p_state, 'message', p_message, 'sql', p_sql,
+                                                             'fields', jsonb_strip_nulls(p_fields))::text, 'UTF8'),
+                               'base64'), E'\n', '');
+  said text;
+BEGIN
+  IF length(b64) > 100000 THEN
+    RETURN p_message;
+  END IF;
+  DELETE FROM qsys.runsqlstm_out o WHERE o.job = pg_backend_pid();
+  EXECUTE format('COPY qsys.runsqlstm_out (line) FROM PROGRAM %L',
+                 format('PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 ''%s/catalog/runsqlstm.py'' --error %s', home, b64));
+  SELECT convert_from(decode(o.line, 'base64'), 'UTF8') INTO said FROM qsys.runsqlstm_out o
+  WHERE o.job = pg_backend_pid() ORDER BY o.n LIMIT 1;
+  DELETE FROM qsys.runsqlstm_out o WHERE o.job = pg_backend_pid();
+  -- "SQLSTATE message": the message.
+  RETURN coalesce(nullif(substr(said, 7), ''), p_message);
+END $$;
+REVOKE ALL ON FUNCTION qsys.host_message(text, text, text, jsonb) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.host_message(text, text, text, jsonb) TO :"users";
+
 -- A command's request and completion messages in the job log.
 CREATE FUNCTION qsys.cmd_completed(p_cmd text, p_name text) RETURNS void
 LANGUAGE plpgsql AS $$
@@ -360,6 +390,11 @@ DECLARE
   stmt text := p_plan -> 'statements' ->> (n - 1);
   sev integer;
   own_path text := pg_catalog.current_setting('search_path');
+  said text;
+  e_column text;
+  e_constraint text;
+  e_table text;
+  e_schema text;
 BEGIN
   IF n > total THEN
     IF failed > 0 THEN
@@ -378,15 +413,21 @@ BEGIN
     -- DROP TRIGGER reaches the server as qsys.drop_trigger (the front end's rewriting).
     sev := CASE WHEN SQLSTATE IN ('42P01', '42704', '3F000', '42883')
                      AND stmt ~* '^\s*(drop\s|select\s+qsys\.drop_trigger\s*\()' THEN 20 ELSE 30 END;
+    -- The statement's error as the host words it, through the front end's error table.
+    GET STACKED DIAGNOSTICS e_column = COLUMN_NAME, e_constraint = CONSTRAINT_NAME, e_table = TABLE_NAME,
+                            e_schema = SCHEMA_NAME;
+    said := qsys.host_message(SQLSTATE, SQLERRM, stmt,
+                              jsonb_build_object('c', nullif(e_column, ''), 'n', nullif(e_constraint, ''),
+                                                 't', nullif(e_table, ''), 's', nullif(e_schema, '')));
     IF sev > errlvl THEN
-      PERFORM qsys.cl_fail(p_plan ->> 'cmd', 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM)
+      PERFORM qsys.cl_fail(p_plan ->> 'cmd', 'SQL9010', format('RUNSQLSTM command failed: %s', said)
         || CASE WHEN (p_plan ->> 'held')::boolean AND n - 1 > failed THEN
              format(' (the work of the %s statements before it is undone with the command, which ran in the '
                     'client''s unit of work)', n - 1 - failed)
            ELSE '' END);
     END IF;
     failed := failed + 1;
-    PERFORM qsys.log_message('SQL9010', '*DIAG', sev, format('Statement %s of member %s: %s', n, mbr, SQLERRM));
+    PERFORM qsys.log_message('SQL9010', '*DIAG', sev, format('Statement %s of member %s: %s', n, mbr, said));
   END;
   RETURN p_plan || jsonb_build_object('next', n + 1, 'failed', failed);
 END $$;

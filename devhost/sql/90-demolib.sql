@@ -14,6 +14,9 @@ COMMENT ON TABLE demolib.customer IS 'Customer master';
 COMMENT ON COLUMN demolib.customer.cust_no IS 'Customer number';
 COMMENT ON COLUMN demolib.customer.cust_name IS 'Customer name';
 COMMENT ON COLUMN demolib.customer.credit_limit IS 'Credit limit';
+-- The columns' texts, as LABEL ON COLUMN ... TEXT IS gives them on the host.
+SELECT qsys.label_on('COLUMN', 'demolib', 'customer', c, 'T', NULL, t)
+FROM (VALUES ('cust_no', 'Customer number'), ('cust_name', 'Customer name'), ('credit_limit', 'Credit limit')) v(c, t);
 
 CREATE TABLE demolib.product (
   prod_no char(8) PRIMARY KEY,

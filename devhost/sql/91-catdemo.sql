@@ -12,6 +12,7 @@ CREATE TABLE catdemo.warehouse (
   wh_name varchar(30) NOT NULL);
 COMMENT ON TABLE catdemo.warehouse IS 'Warehouses';
 COMMENT ON COLUMN catdemo.warehouse.wh_name IS 'Warehouse name';
+SELECT qsys.label_on('COLUMN', 'catdemo', 'warehouse', 'wh_name', 'T', NULL, 'Warehouse name');
 
 CREATE TABLE catdemo.bin (
   wh_no integer NOT NULL,

@@ -130,7 +130,7 @@ SELECT 'qsys', unnest(n), w FROM (VALUES
          'set_jobattr', 'end_debug', 'job_own_check', 'find_job', 'lib_refused', 'log_message', 'label_on',
          'file_records', 'file_size', 'key_counts', 'rows_readable', 'rel_of', 'may_change', 'may_create_in',
          'not_authorized_text', 'current_member', 'qtemp_check', 'qtemp_drop', 'qtemp_file', 'qtemp_stub', 'cen',
-         'hhmmss', 'mmddyy', 'yymmdd'],
+         'hhmmss', 'mmddyy', 'yymmdd', 'host_message'],
    'QSYS.QCMDEXC and its commands, which run as the user and check the rights of the user they act for'),
   (ARRAY['create_sql_routine', 'create_sql_routine_in', 'create_sql_trigger', 'create_sql_trigger_in',
          'drop_trigger', 'drop_trigger_in', 'create_variable', 'drop_variable', 'variable_host_name', 'data_change',
@@ -153,6 +153,7 @@ SELECT 'qsys', unnest(n), w FROM (VALUES
 ) AS x(n, w)
 UNION ALL VALUES
   ('sysibm', '*', 'DB2 for i''s built-in functions and the forms the front end writes DB2 SQL in'),
+  ('qsys2', '*', 'QSYS2''s catalog services (OBJECT_STATISTICS, ACTIVE_JOB_INFO), as the host gives every user'),
   ('kestlib', 'wykrcusp', 'the job-log programs'),
   ('kestlib', 'wykrjobl', 'the job-log programs'),
   ('kestlib', 'wykrjobm', 'the job-log programs'),

@@ -569,7 +569,8 @@ _WITHIN_GROUP = re.compile(r"\s*WITHIN\s+GROUP\s*(\()\s*(ORDER\s+BY\b)?", re.I)
 
 def listagg(code, kept):
     """LISTAGG([ALL|DISTINCT] e [, sep]) [WITHIN GROUP (ORDER BY ...)] as
-    string_agg(e, sep ORDER BY ...): no separator is ''."""
+    string_agg(e, sep ORDER BY ...): no separator is ''; each value a string as
+    sql/60-strings.sql's sysibm.db2_listagg_value gives it (a CHAR's blanks kept)."""
     def rewrite(m, close):
         args = split_top(code[m.end():close])
         if len(args) > 2:
@@ -587,8 +588,8 @@ def listagg(code, kept):
         ordered = re.match(r"\s*ORDER\s+BY\s+(.*?)(\s+(?:ASC|DESC))?\s*$", order, re.I | re.S)
         if distinct and ordered and ordered.group(1).strip().upper() == value.upper():
             # PostgreSQL orders DISTINCT values only by the value aggregated.
-            order = " ORDER BY (%s)::pg_catalog.text%s" % (value, ordered.group(2) or "")
-        return "string_agg(%s(%s)::pg_catalog.text, %s%s)" % (
+            order = " ORDER BY sysibm.db2_listagg_value(%s)%s" % (value, ordered.group(2) or "")
+        return "string_agg(%ssysibm.db2_listagg_value(%s), %s%s)" % (
             "DISTINCT " if distinct else "", value, args[1].strip() if len(args) > 1 else "''", order), end
     return _rewrite_calls(code, _LISTAGG, rewrite)
 

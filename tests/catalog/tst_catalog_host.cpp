@@ -4,6 +4,7 @@
 #include "CatalogHostTest.h"
 #include "ColDef.h"
 #include "HostOdbcTest.h"
+#include "HostSortSequence.h"
 #include "LibDef.h"
 #include "OdbcExec.h"
 #include "TableDef.h"
@@ -66,8 +67,9 @@ TEST_F(CatalogHostTest, DemoLibraryListsEveryKindInSystemNameOrder)
     QStringList sysNames;
     for (const TableDefPtr &t : tables)
         sysNames << t->SysName();
+    // In the host's order of system names (its sort sequence, *HEX over CCSID 37: '_' before letters before digits).
     QStringList sorted = sysNames;
-    sorted.sort();
+    std::sort(sorted.begin(), sorted.end(), hostsort::less);
     EXPECT_EQ(sysNames, sorted) << "rows come in system-name order";
     EXPECT_EQ(CatalogModel::CatalogTables().Item("demolib.customer"), cust);
 }

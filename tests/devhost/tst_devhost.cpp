@@ -1,6 +1,7 @@
 // The AS/400 host stand-in (devhost/) seen through ODBC, as the program sees it: its
 // catalog views, the dialect front end, message debug and the demo library.
 #include "DevhostTest.h"
+#include "HostSortSequence.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoField.h>
@@ -21,14 +22,15 @@ TEST_F(DevhostTest, Qsys2ViewsDescribeATableCreatedHere)
                        "system_table_schema from qsys2.systables where table_schema = '%1' order by table_name")
             .arg(m_lib));
     ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows), QStringList({ "ITEM", "ITEMVIEW", "ITEM_STOCK_BY_WAREHOUSE" }));
-    EXPECT_EQ(column(rows, 1), QStringList({ "T", "V", "T" }));
+    // In the job's sort sequence (*HEX over CCSID 37) '_' comes before the letters.
+    EXPECT_EQ(column(rows), QStringList({ "ITEM", "ITEM_STOCK_BY_WAREHOUSE", "ITEMVIEW" }));
+    EXPECT_EQ(column(rows, 1), QStringList({ "T", "T", "V" }));
     EXPECT_EQ(rows[0][2].toInt(), 5);
     EXPECT_EQ(rows[0][3].toInt(), 4 + 32 + 5 + 4 + 10); // integer, varchar(30), packed 9, char(4), date
     EXPECT_EQ(rows[0][4].toString(), "Items of the test");
     // Long names get a ten-character system name.
-    EXPECT_EQ(rows[2][5].toString().trimmed().size(), 10);
-    EXPECT_TRUE(rows[2][5].toString().startsWith("ITEM_"));
+    EXPECT_EQ(rows[1][5].toString().trimmed().size(), 10);
+    EXPECT_TRUE(rows[1][5].toString().startsWith("ITEM_"));
     EXPECT_EQ(rows[0][6].toString().trimmed(), m_lib);
 
     rows = m_db->query(QStringLiteral(
@@ -46,7 +48,8 @@ TEST_F(DevhostTest, Qsys2ViewsDescribeATableCreatedHere)
     EXPECT_EQ(rows[2][5].toInt(), 9);
     EXPECT_EQ(rows[1][6].toInt(), 30);
     EXPECT_FALSE(rows[0][6].isValid());
-    EXPECT_EQ(rows[2][9].toString(), "Unit price");
+    // COMMENT ON COLUMN gave PRICE a long comment, no column text (LABEL ... TEXT IS gives that).
+    EXPECT_EQ(rows[2][9].toString(), "");
     EXPECT_EQ(column(rows, 11), QStringList({ "N", "N", "Y", "N", "N" }));
     EXPECT_EQ(rows[1][12].toString().trimmed(), "ITEM_NAME");
 }
@@ -61,8 +64,8 @@ TEST_F(DevhostTest, CrossReferenceFilesDescribeFilesKeysAndDependents)
         "dbxrel,dbxfil from qsys.qadbxlfi where dbxlib = '%1' and DBXATR <> 'IX' order by dbxfil")
                                 .arg(m_lib));
     ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows), QStringList({ "ITEM", "ITEMVIEW", "ITEM_STOCK_BY_WAREHOUSE" }));
-    EXPECT_EQ(column(rows, 5), QStringList({ "SQL TBL", "VIEW", "SQL TBL" }));
+    EXPECT_EQ(column(rows), QStringList({ "ITEM", "ITEM_STOCK_BY_WAREHOUSE", "ITEMVIEW" }));
+    EXPECT_EQ(column(rows, 5), QStringList({ "SQL TBL", "SQL TBL", "VIEW" }));
     EXPECT_EQ(rows[0][9].toInt(), 1); // the primary key is the table's keyed access path
     EXPECT_EQ(
         m_db->scalar(
@@ -104,7 +107,7 @@ TEST_F(DevhostTest, CrossReferenceFilesDescribeFilesKeysAndDependents)
                                       "qsys.qadbilfi where dbilib='%1' and dbilfi='ITEM' order by dbipos")
                            .arg(m_lib));
     EXPECT_EQ(column(rows, 4), QStringList({ "B", "A", "P", "A", "L" }));
-    EXPECT_EQ(column(rows, 1).at(2), "Unit price");
+    EXPECT_EQ(column(rows, 1).at(2), ""); // a COMMENT ON COLUMN is no field text
     rows = m_db->query(QStringLiteral("select trim(dbffdp), dbftdp from qsys.qadbldep where dbflib='%1' and "
                                       "dbffil='ITEM' order by 1")
                            .arg(m_lib));
@@ -637,8 +640,10 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
         EXPECT_FALSE(libs.values.contains(known.toLower())) << known.toStdString() << " listed in lower case";
     for (const QString &name : libs.values)
         EXPECT_FALSE(name.toUpper().startsWith(QLatin1String("PG_"))) << name.toStdString() << " is no library";
-    EXPECT_TRUE(std::is_sorted(libs.values.begin(), libs.values.end()));
-    EXPECT_LT(libs.values.indexOf(m_lib + QStringLiteral("X")), libs.values.indexOf(m_lib + QStringLiteral("_X")));
+    // Sorted in the job's sort sequence, *HEX over CCSID 37: '_' before letters before digits.
+    EXPECT_TRUE(std::is_sorted(libs.values.begin(), libs.values.end(), hostsort::less))
+        << libs.values.join(',').toStdString();
+    EXPECT_LT(libs.values.indexOf(m_lib + QStringLiteral("_X")), libs.values.indexOf(m_lib + QStringLiteral("X")));
 
     // The listed names work as restrictions of the other catalog calls; the
     // objects inside carry the host's names too, as result columns of queries

@@ -48,6 +48,8 @@ protected:
             out << QStringLiteral("%1|%2|%3")
                        .arg(row.value(0).toString().trimmed(), row.value(1).toString().trimmed(),
                            row.value(2).toString().trimmed());
+        // The host orders them in its sort sequence (lower case first); the rows are compared as a list here.
+        out.sort();
         return out;
     }
 
@@ -87,9 +89,10 @@ TEST_F(DdlJobsTest, DdlInAnotherLibraryNeverWaits)
     EXPECT_TRUE(holder->commit());
     const QString a = m_lib.toUpper();
     const QString b = m_other.toUpper();
-    EXPECT_EQ(systemNames(),
-        QStringList({ a + "|HELD|HELD", a + "|mixed a|MIXED00001", b + "|CUSTOMER_STATISTICS|CUSTO00001", b + "|T2|T2",
-            b + "|V1|V1", b + "|mixed a|MIXED00001", b + "|my table|MY_TA00001" }));
+    QStringList expected({ a + "|HELD|HELD", a + "|mixed a|MIXED00001", b + "|CUSTOMER_STATISTICS|CUSTO00001",
+        b + "|T2|T2", b + "|V1|V1", b + "|mixed a|MIXED00001", b + "|my table|MY_TA00001" });
+    expected.sort();
+    EXPECT_EQ(systemNames(), expected);
 }
 
 // In one library too, neither job waits for the other, and files whose names

@@ -81,8 +81,9 @@ TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
         "AS WHTYPE, WHRFI, WHREFI, a.dbxtxt AS SRCTBLTXT FROM qtemp.dspdbr LEFT OUTER JOIN qsys.qadbxatr a ON "
         "(WHRFI=A.dbxfil AND WHRLI = A.dbxlib) order by 4"));
     ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows, 1), QStringList({ "Access Path", "SQL View", "Constraint" }));
-    EXPECT_EQ(column(rows, 3).at(2).left(5), "ITEM_");
+    // In the job's sort sequence (*HEX over CCSID 37) '_' comes before the letters: ITEM_..., ITEMBYNAME, ITEMV.
+    EXPECT_EQ(column(rows, 1), QStringList({ "Constraint", "Access Path", "SQL View" }));
+    EXPECT_EQ(column(rows, 3).at(0).left(5), "ITEM_");
     EXPECT_EQ(rows[0][4].toString().trimmed(), "Items of the test");
 
     run(QStringLiteral("DSPOBJD OBJ(DEMOLIB/*ALL) OBJTYPE(*QRYDFN) OUTPUT(*OUTFILE) OUTFILE(QTEMP/z)"));

@@ -56,6 +56,16 @@ TEST_F(DevhostLabelsTest, EachLabelIsShownWhereTheHostShowsIt)
         const char *query; // one value
         const char *expected;
     } cases[] = {
+        // COMMENT ON COLUMN fills the long comment alone: the column text is LABEL ... TEXT IS's (IBM's
+        // SQL reference, "SYSCOLUMNS", https://www.ibm.com/support/knowledgecenter/ssw_ibm_i_74/db2/rbafzcatsyscol.htm:
+        // LONG_COMMENT "supplied with the COMMENT statement", COLUMN_TEXT with the LABEL statement).
+        { nullptr,
+            "SELECT COALESCE(COLUMN_TEXT, '-') FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'ITEM' "
+            "AND COLUMN_NAME = 'NAME'",
+            "-" },
+        { nullptr,
+            "SELECT '-' CONCAT DBITXT FROM QSYS.QADBILFI WHERE DBILIB = '%1' AND DBIFIL = 'ITEM' AND DBIFLD = 'NAME'",
+            "-" },
         { "LABEL ON TABLE %1.ITEM IS 'Items'",
             "SELECT TABLE_TEXT FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'ITEM'", "Items" },
         // The comment stays the long comment.

@@ -190,7 +190,8 @@ TEST_F(DelimitedNameTest, EveryTableTheCatalogListsIsReadByItsCatalogNames)
     QStringList names;
     for (const QList<QVariant> &row : tables)
         names << row.value(0).toString().trimmed();
-    EXPECT_EQ(names, QStringList({ "Mixed Case", "ORD#", "PLAINT", "my table" }));
+    // In the job's sort sequence (*HEX over CCSID 37) lower case comes before upper case.
+    EXPECT_EQ(names, QStringList({ "my table", "Mixed Case", "ORD#", "PLAINT" }));
     for (const QString &table : names) {
         SCOPED_TRACE(table.toStdString());
         QStringList columns;
@@ -392,6 +393,7 @@ TEST_F(DelimitedNameTest, EveryFileHasASystemNameOfItsOwnInEveryCatalogPlace)
         listed << row.value(0).toString().trimmed();
     QStringList expected = files.values();
     expected.sort();
+    listed.sort(); // DSPOBJD lists them in the host's sort sequence ('_' before digits)
     EXPECT_EQ(listed, expected);
     for (qsizetype t = 0; t < tables.size(); ++t) {
         const QString name

@@ -234,6 +234,11 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
         // Gives back the text rewritten, touching no library.
         { "qsys.runsqlstm_statements(text)",
             QStringLiteral("select qsys.runsqlstm_statements('SELECT 1 FROM CATDEMO.SHIPMENT; VALUES 2')"), QString() },
+        // Gives back an error in the host's words, touching no library.
+        { "qsys.host_message(text,text,text,jsonb)",
+            QStringLiteral("select qsys.host_message('23505', 'duplicate key value violates unique constraint "
+                           "\"shipment_pkey\"', 'INSERT INTO CATDEMO.SHIPMENT VALUES (1)', '{}')"),
+            QString() },
         { "qsysjob.dblink_connect_u(text)", QStringLiteral("select qsysjob.dblink_connect_u('dbname=ombrixhost')"),
             QStringLiteral("SQL0551 Not authorized to object DBLINK_CONNECT_U in QSYSJOB type *SRVPGM.") },
         { "qsysjob.dblink_connect_u(text,text)",

@@ -278,7 +278,7 @@ TEST_F(RunnerHostTest, CharacterParametersTakeTextsUpToTheirDeclaredLength)
     con->Execute(QStringLiteral("create schema runnertst"));
     con->Execute(QStringLiteral("CREATE PROCEDURE RUNNERTST.LONGTEXT (IN P_TEXT VARCHAR(500), INOUT P_ECHO CHAR(500), "
                                 "OUT P_LEN INTEGER) LANGUAGE SQL BEGIN SET P_LEN = LENGTH(P_TEXT); "
-                                "SET P_ECHO = RPAD(UPPER(P_ECHO), 500, '€'); END"));
+                                "SET P_ECHO = RPAD(UPPER(RTRIM(P_ECHO)), 500, '€'); END"));
     ASSERT_EQ(con->Errors().Count(), 0);
 
     const struct
