@@ -552,9 +552,10 @@ END $$;
 -- so the functions of the file's owner would run as the user who only asked
 -- for a description (on the host, DSPFD reads the member's description). So
 -- the rows are counted only where reading them runs nothing: a table, a
--- partitioned table or a materialized view that no row policy guards from
--- the caller (none enabled, or the caller has the rights of its owner and the
--- policies are not forced on the owner). Of any other file the catalog's own
+-- partitioned table or a materialized view the caller may read that no row
+-- policy guards from the caller (none enabled, or the caller has the rights of
+-- its owner and the policies are not forced on the owner). Of any other file
+-- (QSYS2.SYSTABLESTAT lists those of every library the caller may use) the catalog's own
 -- figures are given: the rows the planner reckons a table has (from
 -- pg_class.reltuples and relpages, else pg_stat's live rows), none of a
 -- view, which keeps none of its own; and distinct keys from the planner's
@@ -562,7 +563,7 @@ END $$;
 -- caller may read.
 CREATE FUNCTION qsys.rows_readable(p_reloid oid) RETURNS boolean
 LANGUAGE sql STABLE AS $$
-  SELECT coalesce((SELECT c.relkind IN ('r', 'p', 'm')
+  SELECT coalesce((SELECT c.relkind IN ('r', 'p', 'm') AND has_table_privilege(c.oid, 'SELECT')
                           AND (NOT c.relrowsecurity OR (pg_has_role(c.relowner, 'USAGE') AND NOT c.relforcerowsecurity))
                    FROM pg_class c WHERE c.oid = p_reloid), false) $$;
 
