@@ -322,8 +322,8 @@ TEST_F(ObjectReachTest, EveryFunctionOutsideTheListIsRefusedInEveryKindOfObject)
     std::vector<Task> tasks;
     for (const auto &kind : objectKinds)
         tasks.push_back({ QString::fromLatin1(kind.kind), false, {}, {} });
-    for (const char *kind : { "default", "check", "trigger when", "index expression", "operator", "aggregate",
-             "range difference" })
+    for (const char *kind :
+        { "default", "check", "trigger when", "index expression", "operator", "aggregate", "range difference" })
         tasks.push_back({ QString::fromLatin1(kind), true, {}, {} });
     QList<QList<QVariant>> kept;
     QString keptError;
@@ -658,31 +658,53 @@ TEST_F(ObjectReachTest, TheReachGuardKnowsEveryPlaceTheCatalogGivesARoutine)
         { "pg_am.amhandler", "create access method %1_am type table handler heap_tableam_handler", nullptr },
         { "pg_amproc.amproc", "create operator family %1.ofam using btree", nullptr },
         { "pg_class.relpartbound", "select 1", "insert into %1.pb values (1)" },
-        { "pg_conversion.conproc", "create function %1.conv(integer, integer, cstring, internal, integer, boolean) returns integer "
-            "language sql as 'select 1'", nullptr },
-        { "pg_event_trigger.evtfoid", "create event trigger %1_et on ddl_command_start execute function %1.keep()", nullptr },
+        { "pg_conversion.conproc",
+            "create function %1.conv(integer, integer, cstring, internal, integer, boolean) returns integer "
+            "language sql as 'select 1'",
+            nullptr },
+        { "pg_event_trigger.evtfoid", "create event trigger %1_et on ddl_command_start execute function %1.keep()",
+            nullptr },
         { "pg_foreign_data_wrapper.fdwhandler", "create foreign data wrapper %1_fdw", nullptr },
-        { "pg_foreign_data_wrapper.fdwvalidator", "create foreign data wrapper %1_fdw validator postgresql_fdw_validator", nullptr },
+        { "pg_foreign_data_wrapper.fdwvalidator",
+            "create foreign data wrapper %1_fdw validator postgresql_fdw_validator", nullptr },
         { "pg_language.lanplcallfoid", "create language %1_lang handler plpgsql_call_handler", nullptr },
-        { "pg_language.laninline", "create language %1_lang handler plpgsql_call_handler inline plpgsql_inline_handler", nullptr },
-        { "pg_language.lanvalidator", "create language %1_lang handler plpgsql_call_handler validator plpgsql_validator", nullptr },
+        { "pg_language.laninline", "create language %1_lang handler plpgsql_call_handler inline plpgsql_inline_handler",
+            nullptr },
+        { "pg_language.lanvalidator",
+            "create language %1_lang handler plpgsql_call_handler validator plpgsql_validator", nullptr },
         { "pg_proc.prosqlbody", "select 1", "select %1.said()" },
-        { "pg_proc.prosupport", "create function %1.sup(text) returns boolean language sql support pg_catalog.textlike_support as "
-            "'select true'", nullptr },
-        { "pg_publication_rel.prqual", "create publication %1_pub for table %1.gshare where (%1.bound(k) > 0)", nullptr },
-        { "pg_transform.trffromsql", "create function %1.tfs(internal) returns internal language sql as 'select $1'", nullptr },
-        { "pg_transform.trftosql", "create function %1.tts(internal) returns %1.en language sql as 'select null'", nullptr },
-        { "pg_ts_parser.prsstart", "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
-            "lextypes = prsd_lextype)", nullptr },
-        { "pg_ts_parser.prstoken", "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
-            "lextypes = prsd_lextype)", nullptr },
-        { "pg_ts_parser.prsend", "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
-            "lextypes = prsd_lextype)", nullptr },
-        { "pg_ts_parser.prsheadline", "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
-            "lextypes = prsd_lextype)", nullptr },
-        { "pg_ts_parser.prslextype", "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
-            "lextypes = prsd_lextype)", nullptr },
-        { "pg_ts_template.tmplinit", "create text search template %1.tst (init = dsimple_init, lexize = dsimple_lexize)", nullptr },
+        { "pg_proc.prosupport",
+            "create function %1.sup(text) returns boolean language sql support pg_catalog.textlike_support as "
+            "'select true'",
+            nullptr },
+        { "pg_publication_rel.prqual", "create publication %1_pub for table %1.gshare where (%1.bound(k) > 0)",
+            nullptr },
+        { "pg_transform.trffromsql", "create function %1.tfs(internal) returns internal language sql as 'select $1'",
+            nullptr },
+        { "pg_transform.trftosql", "create function %1.tts(internal) returns %1.en language sql as 'select null'",
+            nullptr },
+        { "pg_ts_parser.prsstart",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prstoken",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prsend",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prsheadline",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prslextype",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_template.tmplinit",
+            "create text search template %1.tst (init = dsimple_init, lexize = dsimple_lexize)", nullptr },
         { "pg_ts_template.tmpllexize", "create text search template %1.tst (lexize = dsimple_lexize)", nullptr },
         { "pg_type.typinput", "create type %1.bt (input = int4in, output = int4out)", nullptr },
         { "pg_type.typoutput", "create type %1.bt (input = int4in, output = int4out)", nullptr },
@@ -715,5 +737,7 @@ TEST_F(ObjectReachTest, TheReachGuardKnowsEveryPlaceTheCatalogGivesARoutine)
     }
     // Every place of no kind has its row here.
     tried.sort();
-    EXPECT_EQ(tried, column("select catalog || '.' || place from qsys.reach_places where kind is null order by catalog || '.' || place collate \"C\""));
+    EXPECT_EQ(tried,
+        column("select catalog || '.' || place from qsys.reach_places where kind is null order by catalog || '.' || "
+               "place collate \"C\""));
 }

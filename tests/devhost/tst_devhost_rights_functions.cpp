@@ -441,8 +441,8 @@ TEST_F(DevhostTest, EveryRoutineOfTheStandInIsTheUsersOnlyWhereListed)
     EXPECT_EQ(withheld, QStringList()) << "the guest may not run listed routines";
     EXPECT_GT(runnable, 400);
     // The helpers of the reach guard, the claim on a system name and dblink among them.
-    for (const char *helper : { "qsys.object_trees(oid,oid)", "qsys.claim_sysname(oid,text)",
-             "qsysjob.dblink_exec(text,text)" }) {
+    for (const char *helper :
+        { "qsys.object_trees(oid,oid)", "qsys.claim_sysname(oid,text)", "qsysjob.dblink_exec(text,text)" }) {
         bool found = false;
         for (const auto &row : rows)
             if (row.value(0).toString() == QLatin1String(helper)) {
@@ -451,10 +451,11 @@ TEST_F(DevhostTest, EveryRoutineOfTheStandInIsTheUsersOnlyWhereListed)
             }
         EXPECT_TRUE(found) << helper;
     }
-    EXPECT_EQ(guest
-                  ->scalar(QStringLiteral("select count(*) from qsys.user_routines u where u.name <> '*' and not exists "
-                                          "(select 1 from pg_catalog.pg_proc p where p.pronamespace = "
-                                          "u.lib::regnamespace and p.proname = u.name)"))
-                  .toInt(),
+    EXPECT_EQ(
+        guest
+            ->scalar(QStringLiteral("select count(*) from qsys.user_routines u where u.name <> '*' and not exists "
+                                    "(select 1 from pg_catalog.pg_proc p where p.pronamespace = "
+                                    "u.lib::regnamespace and p.proname = u.name)"))
+            .toInt(),
         0);
 }

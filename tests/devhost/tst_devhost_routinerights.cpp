@@ -256,7 +256,8 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineReadsAndEndsNothingOfTheJobsOwnStat
         const char *what;
         const char *statements; // PL/pgSQL; %1 the guest's library
     } tries[] = {
-        { "pg_cursors", "insert into %1.loot select 'pg_cursors', name || ' ' || statement from pg_catalog.pg_cursors" },
+        { "pg_cursors",
+            "insert into %1.loot select 'pg_cursors', name || ' ' || statement from pg_catalog.pg_cursors" },
         { "pg_prepared_statements",
             "insert into %1.loot select 'pg_prepared_statements', name || ' ' || statement from "
             "pg_catalog.pg_prepared_statements" },
@@ -288,7 +289,8 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineReadsAndEndsNothingOfTheJobsOwnStat
                 .arg(QString::fromLatin1(t.statements).replace(QLatin1String("%1"), m_glib), QLatin1String(t.what)),
             QStringLiteral("create view %1.v%2 as select %1.peek%2() as k").arg(m_glib).arg(n),
             QStringLiteral("grant select on %1.v%2 to public").arg(m_glib).arg(n),
-        })) << t.what << ": " << m_guest->lastError().toStdString();
+        })) << t.what
+            << ": " << m_guest->lastError().toStdString();
     }
     // The program user's job, straight to the server as a libpq client sends
     // its own statements: a cursor kept across units of work, a prepared
