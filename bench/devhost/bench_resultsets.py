@@ -82,6 +82,29 @@ the CALL itself (0.5-0.7 ms: the routine compiled on its first call in a job, it
 planned at its OPEN) and the driver's second request (its savepoint and FETCH). Under autocommit
 nothing changed: a server cursor cannot outlive the autocommitted CALL, and the front end reads the
 cursors, the driver holding the result whole before the first row (119 MB).
+
+With a procedure's result sets computed with its owner's rights (76c5967: every FETCH of a cursor a
+routine acting for another user opened runs as that user, ext/cursor_rights.c) against 0d1114e, each
+tree its own host instance (its server's C code its own), load 29-34 of 8 cores (other helpers'
+builds and tests), --first 40:
+
+  this     SELECT 14.45 ms   CALL 17.91 ms (1.24x)   {call} 15.60 ms (1.08x)
+  0d1114e  SELECT 14.59 ms   CALL 18.49 ms (1.27x)   {call} 17.47 ms (1.20x)
+
+and twice more (load 17-33):
+
+  this     SELECT 13.01 ms   CALL 17.79 ms (1.37x)   {call} 16.99 ms (1.31x)
+  0d1114e  SELECT 13.00 ms   CALL 15.16 ms (1.17x)   {call} 18.19 ms (1.40x)
+  this     SELECT 10.28 ms   CALL 13.05 ms (1.27x)   {call} 13.93 ms (1.35x)
+  0d1114e  SELECT 10.10 ms   CALL 12.98 ms (1.29x)   {call} 15.37 ms (1.52x)
+
+The CALL's first row 0.97x, 1.17x and 1.01x 0d1114e's: the bench's procedure is its caller's own,
+so only the hooks' look-ups differ, and the load moves a round's medians by more.
+
+--odbc --runs 3 (medians of 3, which move a first row by several ms at that load), unit of work:
+first row SELECT 15.2 / CALL 20.7 / {call} 16.5 ms (0d1114e 14.7 / 13.4 / 18.9 ms), all rows
+15.8-17.7 s (16.3-18.8 s), the client's peak 26.6 MB for each (26.5-26.6 MB); autocommit: CALL
+10.4 s to the first row at 117.8 MB (12.1 s, 117.3 MB), as before.
 """
 import argparse
 import base64

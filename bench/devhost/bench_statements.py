@@ -43,6 +43,32 @@ ratios (in brackets the ratios of a run of 1d9e124 beside it):
     psql SELECT by key, unit of work       800 / 417    416 / 207   0.52 / 0.50  (0.71 / 0.58)
     psql INSERT, unit of work              537 / 303    502 / 273   0.93 / 0.90  (0.74 / 0.66)
     psql UPDATE one row, unit of work      591 / 320    467 / 223   0.79 / 0.70  (0.65 / 0.56)
+
+The server's processor time per statement beside the front end's (the cluster's, from /proc: the
+ODBC job's backend lives through the case; psql's ends with its session, and its time reaches the
+postmaster's only once reaped, so psql's cases give none).
+Where the ODBC path pays over psql's, per statement, this stand-in (76c59675, the result sets'
+rights) beside 0d1114e's, --runs 5 --count 2000, load 25-39 (other helpers' builds and tests), wall
+us / front end CPU us / server CPU us and the ratios to 0d1114e's:
+
+    SELECT by key, autocommit        ODBC 1526 / 590 / 325 (0.89 / 1.10 / 1.07)   psql 1016 / 255
+    SELECT by key, unit of work      ODBC 1652 / 580 / 290 (1.01 / 0.91 / 0.85)   psql 1185 / 430
+    INSERT, autocommit               ODBC  612 / 200 / 150 (0.73 / 0.87 / 0.91)   psql  773 / 175
+    INSERT, unit of work             ODBC 1086 / 365 / 165 (1.36 / 1.11 / 1.03)   psql 1037 / 340
+    UPDATE one row, autocommit       ODBC  755 / 215 / 220 (0.95 / 0.91 / 0.94)   psql  846 / 225
+    UPDATE one row, unit of work     ODBC  955 / 380 / 255 (0.98 / 1.00 / 1.04)   psql 1083 / 410
+
+The front end's and the server's CPU stay within 0.85-1.14x of 0d1114e's in every case; the walls
+(0.73-1.36x) move with the machine's load where the CPU does not. A second run beside it (load
+17-33, the instances in the other order) gave this stand-in 0.83-1.22x 0d1114e's wall, 0.90-1.15x its
+CPU, the case's ratios on either side of 1 from run to run: no cost of its own to tell.
+An INSERT or UPDATE costs the front end through ODBC what it costs through psql. A SELECT costs
+the front end 2.3x psql's under autocommit (590 us against 255 us): the driver (UseDeclareFetch=1, the program's data
+source) sends it as two requests of five statements, `BEGIN;declare "SQL_CUR..." cursor with hold
+for SELECT ...;fetch 1000 in "SQL_CUR..."` and `close "SQL_CUR...";commit` (its CommLog), where psql
+sends the SELECT alone; in a unit of work `SAVEPOINT _EXEC_SVP_...;declare ...;fetch ...` and
+`close ...`. The front end forwards and rewrites each of those statements and answers two round
+trips: that, not the guard, is the ODBC SELECT's cost over psql's.
 """
 import argparse
 import os
@@ -52,7 +78,7 @@ import sys
 import tempfile
 import time
 
-from benchhost import TICK, Odbc, connection_text, cpu_ticks, env_paths, front_end_pid, read_env
+from benchhost import TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid, postmaster_pid, read_env
 
 SELECT_KEY = "SELECT N FROM BENCHSTMT.T WHERE ID = 1"
 INSERT = "INSERT INTO BENCHSTMT.L VALUES (1)"
@@ -121,6 +147,8 @@ def main():
     cases = [c for c in CASES if not args.only or args.only in c[0]]
     instances = [(path, connection_text(read_env(path)), front_end_pid(path)) for path in env_paths(args.env)]
     envs = {path: read_env(path) for path, _, _ in instances}
+    # The server's processor time: its jobs' (the statements') and its own processes'.
+    servers = {path: postmaster_pid(envs[path]) for path, _, _ in instances}
     for path, text, _ in instances:
         failed = odbc.counter_table(text, "BENCHSTMT")
         if failed:
@@ -137,35 +165,37 @@ def main():
             order = instances if run % 2 == 0 else instances[::-1]
             for path, text, pid in order:
                 if client == "psql":
+                    # psql's job ends with it, its time the server's only once reaped: not counted.
                     cpu = cpu_ticks(pid)
                     wall = run_psql(envs[path], scripts[(sql, autocommit)])
-                    cpu = cpu_ticks(pid) - cpu
+                    cpu, server = cpu_ticks(pid) - cpu, float("nan")
                 else:
                     if client == "odbc0":
                         text = text.replace("UseDeclareFetch=1", "UseDeclareFetch=0")
                     dbc = odbc.connect(text, autocommit)
                     odbc.run(dbc, sql, value)
-                    cpu = cpu_ticks(pid)
+                    cpu, server = cpu_ticks(pid), cluster_ticks(servers[path])
                     start = time.perf_counter()
                     for i in range(args.count):
                         odbc.run(dbc, sql, value)
                         if not autocommit and i % 100 == 99:
                             odbc.commit(dbc)
                     wall = time.perf_counter() - start
-                    cpu = cpu_ticks(pid) - cpu
+                    cpu, server = cpu_ticks(pid) - cpu, cluster_ticks(servers[path]) - server
                     odbc.close(dbc)
-                figures.setdefault((name, path), []).append((wall / args.count * 1e6, cpu / TICK / args.count * 1e6))
+                figures.setdefault((name, path), []).append(
+                    (wall / args.count * 1e6, cpu / TICK / args.count * 1e6, server / TICK / args.count * 1e6))
     for script in scripts.values():
         os.unlink(script)
-    print("%-48s %-34s %12s %14s" % ("case", "instance", "wall us/stmt", "front end CPU"))
+    print("%-48s %-34s %12s %14s %14s" % ("case", "instance", "wall us/stmt", "front end CPU", "server CPU"))
     for name, _, _, _, _ in cases:
         base = None
         for path, _, _ in instances:
-            wall = statistics.median(w for w, _ in figures[(name, path)])
-            cpu = statistics.median(c for _, c in figures[(name, path)])
-            base = base or (wall, cpu)
-            print("%-48s %-34s %8.0f %4.2fx %9.0f %4.2fx" % (name, path[-34:], wall, wall / base[0], cpu,
-                                                             cpu / base[1] if base[1] else 0))
+            wall, cpu, server = (statistics.median(f[i] for f in figures[(name, path)]) for i in range(3))
+            base = base or (wall, cpu, server)
+            print("%-48s %-34s %8.0f %4.2fx %9.0f %4.2fx %9.0f %4.2fx" % (
+                name, path[-34:], wall, wall / base[0], cpu, cpu / base[1] if base[1] else 0, server,
+                server / base[2] if base[2] else float("nan")))
     for _, text, _ in instances:
         cleanup = odbc.connect(text, True)
         odbc.run(cleanup, "DROP SCHEMA BENCHSTMT CASCADE")

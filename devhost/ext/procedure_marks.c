@@ -28,6 +28,21 @@
 /* Of a procedure that bears no mark: its body CALLs others (qsys.routine_src). */
 #define CALLS_OTHERS (-3)
 
+/*
+ * The settings these functions read and set, and no other (their names are
+ * frontend/resultsets.py's): a name given by the caller would let any user
+ * read any setting, the superuser's own (data_directory, hba_file) included.
+ * The mark a procedure that returns result sets bears (its SET clause), the
+ * lists and the limit a procedure hands its caller (omb.handed.*), and what
+ * the client's data source says of refcursors.
+ */
+#define MARK "omb.result_sets"
+#define OPENED "omb.handed.opened_result_sets"
+#define TO_CLIENT "omb.handed.client_result_sets"
+#define PASSED "omb.handed.passed_result_sets"
+#define LIMIT "omb.handed.result_set_limit"
+#define REFCURSORS "omb.client_refcursors"
+
 static int mark_value(HeapTuple tuple, const char *mark)
 {
     bool isnull;
@@ -85,16 +100,16 @@ static bool bodies_call(List *oids)
 PG_FUNCTION_INFO_V1(procedure_result_sets);
 
 /*
- * qsys.procedure_result_sets(name, mark): of the procedures the name finds (a
+ * qsys.procedure_result_sets(name): of the procedures the name finds (a
  * qualified name in its library, else in those of the path), the largest
- * value of the setting `mark` their SET clauses give; where none gives it,
+ * value of the mark their SET clauses give; where none gives it,
  * -3 when a body of theirs CALLs another, else -1; NULL where the name finds
  * no procedure.
  */
 Datum procedure_result_sets(PG_FUNCTION_ARGS)
 {
     List *names = textToQualifiedNameList(PG_GETARG_TEXT_PP(0));
-    char *mark = text_to_cstring(PG_GETARG_TEXT_PP(1));
+    const char *mark = MARK;
     char *schema;
     char *name;
     Oid library = InvalidOid;
@@ -151,7 +166,7 @@ Datum procedure_result_sets(PG_FUNCTION_ARGS)
 /* A setting's value ("" where it has none), as current_setting(name, true) reads it. */
 static const char *setting_value(const char *name)
 {
-    const char *value = GetConfigOption(name, true, false);
+    const char *value = GetConfigOption(name, true, true);
 
     return value ? value : "";
 }
@@ -179,24 +194,19 @@ static void append_item(const char *list, const char *item)
 PG_FUNCTION_INFO_V1(result_set_opened);
 
 /*
- * qsys.result_set_opened(cursor, opened, limit, mark, to_client): after the
- * OPEN of a cursor the procedure returns, the cursor's portal name added to
- * the list `opened` (and to `to_client`, unless empty: a cursor returned TO
- * CLIENT), and the procedure's RESULT SETS (its setting `mark`) noted as
- * `limit`.
+ * qsys.result_set_opened(cursor, to_client): after the OPEN of a cursor the
+ * procedure returns, the cursor's portal name added to the list OPENED (and
+ * to TO_CLIENT: a cursor returned TO CLIENT), and the procedure's RESULT SETS
+ * (its mark) noted as LIMIT.
  */
 Datum result_set_opened(PG_FUNCTION_ARGS)
 {
     char *cursor = text_to_cstring(PG_GETARG_TEXT_PP(0));
-    char *opened = text_to_cstring(PG_GETARG_TEXT_PP(1));
-    char *limit = text_to_cstring(PG_GETARG_TEXT_PP(2));
-    char *mark = text_to_cstring(PG_GETARG_TEXT_PP(3));
-    char *to_client = text_to_cstring(PG_GETARG_TEXT_PP(4));
 
-    append_item(opened, cursor);
-    set_local(limit, pstrdup(setting_value(mark)));
-    if (to_client[0] != '\0')
-        append_item(to_client, cursor);
+    append_item(OPENED, cursor);
+    set_local(LIMIT, pstrdup(setting_value(MARK)));
+    if (PG_GETARG_BOOL(1))
+        append_item(TO_CLIENT, cursor);
     PG_RETURN_VOID();
 }
 
@@ -238,15 +248,14 @@ static void add_open_cursors(StringInfo out, List **seen, const char *list)
 PG_FUNCTION_INFO_V1(result_set_lists);
 
 /*
- * qsys.result_set_lists(opened, to_client, passed, limit, refcursors): after
- * a CALL, the lists of the cursors its procedure returns (opened, passed),
+ * qsys.result_set_lists(): after a CALL, the lists of the cursors its procedure returns (opened, passed),
  * the open cursors among them with their queries (name \1 query, split by
  * \2), the procedure's noted RESULT SETS and whether the client reads
  * refcursors itself; the lists and the limit emptied for the next CALL.
  */
 Datum result_set_lists(PG_FUNCTION_ARGS)
 {
-    char *names[4];
+    static const char *const names[4] = {OPENED, TO_CLIENT, PASSED, LIMIT};
     char *values[5];
     bool nulls[5] = {false, false, false, false, false};
     StringInfoData cursors;
@@ -254,9 +263,7 @@ Datum result_set_lists(PG_FUNCTION_ARGS)
     TupleDesc descriptor;
     const char *refcursors;
 
-    for (int i = 0; i < 4; i++)
-        names[i] = text_to_cstring(PG_GETARG_TEXT_PP(i));
-    refcursors = GetConfigOption(text_to_cstring(PG_GETARG_TEXT_PP(4)), true, false);
+    refcursors = GetConfigOption(REFCURSORS, true, true);
     if (get_call_result_type(fcinfo, NULL, &descriptor) != TYPEFUNC_COMPOSITE)
         elog(ERROR, "qsys.result_set_lists must return a record");
     values[0] = pstrdup(setting_value(names[0]));

@@ -226,6 +226,29 @@ static void release_settings(void)
         held[i]->context = PGC_USERSET;
 }
 
+/*
+ * The settings held while code runs as a user's routine: the routine's call
+ * here, and a fetch of a cursor another user's routine opened, which runs
+ * as that routine (cursor_rights.c, through the rendezvous below).
+ */
+static void enter_routine(void)
+{
+    if (routine_depth++ == 0)
+        hold_settings();
+}
+
+static void leave_routine(void)
+{
+    if (--routine_depth == 0)
+        release_settings();
+}
+
+static const struct
+{
+    void (*enter)(void);
+    void (*leave)(void);
+} routine_hold = {enter_routine, leave_routine};
+
 typedef struct HandedSetting
 {
     char *name;
@@ -254,8 +277,7 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
         note_identity();
     level = NewGUCNestLevel();
     routine_user = GetUserId();
-    if (routine_depth++ == 0)
-        hold_settings();
+    enter_routine();
     PG_TRY();
     {
         result = call->body(fcinfo);
@@ -263,8 +285,7 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
     PG_FINALLY();
     {
         routine_user = outer_user;
-        if (--routine_depth == 0)
-            release_settings();
+        leave_routine();
     }
     PG_END_TRY();
     {
@@ -435,5 +456,8 @@ void _PG_init(void)
     object_access_hook = job_state_access;
     next_utility_hook = ProcessUtility_hook;
     ProcessUtility_hook = job_state_utility;
+    /* A fetch of a routine's cursor acts for the routine's user too (cursor_rights.c), and sets what it may. */
+    *find_rendezvous_variable("omb.routine_user") = &routine_user;
+    *find_rendezvous_variable("omb.routine_hold") = (void *) &routine_hold;
 }
 

@@ -127,15 +127,14 @@ class HandedCursors:
 
 # What a CALL's procedure left of its result sets (frontend.resultsets): the
 # transaction's lists and the open cursors they name, read in one call that
-# empties the lists (devhost/ext/procedure_marks.c: a query that read them with
-# pg_cursor() and set_config cost a job's first CALL its planning), and chosen
-# here.
-def lists_query(opened, to_client, passed, limit, refcursors):
-    """The query of the lists named (the settings), the open cursors they name,
-    the procedure's limit and whether the client reads refcursors itself (the
-    values in that order), which empties the lists."""
-    return "SELECT * FROM qsys.result_set_lists('%s', '%s', '%s', '%s', '%s')" % (
-        opened, to_client, passed, limit, refcursors)
+# empties the lists (devhost/ext/procedure_marks.c, which holds the settings'
+# names: a query that read them with pg_cursor() and set_config cost a job's
+# first CALL its planning), and chosen here.
+def lists_query():
+    """The query of the lists (frontend.resultsets' settings), the open cursors
+    they name, the procedure's limit and whether the client reads refcursors
+    itself (the values in that order), which empties the lists."""
+    return "SELECT * FROM qsys.result_set_lists()"
 
 
 def limit_of(values):

@@ -49,6 +49,7 @@ from frontend.own import own_name
 from rewrite.sqlpl.read import SqlPlError
 from rewrite.text import _SAVEPOINTS, other_case, scan, tokens
 
+# These settings' names are also ext/procedure_marks.c's (it reads no other).
 MARK = "omb.result_sets"
 # The settings a procedure hands back to its caller: devhost/ext/
 # routine_settings.c keeps every setting of this prefix past a procedure's
@@ -100,8 +101,7 @@ def record_open(cursor, client=False):
     RESULT SETS noted beside it, in one call of the stand-in's C code
     (devhost/ext/procedure_marks.c: set_config and current_setting in SQL cost
     a job's first CALL their planning along the routine's path)."""
-    return " PERFORM qsys.result_set_opened(%s, '%s', '%s', '%s', '%s');" % (
-        cursor, OPENED, LIMIT, MARK, TO_CLIENT if client else "")
+    return " PERFORM qsys.result_set_opened(%s, %s);" % (cursor, "true" if client else "false")
 
 
 # The variables of a routine that a CALL in it keeps the lists in.
@@ -279,13 +279,13 @@ def _lookup(name, bare=False):
     bears it; PASS; NULL for no procedure of the name; for the bare call
     escape, RELATION where the name finds a table or view, whose query the
     text is to PostgreSQL), and whether the client reads refcursors itself."""
-    query = "SELECT qsys.procedure_result_sets(%s, '%s'), pg_catalog.current_setting('%s', true)" % (
-        _literal(name), MARK, REFCURSORS)
+    query = "SELECT qsys.procedure_result_sets(%s), pg_catalog.current_setting('%s', true)" % (
+        _literal(name), REFCURSORS)
     if not bare:
         return query
     return ("SELECT CASE WHEN pg_catalog.to_regclass(%s) IS NOT NULL THEN %d "
-            "ELSE qsys.procedure_result_sets(%s, '%s') END, pg_catalog.current_setting('%s', true)"
-            % (_literal(name), RELATION, _literal(name), MARK, REFCURSORS))
+            "ELSE qsys.procedure_result_sets(%s) END, pg_catalog.current_setting('%s', true)"
+            % (_literal(name), RELATION, _literal(name), REFCURSORS))
 
 
 # What may change the table or view a bare name finds for a job: its own DDL,
@@ -295,7 +295,7 @@ _MOVES_NAMES = re.compile(rb"\b(?:SET|CREATE|DROP|ALTER|RENAME|ROLLBACK|ABORT|DI
 
 
 # The lists read after a CALL (frontend.cursors).
-_LISTS = lists_query(OPENED, TO_CLIENT, PASSED, LIMIT, REFCURSORS)
+_LISTS = lists_query()
 
 
 class Held:

@@ -7,7 +7,7 @@ import struct
 
 from frontend.own import hidden, own_name, statement_kind
 from frontend.resultsets import called_procedure
-from rewrite.text import _SAVEPOINTS
+from rewrite.text import _SAVEPOINTS, scan
 
 
 def _message(kind, body):
@@ -50,8 +50,11 @@ _BARE_END = re.compile(r"\s*(?:COMMIT|ROLLBACK|END|ABORT)(?:\s+(?:WORK|TRANSACTI
 # ROLLBACK and answers success. On the host a COMMIT never reports work it did
 # not keep: the job hears SQL0918. The unit of work is rolled back then, as the
 # host's job must: left failed, it would stop psqlODBC, which takes a failed
-# COMMIT for the end of the unit of work and sends no ROLLBACK after it.
-_COMMITS = re.compile(r"\s*(?:COMMIT|END)\b", re.I)
+# COMMIT for the end of the unit of work and sends no ROLLBACK after it. A
+# commit is what PostgreSQL's grammar (TransactionStmt) takes as one: COMMIT and
+# END [WORK | TRANSACTION] [AND [NO] CHAIN], PREPARE TRANSACTION (which ends a
+# lost unit of work as a ROLLBACK too) and COMMIT PREPARED, comments before it.
+_COMMITS = re.compile(r"(?:COMMIT|END|PREPARE\s+TRANSACTION)\b", re.I)
 _ROLLBACK_REQUIRED = _message(b"E", b"SERROR\x00VERROR\x00C51021\x00MSQL0918 Rollback required. A statement "
                               b"before this COMMIT failed and its unit of work was lost: the COMMIT rolled it back "
                               b"and kept nothing of it.\x00\x00")
@@ -147,7 +150,8 @@ def _bound_statement(body):
 
 def _lost_commit(text):
     """Whether a text of the client's in a failed unit of work is its COMMIT."""
-    return bool(_COMMITS.match(text)) and statement_kind(text) == "end"
+    start = next((pos for pos, kind, _ in scan(text) if kind not in ("ws", "comment")), len(text))
+    return bool(_COMMITS.match(text, start)) and statement_kind(text[start:]) == "end"
 
 
 def _ready(status):

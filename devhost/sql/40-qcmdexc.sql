@@ -552,10 +552,9 @@ END $$;
 -- so the functions of the file's owner would run as the user who only asked
 -- for a description (on the host, DSPFD reads the member's description). So
 -- the rows are counted only where reading them runs nothing: a table, a
--- partitioned table or a materialized view the caller may read that no row
--- policy guards from the caller (none enabled, or the caller has the rights of
--- its owner and the policies are not forced on the owner). Of any other file
--- (QSYS2.SYSTABLESTAT lists those of every library the caller may use) the catalog's own
+-- partitioned table or a materialized view that no row policy guards from
+-- the caller (none enabled, or the caller has the rights of its owner and the
+-- policies are not forced on the owner). Of any other file the catalog's own
 -- figures are given: the rows the planner reckons a table has (from
 -- pg_class.reltuples and relpages, else pg_stat's live rows), none of a
 -- view, which keeps none of its own; and distinct keys from the planner's
@@ -563,9 +562,21 @@ END $$;
 -- caller may read.
 CREATE FUNCTION qsys.rows_readable(p_reloid oid) RETURNS boolean
 LANGUAGE sql STABLE AS $$
-  SELECT coalesce((SELECT c.relkind IN ('r', 'p', 'm') AND has_table_privilege(c.oid, 'SELECT')
+  SELECT coalesce((SELECT c.relkind IN ('r', 'p', 'm')
                           AND (NOT c.relrowsecurity OR (pg_has_role(c.relowner, 'USAGE') AND NOT c.relforcerowsecurity))
                    FROM pg_class c WHERE c.oid = p_reloid), false) $$;
+
+-- As the planner reckons a table's rows: its rows per page when last counted
+-- (VACUUM, ANALYZE, CREATE INDEX) times its pages now; never counted, the live
+-- rows of the statistics. Needs no right to read the rows.
+CREATE FUNCTION qsys.file_records_estimate(p_reloid oid) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT CASE WHEN c.relkind = 'v' THEN 0
+                               WHEN c.reltuples >= 0 AND c.relpages > 0
+                               THEN round(c.reltuples / c.relpages
+                                          * (pg_relation_size(c.oid) / current_setting('block_size')::numeric))
+                               ELSE coalesce(s.n_live_tup, 0) END
+                   FROM pg_class c LEFT JOIN pg_stat_all_tables s ON s.relid = c.oid WHERE c.oid = p_reloid), 0) $$;
 
 -- The records of a file's data (its own, or its index's table).
 CREATE FUNCTION qsys.file_records(p_reloid oid) RETURNS numeric
@@ -577,16 +588,7 @@ BEGIN
     EXECUTE format('SELECT count(*) FROM %s', p_reloid::regclass) INTO n;
     RETURN n;
   END IF;
-  -- As the planner reckons a table's rows: its rows per page when last
-  -- counted (VACUUM, ANALYZE, CREATE INDEX) times its pages now; never
-  -- counted, the live rows of the statistics.
-  SELECT CASE WHEN c.relkind = 'v' THEN 0
-              WHEN c.reltuples >= 0 AND c.relpages > 0
-              THEN round(c.reltuples / c.relpages
-                         * (pg_relation_size(c.oid) / current_setting('block_size')::numeric))
-              ELSE coalesce(s.n_live_tup, 0) END INTO n
-  FROM pg_class c LEFT JOIN pg_stat_all_tables s ON s.relid = c.oid WHERE c.oid = p_reloid;
-  RETURN coalesce(n, 0);
+  RETURN qsys.file_records_estimate(p_reloid);
 END $$;
 
 -- Distinct values of the first 1..4 key columns of a keyed file.

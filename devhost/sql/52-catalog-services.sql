@@ -75,14 +75,17 @@ WHERE f.relkind = 'i'
   AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = f.reloid AND k.contype IN ('p', 'u', 'x'));
 
 -- SYSTABLESTAT: one row per table; its rows counted where reading them runs
--- nothing, else the planner's figures (qsys.file_records, as DSPFD counts).
+-- nothing, else the planner's figures (qsys.file_records, as DSPFD counts). A
+-- table the user may not read is listed all the same, as its library is the
+-- user's to use: with the planner's figures, never an error for the whole view.
 CREATE VIEW qsys2.systablestat AS
 SELECT f.lib AS table_schema,
        f.name AS table_name,
        ' '::char(1) AS partition_type,
        1 AS number_partitions,
        NULL::integer AS number_distributed_partitions,
-       qsys.file_records(f.reloid)::bigint AS number_rows,
+       (CASE WHEN has_table_privilege(f.reloid, 'SELECT') THEN qsys.file_records(f.reloid)
+             ELSE qsys.file_records_estimate(f.reloid) END)::bigint AS number_rows,
        ceil(pg_relation_size(f.reloid) / 65536.0)::bigint AS number_row_pages,
        ceil(pg_relation_size(f.reloid) / 65536.0)::bigint AS number_pages,
        0::bigint AS overflow,

@@ -8,16 +8,15 @@ GRANT SET ON PARAMETER omb.result_sets TO PUBLIC;
 -- none bears it and a body of theirs CALLs another, else -1; NULL for no
 -- procedure. It reads what the caller may read (the routines' bodies in
 -- qsys.routine_src by its row security).
-CREATE FUNCTION qsys.procedure_result_sets(p_name text, p_mark text) RETURNS integer
+CREATE FUNCTION qsys.procedure_result_sets(p_name text) RETURNS integer
   LANGUAGE c STABLE STRICT AS :'ext_lib', 'procedure_result_sets';
 
--- The bookkeeping of the cursors a procedure returns (devhost/ext/procedure_marks.c,
--- the settings named by the front end): an OPEN's note, and the front end's read
--- after the CALL.
-CREATE FUNCTION qsys.result_set_opened(p_cursor pg_catalog.refcursor, p_opened text, p_limit text, p_mark text,
-                                       p_to_client text) RETURNS void
+-- The bookkeeping of the cursors a procedure returns (devhost/ext/procedure_marks.c):
+-- an OPEN's note, and the front end's read after the CALL. Each reads and sets
+-- only the settings of that bookkeeping, whose names it holds itself: no
+-- caller names a setting to them.
+CREATE FUNCTION qsys.result_set_opened(p_cursor pg_catalog.refcursor, p_to_client boolean) RETURNS void
   LANGUAGE c VOLATILE STRICT AS :'ext_lib', 'result_set_opened';
-CREATE FUNCTION qsys.result_set_lists(p_opened text, p_to_client text, p_passed text, p_limit text,
-                                      p_refcursors text, OUT opened text, OUT passed text, OUT cursors text,
+CREATE FUNCTION qsys.result_set_lists(OUT opened text, OUT passed text, OUT cursors text,
                                       OUT result_set_limit text, OUT refcursors text) RETURNS record
   LANGUAGE c VOLATILE STRICT AS :'ext_lib', 'result_set_lists';

@@ -128,7 +128,7 @@ SELECT 'qsys', unnest(n), w FROM (VALUES
          'cmd_dspdbr', 'cmd_dspfd', 'cmd_dspjoblog', 'cmd_dspobjd', 'cmd_member', 'cmd_override', 'cmd_rtvqm',
          'cmd_runsqlstm', 'runsqlstm_next', 'runsqlstm_plan', 'runsqlstm_statements', 'runsqlstm_step',
          'set_jobattr', 'end_debug', 'job_own_check', 'find_job', 'lib_refused', 'log_message', 'label_on',
-         'file_records', 'file_size', 'key_counts', 'rows_readable', 'rel_of', 'may_change', 'may_create_in',
+         'file_records', 'file_records_estimate', 'file_size', 'key_counts', 'rows_readable', 'rel_of', 'may_change', 'may_create_in',
          'not_authorized_text', 'current_member', 'qtemp_check', 'qtemp_drop', 'qtemp_file', 'qtemp_stub', 'cen',
          'hhmmss', 'mmddyy', 'yymmdd', 'host_message'],
    'QSYS.QCMDEXC and its commands, which run as the user and check the rights of the user they act for'),

@@ -146,7 +146,12 @@ void DataWindow::releaseRunner()
         return;
     const std::shared_ptr<SQLStmtRunner> runner = std::move(m_runner);
     m_runner.reset();
-    runner->releaseDataWindow();
+    runner->releaseDataWindow(this);
+}
+
+void DataWindow::setResultSetNumber(int number)
+{
+    setWindowTitle(QStringLiteral("SQL Statement Data Window - Result Set %1").arg(number));
 }
 
 void DataWindow::Show()

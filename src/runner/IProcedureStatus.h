@@ -19,5 +19,8 @@ public:
     // The warnings the driver gave with the call ("SQLSTATE: text"), such as
     // result sets it did not return; none: nothing is shown.
     virtual void showWarnings(const QStringList &warnings) = 0;
+    // One line per result set the call returned, in order, with its records
+    // read so far; none: nothing is shown.
+    virtual void showResultSets(const QStringList &lines) = 0;
     virtual QObject *qobject() = 0;
 };

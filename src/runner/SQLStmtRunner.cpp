@@ -153,6 +153,12 @@ void SQLStmtRunner::releaseDataWindow()
     m_dwObject = nullptr;
 }
 
+void SQLStmtRunner::releaseDataWindow(QObject *window)
+{
+    if (window && window == m_dwObject)
+        releaseDataWindow();
+}
+
 void SQLStmtRunner::Kill()
 {
     auto self = keepAlive();
@@ -549,6 +555,8 @@ void SQLStmtRunner::executeProcedureCall()
     IProcedureStatus *status = Windows::create<IProcedureStatus>();
     m_procStatus = status;
     m_procStatusObject = status ? status->qobject() : nullptr;
+    m_statusWindow = status;
+    m_statusWindowObject = m_procStatusObject;
     if (status) {
         status->Show();
         status->setExecuteSeconds(float(clockReading() - mvarExecStart));
@@ -562,7 +570,14 @@ void SQLStmtRunner::ExecuteAndShow()
         rs = AdoRecordset::create();
     m_cursor.reset();
     m_lastCursor.reset();
+    m_lastWindow = nullptr;
+    m_declaredResultSets = -2;
     m_resultSets = 0;
+    m_shown.clear();
+    m_firstWindow = nullptr;
+    m_firstWindowObject = nullptr;
+    m_statusWindow = nullptr;
+    m_statusWindowObject = nullptr;
     m_executionWarnings.clear();
     m_returnedRow.clear();
     bool changes = false;
@@ -661,6 +676,8 @@ void SQLStmtRunner::ExecuteAndShow()
                     windowShown = true;
                     m_resultSets = 1;
                     m_lastCursor = m_cursor;
+                    m_lastWindow = window->qobject();
+                    noteResultSet(m_cursor, window);
                     showFollowingResults();
                 }
             }

@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 class IBrowse3dSetup;
 class IDataWindow;
@@ -84,6 +85,8 @@ public:
     IBrowse3dSetup *bsup() const;
     // The result window's closing cuts its link: mDw becomes empty.
     void releaseDataWindow();
+    // The same, from a window that closes: only when it is the one mDw names.
+    void releaseDataWindow(QObject *window);
     // The reader of the run's row result, handed to the result window; null
     // before a result is open and for statements that return no rows.
     std::shared_ptr<ResultCursor> cursor() const { return m_cursor; }
@@ -95,6 +98,18 @@ public:
     // The rows read of the result so far (the cursor's count); 0 before a
     // result is open and for statements that return no rows.
     qint32 TotalRecords() const;
+    // The records of each result set as read so far, for the run's log: the
+    // first result's count alone where the statement returned one result
+    // (TotalRecords), else every result's count, joined by ", ", each
+    // followed by "..." while rows of it remain to be read.
+    QString RecordsText() const;
+    // The bytes of a call's result that may be held in memory so that the
+    // results after it open at once (see showFollowingResults).
+    static constexpr qint64 HeldRowsBound = qint64(128) << 20;
+    // The same where nobody can say whether another result follows (generic
+    // mode, a procedure the catalog does not name): a single large result then
+    // costs the call's return no more than this.
+    static constexpr qint64 HeldRowsBoundUnknown = qint64(16) << 20;
 
     // --- public members
     void Kill();
@@ -197,9 +212,28 @@ private:
     // cleared, so that they are never taken for a later step's.
     void reportWarnings(const QString &operation);
     void writeBackParameters();
-    // Opens a result window for each further result of the statement whose
-    // predecessor's rows are all read; watches the last one shown otherwise.
+    // Opens a result window for each further result of the statement. A
+    // call's result whose window has not read all its rows first has its
+    // remaining rows taken into memory (within HeldRowsBound), so that every
+    // result set of a call has its window when the call returns; where a
+    // result passes the bound, the next one opens when its rows are read, and
+    // the last one shown is watched for that.
     void showFollowingResults();
+    // Takes the rows of the last result shown that the driver has not yet
+    // given into memory, telling the status window how far it has come and
+    // letting the event loop run now and then; false where it stopped first
+    // (the bound, the window closed, the program ending, a failure).
+    bool holdRestOfLastResult();
+    // The window of the last result shown is still open (its closing cuts its link).
+    bool lastWindowOpen() const { return m_lastWindow && m_lastWindow == m_dwObject; }
+    // The most result sets the called procedure returns, as the host's catalog
+    // says (AS/400 mode, a CALL of a procedure it names); -1 where it is not known.
+    int declaredResultSets() const;
+    // A result set shown in a window, for the status window's list and the log.
+    void noteResultSet(const std::shared_ptr<ResultCursor> &cursor, IDataWindow *window);
+    // The status window's list of result sets, as they stand now.
+    void refreshResultSets();
+    QStringList resultSetLines() const;
     // The first field name of a result used twice (case aside), else empty.
     static QString duplicateFieldName(const AdoRecordset &result);
     // The result is the driver's row of the values of the call's OUT and
@@ -232,7 +266,28 @@ private:
     std::shared_ptr<ResultCursor> m_cursor;
     // The last result shown of the statement, and how many were shown.
     std::shared_ptr<ResultCursor> m_lastCursor;
+    QPointer<QObject> m_lastWindow;
+    // declaredResultSets() once asked; -2 before.
+    int m_declaredResultSets = -2;
     qint32 m_resultSets = 0;
+    // Each result set shown, in order: its reader while a window has it, and
+    // what was last known of it.
+    struct ShownResult
+    {
+        std::weak_ptr<ResultCursor> cursor;
+        qint32 number = 0; // the statement's result it is, from 1
+        qint64 read = 0;
+        qint64 total = -1; // every row counted (read or held); -1 not yet known
+        bool more = false;
+    };
+    std::vector<ShownResult> m_shown;
+    // The window of the first result set, which learns its number once a second one opens.
+    IDataWindow *m_firstWindow = nullptr;
+    QPointer<QObject> m_firstWindowObject;
+    // The status window of a call, kept for its list of result sets after
+    // ProcStatus is released.
+    IProcedureStatus *m_statusWindow = nullptr;
+    QPointer<QObject> m_statusWindowObject;
     // The warnings of the execution, as "SQLSTATE: text", for the status window.
     QStringList m_executionWarnings;
     QHash<QString, QVariant> m_returnedRow;

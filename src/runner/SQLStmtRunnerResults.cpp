@@ -4,25 +4,53 @@
 
 #include "IDataWindow.h"
 #include "IProcedureStatus.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/Session.h>
+#include <ombRuntime/SqlText.h>
 #include <ombRuntime/Windows.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QSet>
 
 void SQLStmtRunner::showFollowingResults()
 {
     auto self = keepAlive();
-    // A result's successor is reached once its rows are all read: a small
-    // one's window has read them with its first batch, a large one's when the
-    // user reads it to its end, and the next window opens then.
-    while (m_lastCursor && m_lastCursor->atEnd() && m_lastCursor->recordset()->hasNextRecordset()) {
-        const AdoRecordsetPtr next = m_lastCursor->recordset()->NextRecordset();
+    while (m_lastCursor) {
+        const AdoRecordsetPtr current = m_lastCursor->recordset();
+        if (!current->hasNextRecordset()) {
+            // The driver reaches a call's next result only past this one's
+            // rows: those its window has not read yet are held for it.
+            if (StmtType != KindCall || !m_lastCursor->moreRows())
+                break;
+            // Nothing is held for results the procedure cannot return.
+            if (m_declaredResultSets == -2)
+                m_declaredResultSets = declaredResultSets();
+            if (m_declaredResultSets >= 0 && m_declaredResultSets <= m_resultSets)
+                break;
+            // A window closed meanwhile wants none of its rows: the next
+            // result is reached past them.
+            if (lastWindowOpen() && !holdRestOfLastResult() && lastWindowOpen())
+                break;
+            refreshResultSets();
+        }
+        AdoRecordsetPtr next;
+        try {
+            next = current->NextRecordset();
+        } catch (const std::exception &e) {
+            // The rows shown stay shown; the results after them cannot be reached.
+            emit StatementWarning(QStringLiteral("Execution"), describe(e), QString(), QVariant(qlonglong(0)));
+            break;
+        }
         reportWarnings(QStringLiteral("Execution"));
         if (!next || next->State() == adStateClosed)
             break;
         const auto cursor = std::make_shared<ResultCursor>(next);
         m_lastCursor = cursor;
+        m_lastWindow = nullptr;
         ++m_resultSets;
         const QString duplicate = duplicateFieldName(*next);
         if (!duplicate.isEmpty()) {
@@ -38,11 +66,14 @@ void SQLStmtRunner::showFollowingResults()
             break;
         m_dw = window;
         m_dwObject = window->qobject();
+        m_lastWindow = window->qobject();
         window->setMyStmtRunner(keepAlive());
         window->SetupDW(cursor, CMD1);
+        noteResultSet(cursor, window);
         if (mDw())
             window->Show();
     }
+    refreshResultSets();
     if (m_lastCursor && m_lastCursor->moreRows() && !m_lastCursor->property("omb.follows").toBool()) {
         m_lastCursor->setProperty("omb.follows", true);
         const std::weak_ptr<ResultCursor> watched = m_lastCursor;
@@ -55,6 +86,122 @@ void SQLStmtRunner::showFollowingResults()
             },
             Qt::QueuedConnection);
     }
+}
+
+bool SQLStmtRunner::holdRestOfLastResult()
+{
+    // Steps come a rowset apart; the event loop runs at most this often, so
+    // that the windows paint and answer while the rows come.
+    class HoldProgress : public Progress
+    {
+    public:
+        explicit HoldProgress(SQLStmtRunner &runner)
+            : m_runner(runner)
+        {
+            m_clock.start();
+        }
+        void step(qint64, qint64) override
+        {
+            if (m_clock.elapsed() < 50)
+                return;
+            m_clock.restart();
+            m_runner.refreshResultSets();
+            QCoreApplication::processEvents();
+        }
+        bool cancelled() const override { return !m_runner.lastWindowOpen(); }
+
+    private:
+        SQLStmtRunner &m_runner;
+        QElapsedTimer m_clock;
+    };
+    const std::shared_ptr<ResultCursor> cursor = m_lastCursor;
+    qint64 held = 0;
+    for (const ShownResult &r : m_shown)
+        if (const auto c = r.cursor.lock(); c && c != cursor)
+            held += c->recordset()->heldBytes();
+    HoldProgress progress(*this);
+    const qint64 bound = m_declaredResultSets < 0 ? HeldRowsBoundUnknown : HeldRowsBound;
+    const bool all = cursor->holdRest(bound - held, progress);
+    if (all && !m_shown.empty() && m_shown.back().cursor.lock() == cursor)
+        m_shown.back().total = cursor->rowsRead() + cursor->recordset()->rowsInMemory();
+    // Stopped by the bound, not by a failure (which the window meets where it reads).
+    if (!all && lastWindowOpen() && held + cursor->recordset()->heldBytes() > bound)
+        emit StatementWarning(QStringLiteral("Execution"),
+            QStringLiteral("Result set %1 holds more than %2 MB of rows: the result sets after it open when its "
+                           "rows have all been read.")
+                .arg(m_resultSets)
+                .arg(bound >> 20),
+            QString(), QVariant(qlonglong(0)));
+    return all;
+}
+
+void SQLStmtRunner::noteResultSet(const std::shared_ptr<ResultCursor> &cursor, IDataWindow *window)
+{
+    ShownResult shown;
+    shown.cursor = cursor;
+    shown.read = cursor->rowsRead();
+    shown.more = cursor->moreRows();
+    if (!shown.more)
+        shown.total = shown.read;
+    shown.number = m_resultSets;
+    m_shown.push_back(shown);
+    // A statement's windows tell which of its results each shows, once it has shown two.
+    if (m_shown.size() == 1) {
+        m_firstWindow = window;
+        m_firstWindowObject = window->qobject();
+    } else {
+        if (m_shown.size() == 2 && m_firstWindowObject)
+            m_firstWindow->setResultSetNumber(m_shown.front().number);
+        window->setResultSetNumber(shown.number);
+    }
+    connect(cursor.get(), &ResultCursor::advanced, this, [this] { refreshResultSets(); });
+}
+
+void SQLStmtRunner::refreshResultSets()
+{
+    for (ShownResult &r : m_shown) {
+        if (const std::shared_ptr<ResultCursor> c = r.cursor.lock()) {
+            r.read = c->rowsRead();
+            r.more = c->moreRows();
+            if (!r.more)
+                r.total = r.read;
+        }
+    }
+    if (m_statusWindowObject && m_statusWindow && StmtType == KindCall)
+        m_statusWindow->showResultSets(resultSetLines());
+}
+
+QStringList SQLStmtRunner::resultSetLines() const
+{
+    QStringList lines;
+    for (const ShownResult &r : m_shown) {
+        const QString read = QLocale::system().toString(r.read);
+        QString line = QStringLiteral("Result set %1: ").arg(r.number);
+        if (!r.more)
+            line += read + (r.read == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
+        else if (r.total >= 0)
+            line += QStringLiteral("%1 of %2 records read").arg(read, QLocale::system().toString(r.total));
+        else
+            line += read + QStringLiteral(" records read, more to read");
+        if (r.cursor.expired())
+            line += QStringLiteral(" (window closed)");
+        lines << line;
+    }
+    return lines;
+}
+
+QString SQLStmtRunner::RecordsText() const
+{
+    if (m_shown.size() < 2)
+        return QString::number(TotalRecords());
+    QStringList counts;
+    for (const ShownResult &r : m_shown) {
+        const std::shared_ptr<ResultCursor> c = r.cursor.lock();
+        const qint64 read = c ? c->rowsRead() : r.read;
+        const bool more = c ? c->moreRows() : r.more;
+        counts << QString::number(read) + (more ? QStringLiteral("...") : QString());
+    }
+    return counts.join(QStringLiteral(", "));
 }
 
 void SQLStmtRunner::noteReturnedRow()
@@ -147,4 +294,50 @@ void SQLStmtRunner::writeBackParameters()
             status->showWarnings(m_executionWarnings);
         }
     }
+}
+
+int SQLStmtRunner::declaredResultSets() const
+{
+    if (!MyCon || !CMD1 || !Session::instance().AS400SpecificMode())
+        return -1;
+    QString text = stripLeading(CMD1->CommandText());
+    if (text.startsWith(QLatin1Char('{')))
+        text = text.mid(1).trimmed();
+    if (!text.startsWith(QLatin1String("CALL"), Qt::CaseInsensitive) || text.size() < 5 || !text.at(4).isSpace())
+        return -1;
+    text = text.mid(4).trimmed();
+    // The name ends at its argument list, a blank or the escape's end, outside delimiters.
+    qsizetype end = 0;
+    for (bool delimited = false; end < text.size(); ++end) {
+        const QChar ch = text.at(end);
+        if (ch == QLatin1Char('"'))
+            delimited = !delimited;
+        else if (!delimited && (ch == QLatin1Char('(') || ch.isSpace() || ch == QLatin1Char('}')))
+            break;
+    }
+    QString name = text.left(end);
+    const QString separator = catalogSeparator();
+    if (separator != QLatin1String(".") && !name.contains(QLatin1Char('"')))
+        name.replace(separator, QStringLiteral("."));
+    const QStringList parts = omb::catalogNameParts(omb::sqlNameParts(name), omb::NameFold::Upper);
+    if (parts.isEmpty() || parts.size() > 2)
+        return -1;
+    // An unqualified name may be any library's routine: the most any of them returns.
+    QString sql = QStringLiteral("select max(RESULT_SETS) from qsys2") + separator
+        + QStringLiteral("sysprocs where ROUTINE_NAME = ") + omb::sqlLiteral(parts.last());
+    if (parts.size() == 2)
+        sql += QStringLiteral(" and ROUTINE_SCHEMA = ") + omb::sqlLiteral(parts.first());
+    try {
+        const AdoRecordsetPtr r = MyCon->Execute(sql);
+        if (r && r->State() != adStateClosed && !r->Eof()) {
+            const QVariant v = r->Fields().Item(0).Value();
+            bool ok = false;
+            const int n = v.toInt(&ok);
+            if (!omb::isDbNull(v) && ok)
+                return n;
+        }
+    } catch (...) {
+        MyCon->Errors().Clear();
+    }
+    return -1;
 }

@@ -130,6 +130,10 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     auto *label8 = label(this, "Label8", tr("Parameters"));
     m_gridOutParms = new omb::FlexGrid(this);
     m_gridOutParms->setObjectName(QStringLiteral("gridOutParms"));
+    m_lblResultSets = label(this, "lblResultSets", QString());
+    m_lblResultSets->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblResultSets->setTextFormat(Qt::PlainText);
+    m_lblResultSets->hide();
     m_lblWarnings = label(this, "lblWarnings", QString());
     m_lblWarnings->setWordWrap(true);
     m_lblWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -155,6 +159,7 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     layout->addSpacing(px(90));
     layout->addWidget(label8);
     layout->addWidget(m_gridOutParms, 1);
+    layout->addWidget(m_lblResultSets);
     layout->addWidget(m_lblWarnings);
     layout->addLayout(buttons);
 
@@ -180,6 +185,21 @@ void frmProcedureResults::showWarnings(const QStringList &warnings)
         warnings.isEmpty() ? QString() : tr("Warnings:") + QLatin1Char('\n') + warnings.join(QLatin1Char('\n')));
     setTextColor(m_lblWarnings, QColor(255, 0, 0));
     m_lblWarnings->setVisible(!warnings.isEmpty());
+}
+
+void frmProcedureResults::showResultSets(const QStringList &lines)
+{
+    m_lblResultSets->setText(
+        lines.isEmpty() ? QString() : tr("Result Sets:") + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    m_lblResultSets->setVisible(!lines.isEmpty());
+    // The lines come after the window took its size: it grows to show them.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        const int wanted = sub->sizeHint().height();
+        if (sub->height() < wanted)
+            sub->resize(sub->width(), wanted);
+    } else if (isWindow() && height() < sizeHint().height()) {
+        resize(width(), sizeHint().height());
+    }
 }
 
 QSize frmProcedureResults::sizeHint() const

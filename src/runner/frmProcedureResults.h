@@ -32,6 +32,7 @@ public:
     void setExecuteSeconds(float seconds) override;
     void showParameters(const AdoRecordsetPtr &parms) override;
     void showWarnings(const QStringList &warnings) override;
+    void showResultSets(const QStringList &lines) override;
     QObject *qobject() override { return this; }
 
     QSize sizeHint() const override;
@@ -55,6 +56,8 @@ private:
     QLabel *m_lblFetch;
     QLabel *m_lblNREF;
     omb::FlexGrid *m_gridOutParms;
+    // The call's result sets with their records read, under the parameters; hidden without any.
+    QLabel *m_lblResultSets;
     // The driver's warnings of the call, under the parameters; hidden without any.
     QLabel *m_lblWarnings;
     QPushButton *m_command1;

@@ -144,6 +144,19 @@ TEST_F(DevhostCatalogViewsTest, AUserSeesOnlyTheLibrariesItMayUse)
     for (const QString &sql : counts)
         EXPECT_NE(guest->scalar(sql).toString(), QStringLiteral("0"))
             << sql.toStdString() << " " << guest->lastError().toStdString();
+    // The library's tables are listed with their rows though the guest may
+    // read none of them: the planner's figures, not an error for the view.
+    const QString stat = lib("SELECT TABLE_NAME, CASE WHEN NUMBER_ROWS >= 0 THEN 'n' END FROM QSYS2.SYSTABLESTAT "
+                             "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME");
+    EXPECT_EQ(rows(*guest, stat), (QStringList { QStringLiteral("DEPT:n"), QStringLiteral("EMP:n") }))
+        << guest->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(
+        lib("GRANT SELECT ON %1.EMP TO \"%2\"").arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(rows(*guest,
+                  lib("SELECT NUMBER_ROWS FROM QSYS2.SYSTABLESTAT WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'EMP'")),
+        QStringList { QStringLiteral("3") })
+        << guest->lastError().toStdString();
 }
 
 // A statement RUNSQLSTM runs fails in the words the same statement gets from

@@ -214,33 +214,71 @@ TEST_F(TransactionTest, SavepointsSetDirectlyOrPreparedHoldBesideTheGuard)
 
 // A unit of work that a failure lost all the same (a text of several
 // statements, one of which ends or sets a savepoint, is sent as it is, and
-// the driver set no savepoint of its own before it): COMMIT says so with the
-// host's SQL0918 instead of success, and the job goes on in a new unit of
-// work.
+// the driver set no savepoint of its own before it): a commit of it says so
+// with the host's SQL0918 instead of success, and the job goes on in a new
+// unit of work. A commit is every form PostgreSQL's grammar takes as one
+// (TransactionStmt in src/backend/parser/gram.y; the COMMIT, END and PREPARE
+// TRANSACTION pages of its reference): each one, through the driver's
+// SQLEndTran, its statement run directly and prepared, and psql.
 TEST_F(TransactionTest, ACommitOfALostUnitOfWorkIsAnError)
 {
     ASSERT_TRUE(m_db->execAll(failingUnitStatementsSetup(m_lib))) << m_db->lastError().toStdString();
     const QString lost = lib("INSERT INTO %1.T VALUES (%2); SAVEPOINT 1S");
-    {
-        TransactionJob job(connectionString() + QStringLiteral(";Protocol=7.4-0"));
-        ASSERT_TRUE(job.connected());
-        ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (1)")).ok);
-        EXPECT_FALSE(job.exec(lost.arg(2)).ok);
-        const TransactionJob::Result committed = job.commitWork();
-        EXPECT_FALSE(committed.ok);
-        EXPECT_TRUE(committed.message.contains(QLatin1String("SQL0918 Rollback required.")))
-            << committed.state.toStdString() << " " << committed.message.toStdString();
-        EXPECT_TRUE(job.rollback());
-        // The job goes on in a new unit of work.
-        ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (3)")).ok);
-        EXPECT_TRUE(job.commit());
+    const char *const commits[] = {
+        "COMMIT",
+        "COMMIT WORK",
+        "COMMIT TRANSACTION",
+        "COMMIT AND NO CHAIN",
+        "COMMIT WORK AND CHAIN",
+        "END",
+        "END WORK",
+        "END TRANSACTION",
+        "END AND CHAIN",
+        "end transaction and no chain;",
+        "/* the day's work */ COMMIT",
+        "-- the day's work\nEND",
+        "PREPARE TRANSACTION 'OMBRIX-1'",
+    };
+    const QString refused = QStringLiteral("SQL0918 Rollback required.");
+    int id = 0;
+    for (const int way : { 0, 1, 2 }) {
+        for (const char *commit : commits) {
+            if (way == 0 && commit != commits[0])
+                continue; // SQLEndTran sends the one COMMIT.
+            const QString text = QString::fromUtf8(commit);
+            SCOPED_TRACE((QStringLiteral("%1 %2").arg(way).arg(text)).toStdString());
+            TransactionJob job(connectionString() + QStringLiteral(";Protocol=7.4-0"));
+            ASSERT_TRUE(job.connected());
+            const int kept = ++id * 10;
+            ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (%2)").arg(kept + 1)).ok);
+            EXPECT_FALSE(job.exec(lost.arg(kept + 2)).ok);
+            const TransactionJob::Result committed = way == 0 ? job.commitWork()
+                : way == 1                                    ? job.exec(text)
+                                                              : job.execPrepared(text);
+            EXPECT_FALSE(committed.ok);
+            EXPECT_TRUE(committed.message.contains(refused))
+                << committed.state.toStdString() << " " << committed.message.toStdString();
+            EXPECT_TRUE(job.rollback());
+            // The job goes on in a new unit of work.
+            ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (%2)").arg(kept + 3)).ok);
+            EXPECT_TRUE(job.commit());
+        }
     }
-    const PsqlSession s = PsqlSession::run(
-        { QStringLiteral("\\set VERBOSITY verbose"), QStringLiteral("BEGIN"), lib("INSERT INTO %1.T VALUES (4)"),
-            lost.arg(5), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), lib("INSERT INTO %1.T VALUES (6)") });
-    ASSERT_TRUE(s.ran) << s.err.toStdString();
-    EXPECT_TRUE(s.err.contains(QLatin1String("ERROR:  51021: SQL0918 Rollback required."))) << s.err.toStdString();
-    EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t")).toString(), "3,6");
+    for (const char *commit : commits) {
+        SCOPED_TRACE(commit);
+        const int kept = ++id * 10;
+        const PsqlSession s = PsqlSession::run({ QStringLiteral("\\set VERBOSITY verbose"), QStringLiteral("BEGIN"),
+            lib("INSERT INTO %1.T VALUES (%2)").arg(kept + 1), lost.arg(kept + 2), QString::fromUtf8(commit),
+            QStringLiteral("ROLLBACK"), lib("INSERT INTO %1.T VALUES (%2)").arg(kept + 3) });
+        ASSERT_TRUE(s.ran) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QLatin1String("ERROR:  51021: ") + refused)) << s.err.toStdString();
+    }
+    // Of each unit of work only what the new one after it kept.
+    QStringList kept;
+    for (int i = 1; i <= id; ++i)
+        kept << QString::number(i * 10 + 3);
+    EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t")).toString(),
+        kept.join(QLatin1Char(',')));
 }
 
 // Under autocommit (the program's default logon, commitment control *NONE on the
@@ -593,7 +631,8 @@ TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
                 "for f in forms:\n"
                 "    sent = frontend.channel._rewrite_text(f.format(m=one.mark, M=one.mark.upper()), one)\n"
                 "    print('refused' if 'SQL0104' in sent and 'omb_' not in sent.lower() else 'sent: ' + sent)\n"
-                "print('other' if 'SQL0104' not in frontend.channel._rewrite_text('SAVEPOINT omb_guard_' + two.mark, one) "
+                "print('other' if 'SQL0104' not in frontend.channel._rewrite_text('SAVEPOINT omb_guard_' + two.mark, "
+                "one) "
                 "else 'refused another')\n"
                 // Each statement of the front end's own that names the mark, as
                 // sent: the mark starts past what the server keeps of a

@@ -277,7 +277,12 @@ TEST_P(GetSqlStmtTable, StatementAtTheCursor)
 
 INSTANTIATE_TEST_SUITE_P(Scripts, GetSqlStmtTable,
     ::testing::Values(StmtCase { "NoSemicolonSendsTheTextUnchanged", "select a,\tb\n-- note\nfrom t", 1,
-                          "select a, b\n-- note\nfrom t", -1, "", "" },
+                          "select a,\tb\n-- note\nfrom t", -1, "", "" },
+        // A TAB typed is sent: in a literal it is part of the value.
+        StmtCase { "TabsInLiteralsAreSent", "insert into tx values (900, 'a\tb');\n\tselect\t'{\t}'\tas\tj;", 1,
+            "select '{\t}' as\tj", 1, "", "" },
+        StmtCase { "TabsAroundAStatementReadAsBlanks", "select 1;\n\t\n\tinsert into tx values (1, 'a\tb');\t", 1,
+            "insert into tx values (1, 'a\tb' )", 2, "", "" },
         StmtCase { "BlanksOnly", "   \n  ", 0, "", -1, "No Statement",
             "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character" },
         // Without ";" the text is sent whole only when it holds a statement: comments alone hold none.

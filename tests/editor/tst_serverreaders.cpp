@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -67,6 +68,13 @@ const QStringList &postgresCorpus()
         "TO 'on';\nSELECT 'b\\';\nSELECT 21;\n",
         "SET standard_conforming_strings TO off;\nSELECT 'c\\';\nSELECT 22;\n--' AS x;\nRESET "
         "standard_conforming_strings;\nSELECT 'd\\';\n",
+        // Back to the session's own reading from the other one, each way there is.
+        "SET standard_conforming_strings = off;\nSET standard_conforming_strings TO DEFAULT;\nSELECT 'e\\';\nSELECT "
+        "23;\n--' AS x;\n",
+        "SET standard_conforming_strings = off;\nSET standard_conforming_strings = default;\nSELECT 'e\\';\nSELECT "
+        "24;\n--' AS x;\n",
+        "SET standard_conforming_strings = off;\nRESET ALL;\nSELECT 'f\\';\nSELECT 25;\n--' AS x;\n",
+        "SET standard_conforming_strings = off;\nDISCARD ALL;\nSELECT 'g\\';\nSELECT 26;\n--' AS x;\n",
     };
     return scripts;
 }
@@ -80,6 +88,10 @@ const QStringList &postgresEscapesCorpus()
         "SELECT 'it\\'s; fine', E'\\\\', U&'d\\0061t;a' AS b;\nSELECT 2;\n",
         "SET standard_conforming_strings TO on;\nSELECT 'a\\';\nSELECT 3;\nRESET standard_conforming_strings;\nSELECT "
         "'b\\';\nSELECT 4;\n--' AS y;\n",
+        "SET standard_conforming_strings = on;\nSET standard_conforming_strings TO DEFAULT;\nSELECT 'c\\';\nSELECT "
+        "5;\n--' AS y;\nSELECT 6;\n",
+        "SET standard_conforming_strings = on;\nRESET ALL;\nSELECT 'd\\';\nSELECT 7;\n--' AS y;\nSELECT 8;\n",
+        "SET standard_conforming_strings = on;\nDISCARD ALL;\nSELECT 'e\\';\nSELECT 9;\n--' AS y;\nSELECT 10;\n",
     };
     return scripts;
 }
@@ -91,6 +103,43 @@ const QStringList &postgresDataCorpus()
     static const QStringList scripts = {
         "CREATE TEMP TABLE cp (a int, b text);\nCOPY cp (a, b) FROM stdin;\n1\tx;y\n2\t'\n\\.\nSELECT 1;\nCOPY cp "
         "FROM stdin;\n3\t--;\n\\.\nSELECT count(*) FROM cp;\n",
+        // psql takes the lines after a COPY FROM STDIN as its data whether the
+        // server takes it or not, and after one that reads no data reads on as SQL.
+        "CREATE TEMP TABLE cq (a int);\ncopy (select 1) from stdin;\nSELECT 2;\nCOPY cq FROM stdin WITH (FORMAT "
+        "csv);\n3\n\\.\nSELECT count(*) FROM cq;\ncopy cq from stdin with nonsense;\nSELECT 4;\nCOPY cq FROM stdin "
+        "WHERE a > 0;\n5\n\\.\nSELECT 6;\nCOPY cq FROM PROGRAM stdin;\nSELECT 7;\ncopy cq to stdout from "
+        "stdin;\nSELECT "
+        "8;\n\\.\nSELECT 9;\n",
+    };
+    return scripts;
+}
+
+// TABs where scripts hold them: in literals, JSON, function bodies, and
+// between words. (On a temporary table and function of the script's own.)
+const QStringList &postgresTabsCorpus()
+{
+    static const QStringList scripts = {
+        "CREATE TEMP TABLE tabs (n int, note text);\nINSERT INTO tabs VALUES (900, 'a\tb');\nSELECT '{\t\"one\": "
+        "1}'::json AS j;\nCREATE FUNCTION pg_temp.f() RETURNS text LANGUAGE plpgsql AS $$\nBEGIN\n\tRETURN "
+        "'x\ty';\nEND\n$$;\nSELECT\tposition(chr(9) in note), $q$\t$q$ FROM tabs;\n\tSELECT 1;\n",
+        "SELECT 'a\tb' AS t,\n\t$$c\td$$ AS u\n",
+    };
+    return scripts;
+}
+
+// psql's meta-commands: those that change no statement, variables, "\;",
+// psql's own variables and a conditional block.
+const QStringList &postgresMetaCorpus()
+{
+    static const QStringList scripts = {
+        "\\set ON_ERROR_STOP on\nSELECT 30;\n\\echo done\n\\timing on\nSELECT 31;\n\\pset format unaligned\n"
+        "\\encoding UTF8\n\\x \\\\ SELECT 32;\n\\set ON_ERROR_STOP off\n",
+        "\\set n 3\n\\set s pg_catalog\nSELECT :n AS a;\nSELECT 33 AS b;\nSELECT :'n' AS c;\nSELECT "
+        ":\"s\".now() IS NOT NULL AS d;\nSELECT 34;\nSELECT x::int FROM (SELECT '1' AS x) q;\n",
+        "SELECT 35 \\; SELECT 36;\nSELECT 37;\n",
+        "SELECT :'DBNAME' = current_database() AS same;\nSELECT 38;\nSELECT :VERSION_NUM > 0 AS v;\nSELECT 39;\n",
+        "\\if false\nSELECT 40;\n\\endif\nSELECT 41;\n",
+        "\\set n 5\nSELECT generate_series(1, :n) AS g;\nSELECT 42;\n\\unset n\nSELECT 43 AS n;\n",
     };
     return scripts;
 }
@@ -142,21 +191,24 @@ struct Cut
     bool terminated = false;
 };
 
-// A statement psql feeds the lines after it to, as its data.
-bool readsData(const QString &text)
+// A statement that may read the lines after it as its data.
+bool mayReadData(const QString &text)
 {
     static const QRegularExpression copyIn(
-        QStringLiteral("^COPY\\b.*\\bFROM\\s+stdin$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^COPY\\b.*\\bFROM\\s+stdin\\b"), QRegularExpression::CaseInsensitiveOption);
     return copyIn.match(text).hasMatch();
 }
 
 // Where each statement the reader made lies in the script, found in order; a
-// statement that reads data ends with its data.
+// statement that reads data ends with its data. Whether a COPY read the lines
+// after it is the reader's own: then the next statement it sent lies past the
+// line "\." (had it read them as SQL, it sent them as statements).
 std::vector<Cut> locate(const QString &script, const QStringList &texts)
 {
     std::vector<Cut> out;
     qsizetype from = 0;
-    for (const QString &t : texts) {
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        const QString &t = texts.at(index);
         const qsizetype at = script.indexOf(t, from);
         EXPECT_GE(at, 0) << "not in the script: " << t.toStdString();
         if (at < 0)
@@ -169,9 +221,13 @@ std::vector<Cut> locate(const QString &script, const QStringList &texts)
         const bool terminated = k < script.size() && script.at(k) == QLatin1Char(';');
         if (terminated)
             end = k;
-        if (terminated && readsData(t)) {
+        if (terminated && mayReadData(t)) {
             const qsizetype data = script.indexOf(QLatin1String("\n\\.\n"), end);
-            end = data < 0 ? script.size() : data + 3;
+            const qsizetype next = index + 1 < texts.size() ? script.indexOf(texts.at(index + 1), end) : script.size();
+            if (data >= 0 && next > data)
+                end = data + 3;
+            else if (data < 0 && index + 1 == texts.size())
+                end = script.size();
         }
         out.push_back({ t, int(script.left(at).count(QLatin1Char('\n'))) + 1,
             int(script.left(end).count(QLatin1Char('\n'))) + 1, terminated });
@@ -206,8 +262,12 @@ std::vector<bool> readings(const std::vector<Cut> &cuts, StringEscapes escapes)
     static const QRegularExpression set(
         QStringLiteral("^SET\\s+standard_conforming_strings\\s*(=|TO)\\s*'?(on|off)'?$"),
         QRegularExpression::CaseInsensitiveOption);
+    // The forms that return to the session's own value: RESET of it or of
+    // all, DISCARD ALL, and a SET to DEFAULT (PostgreSQL's SET and DISCARD pages).
     static const QRegularExpression reset(
-        QStringLiteral("^RESET\\s+standard_conforming_strings$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^(RESET\\s+(standard_conforming_strings|ALL)|DISCARD\\s+ALL|SET\\s+standard_conforming_strings"
+                       "\\s*(=|TO)\\s*DEFAULT)$"),
+        QRegularExpression::CaseInsensitiveOption);
     std::vector<bool> out;
     bool now = escapes.now;
     for (const Cut &c : cuts) {
@@ -397,4 +457,114 @@ TEST_F(PsqlReaderTest, TheDataAfterACopyGoesWithIt)
     ASSERT_EQ(perScript.size(), size_t(corpus.size()));
     for (qsizetype i = 0; i < corpus.size(); ++i)
         compare(corpus.at(i), perScript[size_t(i)], SqlDialect::PostgreSQL);
+}
+
+namespace {
+
+// The text without the white space outside its literals, names and dollar
+// quotes (the TAB corpus has no comments): two texts that the server reads
+// alike compare equal, their literals byte for byte.
+QString outsideQuotesNormalised(const QString &text)
+{
+    static const QRegularExpression token(
+        QStringLiteral("'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|(\\$[A-Za-z_]*\\$)[\\s\\S]*?\\1|\\s+|[^'\"$\\s]+|\\$"));
+    QString out;
+    for (auto it = token.globalMatch(text); it.hasNext();) {
+        const QString t = it.next().captured();
+        if (!t.trimmed().isEmpty())
+            out += t;
+    }
+    return out;
+}
+
+} // namespace
+
+// What the program sends holds every TAB as typed, inside literals, JSON and
+// function bodies: at every caret line the statement sent reads as psql's
+// (the same text but for the white space between words), and its literals
+// are psql's byte for byte.
+TEST_F(PsqlReaderTest, TheTextSentHoldsEveryTabAsTyped)
+{
+    const QStringList &corpus = postgresTabsCorpus();
+    const std::vector<QStringList> perScript = psqlStatements(corpus, QString());
+    ASSERT_EQ(perScript.size(), size_t(corpus.size()));
+    for (qsizetype i = 0; i < corpus.size(); ++i) {
+        const QString &script = corpus.at(i);
+        SCOPED_TRACE(script.toStdString());
+        compare(script, perScript[size_t(i)], SqlDialect::PostgreSQL);
+        const std::vector<Cut> cuts = locate(script, perScript[size_t(i)]);
+        SQLPrs1 splitter;
+        const ScriptStatements statements(splitter, script, SqlDialect::PostgreSQL);
+        const int lines = int(script.count(QLatin1Char('\n'))) + 1;
+        int tabs = 0;
+        for (int line = 1; line <= lines; ++line) {
+            const int k = statements.whole() ? 0 : covering(cuts, line);
+            if (k < 0)
+                continue;
+            SCOPED_TRACE("caret line " + std::to_string(line));
+            const ScriptStatements::Pick p = statements.at(line);
+            ASSERT_TRUE(p.ok()) << p.errDescription.toStdString();
+            EXPECT_EQ(outsideQuotesNormalised(p.sql).toStdString(),
+                outsideQuotesNormalised(cuts[size_t(k)].text).toStdString());
+            tabs += int(p.sql.count(QLatin1Char('\t')));
+        }
+        EXPECT_GT(tabs, 0);
+    }
+}
+
+// psql's meta-commands as psql reads them, against psql's own log: from any
+// caret line the program sends only a statement psql sends as it stands, and
+// sends every such statement above the first place it cannot follow psql (a
+// meta-command that changes what psql sends, a variable's value it cannot
+// read); a statement psql sends otherwise (a variable's value in it) is refused.
+TEST_F(PsqlReaderTest, MetaCommandsThatChangeNoStatementArePassedOver)
+{
+    const QStringList &corpus = postgresMetaCorpus();
+    const std::vector<QStringList> perScript
+        = psqlStatements(corpus, QStringLiteral("-c default_transaction_read_only=on"));
+    ASSERT_EQ(perScript.size(), size_t(corpus.size()));
+    for (qsizetype i = 0; i < corpus.size(); ++i) {
+        const QString &script = corpus.at(i);
+        SCOPED_TRACE(script.toStdString());
+        const QStringList &sent = perScript[size_t(i)];
+        SQLPrs1 splitter;
+        const ScriptStatements statements(splitter, script, SqlDialect::PostgreSQL);
+        const int lines = int(script.count(QLatin1Char('\n'))) + 1;
+        int taken = 0;
+        for (int line = 1; line <= lines; ++line) {
+            SCOPED_TRACE("caret line " + std::to_string(line));
+            const ScriptStatements::Pick p = statements.at(line);
+            const LexemePtr s = splitter.Findline(line);
+            if (p.ok() && !p.sql.isEmpty()) {
+                EXPECT_TRUE(sent.contains(edges(p.sql)))
+                    << p.sql.toStdString() << " | psql: " << sent.join(QLatin1String(" | ")).toStdString();
+                if (s && s->BodyStartLine == line)
+                    ++taken;
+            } else if (s) {
+                const bool doubt = splitter.FirstDoubt && p.errDescription == splitter.FirstDoubt->Text;
+                EXPECT_TRUE(doubt || !sent.contains(s->Text))
+                    << "refused, yet psql sends it as it stands: " << s->Text.toStdString();
+                // Above the first doubt, a statement psql sends as it stands is sent.
+                if (!splitter.FirstDoubt || s->EndOffset < splitter.FirstDoubt->Offset) {
+                    EXPECT_FALSE(sent.contains(s->Text)) << p.errDescription.toStdString();
+                }
+            }
+        }
+        // Where the editor cannot follow psql, psql indeed sends otherwise: not
+        // every statement from there on as it stands.
+        if (splitter.FirstDoubt) {
+            QStringList after;
+            for (const LexemePtr &s : std::as_const(splitter.Statements))
+                if (s->EndOffset >= splitter.FirstDoubt->Offset)
+                    after << s->Text;
+            const bool psqlSendsThemAll
+                = std::all_of(after.cbegin(), after.cend(), [&sent](const QString &t) { return sent.contains(t); });
+            EXPECT_FALSE(psqlSendsThemAll) << "the editor stops where psql sends every statement as it stands: "
+                                           << splitter.FirstDoubt->Text.toStdString();
+        }
+        // A script that psql reads otherwise from its first line on (\if) gives none.
+        if (!splitter.FirstDoubt || splitter.FirstDoubt->Line > 1) {
+            EXPECT_GT(taken, 0);
+        }
+    }
 }

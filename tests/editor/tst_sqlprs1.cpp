@@ -1,4 +1,5 @@
 #include "EscapeSetting.h"
+#include "PsqlCopy.h"
 #include "SQLPrs1.h"
 
 #include <QStringList>
@@ -498,14 +499,47 @@ TEST(SQLPrs1Test, PostgresReadsAsItsSettingsAndPsqlsLinesSay)
                 "set standard_conforming_strings=of", "+RESET standard_conforming_strings",
                 "+set standard_conforming_strings to default", "+DISCARD ALL", "+select 1" },
             0 },
+        // Each form that returns to the session's own reading, from the other
+        // reading: the server's own is "on" (no escapes) in the first five, and
+        // "off" in the last, whatever the script set before.
+        { "to default from off", false, false,
+            "set standard_conforming_strings = off;\r\nset standard_conforming_strings to default;\r\nselect "
+            "'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "set standard_conforming_strings = off", "+set standard_conforming_strings to default", "select 'a\\'",
+                "delete from t" },
+            0 },
+        { "= default from off", false, false,
+            "set standard_conforming_strings = off;\r\nset standard_conforming_strings = DEFAULT;\r\nselect "
+            "'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "set standard_conforming_strings = off", "+set standard_conforming_strings = DEFAULT", "select 'a\\'",
+                "delete from t" },
+            0 },
+        { "RESET ALL from off", false, false,
+            "set standard_conforming_strings = off;\r\nRESET ALL;\r\nselect 'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "set standard_conforming_strings = off", "+RESET ALL", "select 'a\\'", "delete from t" }, 0 },
+        { "DISCARD ALL from off", false, false,
+            "set standard_conforming_strings = off;\r\ndiscard all;\r\nselect 'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "set standard_conforming_strings = off", "+discard all", "select 'a\\'", "delete from t" }, 0 },
+        { "RESET of it from off", false, false,
+            "set standard_conforming_strings = off;\r\nreset standard_conforming_strings;\r\nselect "
+            "'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "set standard_conforming_strings = off", "+reset standard_conforming_strings", "select 'a\\'",
+                "delete from t" },
+            0 },
+        { "to default from on, on a server whose own is off", true, true,
+            "set standard_conforming_strings = on;\r\nset standard_conforming_strings to default;\r\nselect "
+            "'a\\';\r\ndelete from t;\r\n--' as x;",
+            { "+set standard_conforming_strings = on", "set standard_conforming_strings to default",
+                "+select 'a\\';\r\ndelete from t;\r\n--' as x" },
+            0 },
         { "a value the server refuses changes nothing", false, false,
             "set standard_conforming_strings = o;\r\nselect 'a\\';",
             { "set standard_conforming_strings = o", "select 'a\\'" }, 0 },
         { "pg_dump's \\restrict and \\unrestrict", false, false,
             "\\restrict k3y\r\nselect 1;\r\nselect 2\r\n  \\unrestrict k3y\r\n;\r\n\\unrestrict k3y",
             { "select 1", "select 2" }, 0 },
-        { "any other meta-command is a doubt", false, false, "select 1;\r\n\\connect other\r\nselect 2;",
-            { "select 1", "select 2" }, 2 },
+        { "a meta-command that changes what psql sends is a doubt", false, false,
+            "select 1;\r\n\\connect other\r\nselect 2;", { "select 1", "select 2" }, 2 },
         { "COPY's data", false, false,
             "COPY t (a) FROM stdin;\r\n1\tx;y\r\n\\N\t'\r\n\\.\r\nselect 2;\r\nCOPY t FROM stdin;\r\n3",
             { "COPY t (a) FROM stdin", "select 2", "COPY t FROM stdin" }, 0, { 4, 5, 7 } },
@@ -569,4 +603,237 @@ TEST(SQLPrs1Test, BooleanValuesAsPostgresReadsThem)
             EXPECT_EQ(result, c.result);
         }
     }
+}
+
+// A TAB reads as a blank: it separates, it is skipped before a statement and
+// trimmed where blanks are; and it stays in the statement's text, where inside
+// a literal or a dollar quote it is part of the value sent.
+TEST(SQLPrs1Test, ATabReadsAsABlankAndStaysInTheText)
+{
+    using D = SqlDialect;
+    const struct
+    {
+        D dialect;
+        const char *text;
+        std::vector<std::string> texts;
+        int startCol; // of the first statement
+        std::vector<std::string> allErrors;
+    } cases[] = {
+        { D::PostgreSQL, "\tINSERT INTO tx VALUES (900, 'a\tb');", { "INSERT INTO tx VALUES (900, 'a\tb' )" }, 2, {} },
+        { D::PostgreSQL, "SELECT '{\t\"one\": 1}'::json;", { "SELECT '{\t\"one\": 1}' ::json" }, 1, {} },
+        { D::PostgreSQL, "SELECT E'a\\\tb', $f$x\ty$f$, U&'c\td';", { "SELECT E'a\\\tb' , $f$x\ty$f$ , U&'c\td'" }, 1,
+            {} },
+        { D::PostgreSQL,
+            "CREATE FUNCTION f() RETURNS text LANGUAGE plpgsql AS $$\r\nBEGIN\r\n\tRETURN 'x\ty';\r\nEND\r\n$$;",
+            { "CREATE FUNCTION f() RETURNS text LANGUAGE plpgsql AS $$\r\nBEGIN\r\n\tRETURN 'x\ty';\r\nEND\r\n$$" }, 1,
+            {} },
+        { D::Generic, "select a,\t\r\n\tb\tfrom t;", { "select a, b\tfrom t" }, 1, {} },
+        { D::Db2ForI, "select 1;\r\n\t\r\n\t-- note\r\n\tselect 2;", { "select 1", "select 2" }, 1, {} },
+        { D::SQLite, "\t;\tselect 1;", { "select 1" }, 4, { "Empty statement@1:3:2" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SQLPrs1 p;
+        p.Dialect = c.dialect;
+        p.ScanScript(QString::fromUtf8(c.text));
+        std::vector<std::string> texts;
+        for (const LexemePtr &s : p.Statements)
+            texts.push_back(s->Text.toStdString());
+        EXPECT_EQ(texts, c.texts);
+        if (!p.Statements.isEmpty()) {
+            EXPECT_EQ(p.Statements.first()->StartCol, c.startCol);
+        }
+        EXPECT_EQ(errTexts(p.AllErrors), c.allErrors);
+    }
+}
+
+namespace {
+
+std::vector<int> lines(const QList<LexErrPtr> &notes)
+{
+    std::vector<int> out;
+    for (const LexErrPtr &n : notes)
+        out.push_back(n->Line);
+    return out;
+}
+
+} // namespace
+
+// psql's meta-commands as psql reads them (its reference page): those that
+// change no statement's text are passed over with a note, in the range of the
+// statement they precede; those that change what psql sends from there on are
+// a doubt; a variable psql holds changes the statement that uses it (:name,
+// :'name', :"name", :{?name}), and where psql cannot be followed (a value the
+// editor cannot read, one of psql's own variables) it is a doubt. "\\" ends
+// the commands of a line, "\;" and "\:" are a ";" and a ":" of the statement.
+TEST(SQLPrs1Test, PsqlsMetaCommandsAsPsqlReadsThem)
+{
+    const struct
+    {
+        const char *name;
+        const char *text;
+        std::vector<std::string> texts;
+        std::vector<std::vector<int>> notes; // the lines of each statement's notes
+        std::vector<bool> interpolated;
+        int doubtLine; // 0: none
+        const char *doubtWord = nullptr;
+    } cases[] = {
+        { "schema scripts' first line", "\\set ON_ERROR_STOP on\r\nselect 1;\r\nselect 2;", { "select 1", "select 2" },
+            { { 1 }, {} }, { false, false }, 0 },
+        { "output, timing, formats, encoding",
+            "\\echo start\r\n\\timing on\r\n\\pset format unaligned\r\nselect 1;"
+            "\r\n\\encoding UTF8\r\n\\qecho x\r\nselect 2;\r\n\\echo end",
+            { "select 1", "select 2" }, { { 1, 2, 3 }, { 5, 6 } }, { false, false }, 0 },
+        { "two on a line, and \\\\ before SQL", "\\x \\echo a\r\n\\t \\\\ select 1;\r\nselect 2;",
+            { "select 1", "select 2" }, { { 1, 1, 2 }, {} }, { false, false }, 0 },
+        { "inside a statement", "select 1,\r\n\\echo in between\r\n2;", { "select 1, 2" }, { { 2 } }, { false }, 0 },
+        { "describing and unknown", "\\dt+ public.*\r\n\\frobnicate x\r\nselect 1;", { "select 1" }, { { 1, 2 } },
+            { false }, 0 },
+        { "pg_dump's restrict lines say nothing", "\\restrict k3y\r\nselect 1;\r\n\\unrestrict k3y", { "select 1" },
+            { {} }, { false }, 0 },
+        { "\\connect", "select 1;\r\n\\c other\r\nselect 2;", { "select 1", "select 2" }, { {}, {} }, { false, false },
+            2, "another database" },
+        { "\\i", "select 1;\r\n\\i other.sql\r\nselect 2;", { "select 1", "select 2" }, { {}, {} }, { false, false }, 2,
+            "another file" },
+        { "\\ir", "\\ir other.sql", {}, {}, {}, 1, "another file" },
+        { "\\copy", "select 1;\r\n\\copy t from 'x.csv' csv\r\nselect 2;", { "select 1", "select 2" }, { {}, {} },
+            { false, false }, 2, "\\copy" },
+        { "\\gset", "select 1 as n \\gset\r\nselect 2;", { "select 1 as n select 2" }, { {} }, { false }, 1,
+            "sets variables" },
+        { "\\g", "select 1 \\g\r\nselect 2;", { "select 1 select 2" }, { {} }, { false }, 1, "ends the statement" },
+        { "\\if", "\\if false\r\nselect 1;\r\n\\endif", { "select 1" }, { {} }, { false }, 1, "\\if" },
+        { "\\q", "select 1;\r\n\\q\r\nselect 2;", { "select 1", "select 2" }, { {}, {} }, { false, false }, 2,
+            "stops reading" },
+        { "variables",
+            "\\set n 3\r\nselect :n as a;\r\nselect 1 as b;\r\nselect :'n' as c, :\"n\" as d;\r\n"
+            "select :{?m} as e;\r\nselect :m, x::int, y := 1 from t;",
+            { "select :n as a", "select 1 as b", "select : 'n' as c, : \"n\" as d", "select :{?m} as e",
+                "select :m, x::int, y := 1 from t" },
+            { { 1 }, {}, {}, {}, {} }, { true, false, true, true, false }, 0 },
+        { "a variable unset", "\\set n 3\r\n\\unset n\r\nselect :n;", { "select :n" }, { { 1, 2 } }, { false }, 0 },
+        { "a value the user types", "\\prompt 'name? ' v\r\nselect 1;\r\nselect :v;\r\nselect 2;",
+            { "select 1", "select :v", "select 2" }, { { 1 }, {}, {} }, { false, true, false }, 3, "\\prompt" },
+        { "psql's own", "select :'DBNAME' as d;\r\nselect :DBNAME;", { "select : 'DBNAME' as d", "select :DBNAME" },
+            { {}, {} }, { true, true }, 2, "psql's own" },
+        { "a value that holds a ';'", "\\set q 'a;b'\r\nselect :q;", { "select :q" }, { { 1 } }, { true }, 2,
+            "may end a statement" },
+        { "a value from the shell", "\\set q `date`\r\nselect :q;", { "select :q" }, { { 1 } }, { true }, 2,
+            "cannot read" },
+        { "a value read as the script's own text",
+            "\\set kw BEGIN\r\ncreate function f() returns int language sql "
+            ":kw atomic select 1; end;\r\nselect 2;",
+            { "create function f() returns int language sql :kw atomic select 1; end", "select 2" }, { { 1 }, {} },
+            { true, false }, 0 },
+        { "SINGLELINE on", "\\set SINGLELINE on\r\nselect 1;", { "select 1" }, { { 1 } }, { false }, 1, "SINGLELINE" },
+        { "SINGLELINE off", "\\set SINGLELINE off\r\nselect 1;", { "select 1" }, { { 1 } }, { false }, 0 },
+        { "\\; and \\:", "select 1 \\; select 2;\r\nselect a[1\\:n] from t;",
+            { "select 1 ; select 2", "select a[1:n] from t" }, { {}, {} }, { false, false }, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLPrs1 p;
+        p.Dialect = SqlDialect::PostgreSQL;
+        p.ScanScript(QString::fromUtf8(c.text));
+        std::vector<std::string> texts;
+        std::vector<std::vector<int>> notes;
+        std::vector<bool> interpolated;
+        for (const LexemePtr &s : p.Statements) {
+            texts.push_back(s->Text.toStdString());
+            notes.push_back(lines(s->Notes));
+            interpolated.push_back(bool(s->Interpolated));
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(interpolated, c.interpolated);
+        EXPECT_EQ(p.FirstDoubt ? p.FirstDoubt->Line : 0, c.doubtLine);
+        if (c.doubtWord && p.FirstDoubt) {
+            EXPECT_TRUE(p.FirstDoubt->Text.contains(QString::fromUtf8(c.doubtWord)))
+                << p.FirstDoubt->Text.toStdString();
+        }
+        EXPECT_EQ(p.MetMetaCommand, QString::fromUtf8(c.text).contains(QLatin1Char('\\')));
+    }
+}
+
+// The COPY after which psql reads data lines, by its words, whatever the
+// server answers (measured with psql 15: tst_serverreaders).
+TEST(SQLPrs1Test, PsqlTakesTheLinesAfterACopyFromTheClientAsData)
+{
+    const struct
+    {
+        const char *text;
+        bool data;
+    } cases[] = {
+        { "COPY t FROM stdin", true },
+        { "copy public.t (a, \"B\") from STDIN", true },
+        { "COPY BINARY \"My Table\" FROM STDOUT", true },
+        { "COPY t FROM stdin WITH (FORMAT csv, HEADER true, NULL '')", true },
+        { "Copy t From StdIn", true },
+        // The server refuses these; psql reads the lines after them as data all the same.
+        { "copy (select * from test1) from stdin", true },
+        { "COPY t FROM stdin WITH NONSENSE", true },
+        { "COPY FROM stdin", true },
+        { "copy t to '/x' from stdin", true },
+        { "copy \"from\" from stdin", true },
+        { "copy t (from) from stdin", true },
+        // These take no data.
+        { "COPY t TO stdout", false },
+        { "COPY t TO stdin", false },
+        { "COPY t FROM 'file.csv'", false },
+        { "COPY t FROM PROGRAM 'cat x'", false },
+        { "COPY t FROM PROGRAM stdin", false },
+        { "copy t from \"stdin\"", false },
+        { "copy t from $$stdin$$", false },
+        { "copy t from e'stdin'", false },
+        { "copy t from stdin_x", false },
+        { "copy (select 1 from stdin) to stdout", false },
+        { "copy (select 'from stdin') to stdout", false },
+        { "copybad t from stdin", false },
+        { "SELECT 'COPY t FROM stdin'", false },
+        { "select 1 from stdin", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(psqlReadsCopyData(QString::fromUtf8(c.text)), c.data) << c.text;
+
+    // After a COPY that reads data, the lines up to "\." are its data, the
+    // server's refusal of it or not; after one that reads none they are SQL.
+    SQLPrs1 p;
+    p.Dialect = SqlDialect::PostgreSQL;
+    p.DataFollows = [](const QString &text) { return psqlReadsCopyData(text); };
+    p.ScanScript(QStringLiteral("copy (select * from test1) from stdin;\r\nselect 1;\r\n\\.\r\nCOPY t FROM PROGRAM "
+                                "stdin;\r\nselect 2;"));
+    std::vector<std::string> texts;
+    for (const LexemePtr &s : p.Statements)
+        texts.push_back(s->Text.toStdString());
+    EXPECT_EQ(texts,
+        (std::vector<std::string> {
+            "copy (select * from test1) from stdin", "COPY t FROM PROGRAM stdin", "select 2" }));
+    EXPECT_EQ(p.FindStmt(2), 1);
+    EXPECT_EQ(p.FindStmt(5), 3);
+}
+
+// What the scan reads as no code, which the editor colours by: literals,
+// delimited names, comments, psql's lines and COPY's data, each where it lies.
+TEST(SQLPrs1Test, TheScanSaysWhereItsLiteralsCommentsAndCommandsLie)
+{
+    using K = SQLPrs1::RegionKind;
+    const QString text = QStringLiteral("-- a\r\n\\set x 1\r\nselect 'a;b', \"n\", $$c$$ /* d /* e */ */;\r\n"
+                                        "COPY t FROM stdin;\r\n1\t2\r\n\\.\r\nselect E'\\'';");
+    SQLPrs1 p;
+    p.Dialect = SqlDialect::PostgreSQL;
+    p.DataFollows = [](const QString &t) { return psqlReadsCopyData(t); };
+    QList<SQLPrs1::Region> regions;
+    p.Regions = &regions;
+    p.ScanScript(text);
+    QStringList read;
+    for (const SQLPrs1::Region &r : regions) {
+        const char *kind = r.kind == K::String ? "S"
+            : r.kind == K::Name                ? "N"
+            : r.kind == K::Comment             ? "C"
+            : r.kind == K::Command             ? "M"
+                                               : "D";
+        read << QString::fromLatin1(kind) + QLatin1Char(':') + text.mid(r.from, r.to - r.from);
+    }
+    EXPECT_EQ(read,
+        (QStringList { "C:-- a", "M:\\set x 1", "S:'a;b'", "N:\"n\"", "S:$$c$$", "C:/* d /* e */ */", "D:1\t2\r\n\\.",
+            "S:'\\''" }));
 }

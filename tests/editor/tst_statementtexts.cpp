@@ -5,6 +5,7 @@
 // literal or a comment never closed) no command sends a text it would cut: it
 // refuses with the reason.
 #include "CodeEditor.h"
+#include "CodeEditorLexer.h"
 #include "CodeWindow.h"
 #include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
@@ -15,6 +16,7 @@
 #include "SqliteOdbcTest.h"
 #include "StatementCodeText.h"
 #include "frmDocument.h"
+#include "ombEditorCls.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombRuntime/AdoConnection.h>
@@ -22,9 +24,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -270,10 +278,82 @@ protected:
         db->exec(QStringLiteral("delete from %1.seen").arg(m_schema));
         return out;
     }
+    QString dropSchema() const { return QStringLiteral("drop schema if exists %1 cascade").arg(m_schema); }
     QString m_connectionString;
     QString m_schema;
     ScopedSession session;
     std::unique_ptr<OdbcExec> db;
+};
+
+} // namespace
+
+namespace {
+
+// The program's own session on the server, watched from a connection of the
+// test's own while a run goes on. A COPY ... FROM STDIN or TO STDOUT that
+// reaches the server waits there for a copy stream the driver never speaks,
+// and the driver waits for good, deaf to a cancel, a statement timeout and
+// even to the session's end (psqlODBC loops on the copy state). So the watch,
+// once it sees the session in such a COPY, ends the session, says what it
+// saw and ends the test program at once: a run the program should have
+// refused fails with its cause named, not at ctest's limit. A statement still
+// running after a minute ends it the same way, named.
+class SessionWatch
+{
+public:
+    // cleanup: what the test would drop at its end, run before the program ends.
+    SessionWatch(const QString &connectionString, const AdoConnectionPtr &watched, const QString &cleanup)
+    {
+        const qint64 pid
+            = watched->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toLongLong();
+        m_thread = std::thread([this, connectionString, pid, cleanup] {
+            OdbcExec db(connectionString);
+            QElapsedTimer busy;
+            static const QRegularExpression copy(QStringLiteral("^\\s*(/\\*.*?\\*/\\s*)*copy\\b"),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            while (!m_stop && db.connected()) {
+                const QList<QList<QVariant>> rows
+                    = db.query(QStringLiteral("select state, query from pg_stat_activity where pid = %1").arg(pid));
+                const bool active = !rows.isEmpty() && rows.first().value(0).toString() == QLatin1String("active");
+                const QString query = active ? rows.first().value(1).toString() : QString();
+                if (!active)
+                    busy.invalidate();
+                else if (!busy.isValid())
+                    busy.start();
+                const bool copying = copy.match(query).hasMatch();
+                if (copying || (busy.isValid() && busy.elapsed() > 60000)) {
+                    const QString cause = copying
+                        ? QStringLiteral("the program sent \"%1\" to the server, which waits for the copy stream: the "
+                                         "refusal of a COPY over the connection is missing (the driver would wait "
+                                         "for good)")
+                              .arg(query)
+                        : QStringLiteral("the program's statement \"%1\" was still running after a minute").arg(query);
+                    db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+                    if (!cleanup.isEmpty())
+                        db.exec(cleanup);
+                    std::fprintf(stderr, "%s: %s. The test program ends here.\n",
+                        ::testing::UnitTest::GetInstance()->current_test_info()
+                            ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                            : "tst_statementtexts",
+                        qPrintable(cause));
+                    std::fflush(stderr);
+                    std::_Exit(EXIT_FAILURE);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~SessionWatch() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
 };
 
 } // namespace
@@ -458,8 +538,12 @@ TEST_F(StatementTextsPostgresTest, TheEditorReadsStringsAsTheServersSettingSays)
         qunsetenv("PGOPTIONS");
         ASSERT_EQ(session->MainConnection()->backslashEscapes(), std::optional<bool>(true));
         on->set(c.text, c.caretLine);
-        on->doc->ExecuteCurrentStatement();
-        QApplication::processEvents();
+        {
+            SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
+            on->doc->ExecuteCurrentStatement();
+            QApplication::processEvents();
+            watch.stop();
+        }
         const QString lastRow = on->doc->history().rowCount() > 1
             ? on->doc->history().cellText(on->doc->history().rowCount() - 1, 2)
             : QString();
@@ -474,7 +558,11 @@ TEST_F(StatementTextsPostgresTest, TheEditorReadsStringsAsTheServersSettingSays)
         on.emplace(session, m_connectionString);
         qunsetenv("PGOPTIONS");
         on->set(c.text, 0);
-        EXPECT_EQ(on->runAll(), c.all);
+        {
+            SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
+            EXPECT_EQ(on->runAll(), c.all);
+            watch.stop();
+        }
         const int last = on->doc->history().rowCount() - 1;
         if (c.allError) {
             EXPECT_EQ(on->doc->history().cellText(last, 1), "Error");
@@ -516,15 +604,19 @@ TEST_F(StatementTextsPostgresTest, OnlyACopyOverTheConnectionIsRefused)
         { QStringLiteral("COPY (SELECT 1 FROM %1) TO '/tmp/stdout'").arg(t), false, "pg_write_server_files" },
         { QStringLiteral("SELECT 'COPY t FROM STDIN' AS a"), false, nullptr },
     };
-    const AdoConnectionPtr main = AdoConnection::create();
-    main->Open(m_connectionString);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
+        const AdoConnectionPtr main = AdoConnection::create();
+        main->Open(m_connectionString);
         QString error;
-        try {
-            main->Execute(c.sql);
-        } catch (const OmbError &e) {
-            error = e.description();
+        {
+            SessionWatch watch(m_connectionString, main, dropSchema());
+            try {
+                main->Execute(c.sql);
+            } catch (const OmbError &e) {
+                error = e.description();
+            }
+            watch.stop();
         }
         if (c.refused) {
             EXPECT_TRUE(error.contains(QLatin1String("so the statement was not sent"))) << error.toStdString();
@@ -534,6 +626,176 @@ TEST_F(StatementTextsPostgresTest, OnlyACopyOverTheConnectionIsRefused)
         } else {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         }
+        main->Close();
     }
-    main->Close();
+}
+
+// Every TAB typed reaches the server as typed, whatever the command: in a
+// literal, in JSON, in a function's body, in a text sent as written. The
+// server's own current_query() and the rows it stored say what it received.
+TEST_F(StatementTextsPostgresTest, EveryTabReachesTheServerAsTyped)
+{
+    session->setAS400SpecificMode(false);
+    EditorOn on(session, m_connectionString);
+    const QString t = m_schema + QStringLiteral(".seen");
+    const QString ins = QStringLiteral("INSERT INTO %1 (q) SELECT current_query()").arg(t);
+    const struct
+    {
+        const char *name;
+        QString text;
+        int caretLine;
+        QString stored; // what the row holds; %1 for the text the server received
+    } cases[] = {
+        { "a literal", QStringLiteral("INSERT INTO %1 (n, q) VALUES (900, 'a\tb');\nSELECT 1;").arg(t), 0,
+            QStringLiteral("a\tb") },
+        { "JSON", QStringLiteral("INSERT INTO %1 (q) SELECT ('{\t\"one\": 1}'::json)::text;").arg(t), 0,
+            QStringLiteral("{\t\"one\": 1}") },
+        // Between words a TAB stays as typed; a line break or a blank at a
+        // literal's side becomes one blank, as the splitter joins its pieces.
+        { "the text the server received", ins + QStringLiteral("\tWHERE 'x\ty' <> '';\nSELECT 2;"), 0,
+            ins + QStringLiteral("\tWHERE 'x\ty' <> ''") },
+        { "a text sent as written", ins + QStringLiteral("\n\tWHERE 'x\ty' <> ''"), 1,
+            ins + QStringLiteral("\n\tWHERE 'x\ty' <> ''") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        on.set(c.text, c.caretLine);
+        on.doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
+        EXPECT_EQ(received(), QStringList { c.stored });
+        on.set(c.text, 0);
+        on.runAll();
+        EXPECT_EQ(received().value(0), c.stored);
+    }
+    // A function's body, TAB and all: what the function the server keeps returns.
+    on.set(QStringLiteral("CREATE FUNCTION %1.tabbed() RETURNS text LANGUAGE plpgsql AS $$\nBEGIN\n\tRETURN "
+                          "'x\ty';\nEND\n$$;\nSELECT 3;")
+               .arg(m_schema),
+        2);
+    on.doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
+    EXPECT_EQ(db->scalar(QStringLiteral("select %1.tabbed()").arg(m_schema)).toString(), QStringLiteral("x\ty"));
+}
+
+// psql's meta-commands in the editor: those that change no statement are
+// passed over, each with a "Note" row before the statement's rows, and the
+// statements below them run; a statement that uses a variable psql would
+// fill in, or one below a meta-command that changes what psql sends, is
+// refused with the reason, and nothing of it reaches the server.
+TEST_F(StatementTextsPostgresTest, PsqlsMetaCommandsArePassedOverOrRefusedWithTheReason)
+{
+    session->setAS400SpecificMode(false);
+    EditorOn on(session, m_connectionString);
+    const QString ins = QStringLiteral("INSERT INTO %1.seen (q) SELECT current_query()").arg(m_schema);
+    const QString script = QStringLiteral("\\set ON_ERROR_STOP on\n\\timing on\n") + ins + QStringLiteral(";\n")
+        + QStringLiteral("\\set n 3\n") + ins + QStringLiteral(" WHERE :n > 0;\n") + ins
+        + QStringLiteral(" WHERE 2 > 1;\n\\connect other\n") + ins + QStringLiteral(";\n");
+    // F5 on the first statement: two notes, then the run.
+    on.set(script, 2);
+    on.doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
+    EXPECT_EQ(received(), QStringList { ins });
+    QStringList actions;
+    for (int r = 1; r < on.doc->history().rowCount(); ++r)
+        actions << on.doc->history().cellText(r, 1);
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions.mid(0, 2), (QStringList { "Note", "Note" }));
+    EXPECT_TRUE(on.doc->history().cellText(1, 2).contains("\\set ON_ERROR_STOP on"))
+        << on.doc->history().cellText(1, 2).toStdString();
+    EXPECT_EQ(actions.last(), "Complete");
+    // The statement that uses :n: psql would send "3" in its place.
+    on.set(script, 4);
+    on.doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
+    EXPECT_EQ(received(), QStringList());
+    EXPECT_EQ(errOperation(), "Parse Error");
+    EXPECT_TRUE(errDescription().contains("the value of its variable n")) << errDescription().toStdString();
+    // The one below it uses none.
+    on.set(script, 5);
+    on.doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
+    EXPECT_EQ(received(), QStringList { ins + QStringLiteral(" WHERE 2 > 1") });
+    // Below \connect psql sends to another database.
+    on.set(script, 7);
+    on.doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
+    EXPECT_EQ(received(), QStringList());
+    EXPECT_TRUE(errDescription().contains("another database")) << errDescription().toStdString();
+    // A batch over the variable's statement runs nothing and says why; one
+    // that reaches below \connect likewise.
+    on.set(QStringLiteral("\\set n 3\n") + ins + QStringLiteral(";\n") + ins + QStringLiteral(" WHERE :n > 0;\n"), 0);
+    EXPECT_EQ(on.runAll(), QStringList());
+    EXPECT_EQ(received(), QStringList());
+    EXPECT_TRUE(errDescription().contains("the value of its variable n")) << errDescription().toStdString();
+    on.set(script, 0);
+    EXPECT_EQ(on.runAll(), QStringList());
+    EXPECT_EQ(received(), QStringList());
+    EXPECT_TRUE(errDescription().contains("another database")) << errDescription().toStdString();
+}
+
+// psql takes the lines after a COPY ... FROM STDIN up to "\." as its data,
+// also when the server refuses the COPY (a query can only be copied TO): F5
+// on such a line takes the COPY, which the program refuses before it is sent;
+// after a COPY that reads no data (FROM PROGRAM) the lines are statements.
+TEST_F(StatementTextsPostgresTest, TheLinesAfterACopyFromTheClientAreItsDataAsPsqlReadsThem)
+{
+    session->setAS400SpecificMode(false);
+    EditorOn on(session, m_connectionString);
+    const QString ins = QStringLiteral("INSERT INTO %1.seen (q) SELECT current_query()").arg(m_schema);
+    const QString script = QStringLiteral("copy (select * from %1.seen) from stdin;\n").arg(m_schema) + ins
+        + QStringLiteral(";\n\\.\nCOPY %1.seen (q) FROM PROGRAM stdin;\n").arg(m_schema) + ins
+        + QStringLiteral(" WHERE true;\n");
+    // A data line: the COPY, refused before it reaches the server.
+    on.set(script, 1);
+    {
+        SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
+        on.doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
+        watch.stop();
+    }
+    EXPECT_EQ(received(), QStringList());
+    EXPECT_TRUE(on.doc->history().cellText(on.doc->history().rowCount() - 1, 2).contains("COPY ... FROM STDIN"))
+        << on.doc->history().cellText(on.doc->history().rowCount() - 1, 2).toStdString();
+    // Below the COPY FROM PROGRAM, which the server refuses and which reads no data.
+    on.set(script, 4);
+    on.doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
+    EXPECT_EQ(received(), QStringList { ins + QStringLiteral(" WHERE true") });
+}
+
+// On a server whose strings take backslash escapes the editor colours the
+// DELETE inside 'a\'; ... --' as the literal it is to the server, and, after
+// the script's SET of the setting, as code again: its colours read the text
+// as its commands do.
+TEST_F(StatementTextsPostgresTest, TheEditorColoursTheScriptAsTheServerReadsIt)
+{
+    session->setAS400SpecificMode(false);
+    // The editor language the program registers at start-up, whose colours follow a reader.
+    ASSERT_EQ(Ombrix40MainMod::EditorAssist, nullptr);
+    Ombrix40MainMod::EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
+    const std::unique_ptr<ombEditorCls> assist(Ombrix40MainMod::EditorAssist);
+    struct Forget
+    {
+        ~Forget() { Ombrix40MainMod::EditorAssist = nullptr; }
+    } forget;
+    qputenv("PGOPTIONS", "-c standard_conforming_strings=off");
+    EditorOn on(session, m_connectionString);
+    qunsetenv("PGOPTIONS");
+    ASSERT_EQ(on.doc->editor()->languageName(), QStringLiteral("SQL2"));
+    on.set(QStringLiteral("SELECT 'a\\';\nDELETE FROM staging;\n--' AS x;\nSET standard_conforming_strings = on;\n"
+                          "SELECT 'b\\';\nDELETE FROM staging;\n--' AS y;"),
+        0);
+    CodeEditor *editor = on.doc->editor();
+    editor->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+    const auto styleAt = [editor](int line) {
+        return int(editor->SendScintilla(
+            QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(editor->positionFromLineColumn(line, 0))));
+    };
+    EXPECT_EQ(styleAt(1), CodeEditorLexer::String);
+    EXPECT_EQ(styleAt(2), CodeEditorLexer::String);
+    EXPECT_EQ(styleAt(5), CodeEditorLexer::Keyword);
+    EXPECT_EQ(styleAt(6), CodeEditorLexer::Comment);
+    // F5 sends what the colours show: the SELECT with the DELETE in its literal.
+    on.doc->editor()->setCaret(1, 0);
+    EXPECT_EQ(on.doc->GetSqlStmt(), QStringLiteral("SELECT 'a\\';\nDELETE FROM staging;\n--' AS x"));
 }

@@ -134,6 +134,7 @@ public:
         TextRows sink(&rows);
         cursor->readBatch(cache == 1 ? 20 : int(cache - 1), sink);
     }
+    void setResultSetNumber(int number) override { resultSet = number; }
     void Show() override
     {
         *m_log << QStringLiteral("DW.Show");
@@ -155,8 +156,9 @@ public:
     void closeByUser()
     {
         if (m_runner)
-            m_runner->releaseDataWindow();
+            m_runner->releaseDataWindow(this);
         m_runner.reset();
+        cursor.reset();
     }
 
     // The first value of each row read: the ids of the parameter tables' rows.
@@ -173,6 +175,7 @@ public:
     AdoCommandPtr command;
     bool shown = false;
     bool unloaded = false;
+    int resultSet = 0; // setResultSetNumber's, 0 before
 
 private:
     QStringList *m_log;

@@ -7,7 +7,9 @@
 #include "DriverDateCases.h"
 #include "RunnerFixtures.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -195,38 +197,138 @@ TEST_F(RunnerResultsTest, CallShowsEveryResultSetUnderEitherProcedureOption)
     }
 }
 
-// A first result set larger than the window's first batch: the next result
-// set's window opens once the first is read to its end, with its own rows.
-TEST_F(RunnerResultsTest, ResultSetAfterALargeOneOpensWhenTheFirstIsRead)
+// Rows of a result window as read by its cursor from here on, in batches.
+QList<QStringList> readRest(FakeDataWindow &window, int batch)
 {
-    con->Execute(QStringLiteral("CREATE TABLE %1.N (X INTEGER)").arg(lib));
-    QStringList values;
-    for (int i = 1; i <= 600; ++i)
-        values << QStringLiteral("(%1)").arg(i);
-    con->Execute(QStringLiteral("INSERT INTO %1.N VALUES ").arg(lib) + values.join(QLatin1Char(',')));
-    con->Execute(QStringLiteral("CREATE PROCEDURE %1.BIGTWO () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
-                                "DECLARE C1 CURSOR WITH RETURN FOR SELECT X FROM %1.N ORDER BY X; "
-                                "DECLARE C2 CURSOR WITH RETURN FOR SELECT 'second' AS S FROM SYSIBM.SYSDUMMY1; "
-                                "OPEN C1; OPEN C2; END")
-                     .arg(lib));
-    session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
-    const size_t before = windows->windows.size();
-    EventRecorder &rec = start();
-    rec.runner()->RunStatement(QStringLiteral("CALL %1.BIGTWO()").arg(lib), con, true);
-    ASSERT_EQ(log.value(log.size() - 1), QStringLiteral("RunComplete")) << rec.description.toStdString();
-    ASSERT_EQ(windows->windows.size(), before + 1);
-    FakeDataWindow *first = windows->windows[before].get();
-    EXPECT_EQ(first->rows.size(), 249);
-    EXPECT_TRUE(first->cursor->moreRows());
     QList<QStringList> rest;
     TextRows sink(&rest);
-    while (first->cursor->moreRows())
-        first->cursor->readBatch(250, sink);
-    EXPECT_EQ(first->rows.size() + rest.size(), 600);
-    QApplication::processEvents();
+    while (window.cursor && window.cursor->moreRows())
+        if (window.cursor->readBatch(batch, sink) == 0)
+            break;
+    return rest;
+}
+
+// The numbers first..last, one row each, as a window shows them.
+QList<QStringList> numbers(int first, int last)
+{
+    QList<QStringList> rows;
+    for (int i = first; i <= last; ++i)
+        rows << QStringList { QString::number(i) };
+    return rows;
+}
+
+// A CALL whose first result sets are larger than a window's first batch: when
+// the call returns every result set has its window, the large ones showing
+// their first batch and reading their further batches afterwards, every row
+// complete and in order, whichever windows are closed first; the status window
+// and the log tell each set's records. In the application's unit of work (the
+// driver reads the cursors a block at a time) and under autocommit (it reads
+// them whole), under both procedure options; then PostgreSQL's own procedure
+// with refcursors through psqlODBC (FetchRefcursors).
+TEST_F(RunnerResultsTest, EveryResultSetOfACallHasItsWindowWhenTheCallReturns)
+{
+    con->Execute(QStringLiteral("CREATE TABLE %1.N (X INTEGER)").arg(lib));
+    con->Execute(QStringLiteral("INSERT INTO %1.N SELECT G FROM TABLE(VALUES 1) AS Q(Y), generate_series(1, 20000) "
+                                "AS S(G)")
+                     .arg(lib));
+    con->Execute(QStringLiteral("CREATE PROCEDURE %1.BIG3 () LANGUAGE SQL DYNAMIC RESULT SETS 3 BEGIN "
+                                "DECLARE C1 CURSOR WITH RETURN FOR SELECT X FROM %1.N ORDER BY X; "
+                                "DECLARE C2 CURSOR WITH RETURN FOR SELECT X FROM %1.N WHERE X <= 600 ORDER BY X; "
+                                "DECLARE C3 CURSOR WITH RETURN FOR SELECT COUNT(*) AS K FROM %1.N; "
+                                "OPEN C1; OPEN C2; OPEN C3; END")
+                     .arg(lib));
+    const struct
+    {
+        bool autocommit;
+        bool resultSets; // ProcReturnsResultSet
+        std::vector<int> closeOrder; // windows closed (0-based) after the second batch of the first
+    } cases[] = {
+        { false, true, { 2, 1 } },
+        { false, false, { 0, 2 } },
+        { true, true, { 1, 0 } },
+        { true, false, { 2, 0 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.autocommit ? "autocommit" : "unit of work")
+            + (c.resultSets ? ", returns a result set" : ", returns parameters"));
+        con->setAutoCommit(c.autocommit);
+        session.changeOptions([&c](SessionOptions &o) { o.ProcReturnsResultSet = c.resultSets; });
+        closeRunWindows();
+        log.clear();
+        const size_t before = windows->windows.size();
+        m_dropRunnerOnEnd = true;
+        EventRecorder &rec = start();
+        QString records;
+        SQLStmtRunner *runner = rec.runner().get();
+        QObject::connect(runner, &SQLStmtRunner::RunComplete, &registrations,
+            [&records, runner] { records = runner->RecordsText(); });
+        rec.runner()->RunStatement(QStringLiteral("CALL %1.BIG3()").arg(lib), con, true);
+        ASSERT_EQ(log.value(log.size() - 1), QStringLiteral("RunComplete")) << rec.description.toStdString();
+        ASSERT_EQ(windows->windows.size(), before + 3);
+        FakeDataWindow *w[3] = { windows->windows[before].get(), windows->windows[before + 1].get(),
+            windows->windows[before + 2].get() };
+        EXPECT_EQ(w[0]->rows, numbers(1, 249));
+        EXPECT_EQ(w[1]->rows, numbers(1, 249));
+        EXPECT_EQ(w[2]->rows, QList<QStringList>({ { "20000" } }));
+        EXPECT_EQ(w[0]->resultSet, 1);
+        EXPECT_EQ(w[2]->resultSet, 3);
+        EXPECT_EQ(records, QStringLiteral("249..., 249..., 1"));
+        auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+        ASSERT_TRUE(status);
+        const auto *sets = status->findChild<QLabel *>(QStringLiteral("lblResultSets"));
+        ASSERT_TRUE(sets);
+        EXPECT_EQ(sets->text(),
+            QStringLiteral("Result Sets:\nResult set 1: 249 of %1 records read\nResult set 2: 249 of 600 records "
+                           "read\nResult set 3: 1 record")
+                .arg(QLocale::system().toString(20000)));
+
+        // The first window's second batch comes after the others opened.
+        QList<QStringList> second;
+        TextRows sink(&second);
+        EXPECT_EQ(w[0]->cursor->readBatch(248, sink), 248);
+        EXPECT_EQ(second, numbers(250, 497));
+        EXPECT_TRUE(sets->text().contains(QStringLiteral("Result set 1: 497 of")));
+        for (const int i : c.closeOrder)
+            w[i]->closeByUser();
+        QApplication::processEvents();
+        // What the windows left open read from here on is every row after what they showed.
+        if (w[0]->cursor) {
+            EXPECT_EQ(readRest(*w[0], 1000), numbers(498, 20000));
+        }
+        if (w[1]->cursor) {
+            EXPECT_EQ(readRest(*w[1], 248), numbers(250, 600));
+        }
+        // The unit of work the cursors live in goes on after them.
+        con->Execute(QStringLiteral("VALUES 1"));
+        if (!c.autocommit)
+            con->RollbackTrans();
+        QObject::disconnect(runner, nullptr, &registrations, nullptr);
+        recorder.reset();
+    }
+    con->setAutoCommit(true);
+
+    // PostgreSQL's procedure of two refcursors through its own driver, which reads them.
+    session->setAS400SpecificMode(false);
+    const AdoConnectionPtr pg = AdoConnection::create();
+    pg->Open(genericHostConnectionString(user(), password()) + QStringLiteral("UseDeclareFetch=1;FetchRefcursors=1"));
+    pg->setAutoCommit(false);
+    pg->Execute(QStringLiteral("CREATE PROCEDURE pg_temp.big2(INOUT a refcursor, INOUT b refcursor) LANGUAGE plpgsql "
+                               "AS $$ BEGIN OPEN a FOR SELECT g FROM generate_series(1, 20000) g; "
+                               "OPEN b FOR SELECT 'second' AS s; END $$"));
+    const size_t before = windows->windows.size();
+    EventRecorder &rec = start();
+    rec.runner()->RunStatement(QStringLiteral("CALL pg_temp.big2(NULL, NULL)"), pg, true);
+    ASSERT_EQ(log.value(log.size() - 1), QStringLiteral("RunComplete")) << rec.description.toStdString();
     ASSERT_EQ(windows->windows.size(), before + 2);
     EXPECT_EQ(windows->windows[before + 1]->rows, QList<QStringList>({ { "second" } }));
-    EXPECT_EQ(rec.runner()->ResultSetsShown(), 2);
+    FakeDataWindow &first = *windows->windows[before];
+    EXPECT_EQ(first.rows, numbers(1, 249));
+    windows->windows[before + 1]->closeByUser();
+    EXPECT_EQ(readRest(first, 248), numbers(250, 20000));
+    recorder.reset();
+    windows.reset();
+    pg->RollbackTrans();
+    pg->Close();
 }
 
 // CALL P2O('A00', ?, ?) of a procedure with one IN and two OUT parameters:

@@ -7,6 +7,7 @@
 #include "FlexGrid.h"
 #include "HostServices.h"
 #include "ModalHelpers.h"
+#include "OdbcExec.h"
 #include "SharedMenus.h"
 #include "WidgetUserPrompt.h"
 #include "frmProcedureResults.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
+#include <Qsci/qscilexer.h>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -42,6 +45,68 @@ protected:
     }
     qsizetype open() const { return frame->mdiArea()->subWindowList().size(); }
 };
+
+// Types text as the keyboard sends it, to the window that has the keys.
+::testing::AssertionResult typeText(const QString &text)
+{
+    return XServer::run(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("30"),
+            text });
+}
+
+// A TAB typed inside a literal, as the keyboard types it, is sent with the
+// statement (F5) and stored by the server: the row read back holds it.
+TEST_F(X11EditorTest, ATabTypedInALiteralReachesTheServer)
+{
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(typeText(QStringLiteral("insert into ITEMS values (3, 'a")));
+    ASSERT_TRUE(XServer::pressKeys("Tab"));
+    ASSERT_TRUE(typeText(QStringLiteral("b');")));
+    const QString typed = QStringLiteral("insert into ITEMS values (3, 'a\tb');");
+    ASSERT_TRUE(XServer::becomes([&] { return doc->editor()->text(); }, typed));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(doc); }, true));
+    ASSERT_TRUE(XServer::pressKeys("F5"));
+    OdbcExec db(connectionString());
+    EXPECT_TRUE(
+        XServer::becomes([&] { return db.scalar(QStringLiteral("select NAME from ITEMS where ID = 3")).toString(); },
+            QStringLiteral("a\tb")));
+    EXPECT_EQ(db.scalar(QStringLiteral("select instr(NAME, char(9)) from ITEMS where ID = 3")).toInt(), 2);
+    // The row read back in the program, the TAB shown as the editor shows white space.
+    doc->editor()->setWhitespaceVisibility(QsciScintilla::WsVisible);
+    doc->editor()->setText(
+        typed + QStringLiteral("\nselect ID, NAME, instr(NAME, char(9)) as TAB_AT from ITEMS where ID = 3;"));
+    doc->editor()->setCaret(1, 0);
+    ASSERT_TRUE(XServer::pressKeys("F5"));
+    EXPECT_TRUE(XServer::becomes([&] { return children<DataWindow>().size(); }, qsizetype(1)));
+    EXPECT_TRUE(XServer::shot("x11_editor_tab.png"));
+}
+
+// Right-to-left text in the editor takes its width and the text after it
+// follows it, as the result grid shows the same value.
+TEST_F(X11EditorTest, RightToLeftTextIsShownInItsPlace)
+{
+    const QString line = QString::fromUtf8("SELECT 'שלום עולם' AS rtl, 'abc' AS ltr;");
+    frmDocument *doc = newEditor(line);
+    ASSERT_NE(doc, nullptr);
+    CodeEditor *editor = doc->editor();
+    editor->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+    const auto x = [editor](int column) {
+        return editor->SendScintilla(
+            QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(editor->positionFromLineColumn(0, column)));
+    };
+    const QFontMetricsF metrics(editor->lexer()->font(editor->SendScintilla(
+        QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(editor->positionFromLineColumn(0, 8)))));
+    EXPECT_GE(double(x(18) - x(7)), metrics.horizontalAdvance(line.mid(7, 11)) - 1.0);
+    for (int column = 18; column < line.size(); ++column)
+        EXPECT_LT(x(column), x(column + 1)) << column;
+    EXPECT_TRUE(XServer::shot("x11_editor_rtl.png"));
+    // The grid shows the value the editor shows.
+    editor->setCaret(0, 0);
+    ASSERT_TRUE(XServer::pressKeys("F5"));
+    EXPECT_TRUE(XServer::becomes([&] { return children<DataWindow>().size(); }, qsizetype(1)));
+    EXPECT_TRUE(XServer::shot("x11_editor_rtl_result.png"));
+}
 
 TEST_F(X11EditorTest, CtrlF4ClosesTheEditorAndOnlyF4AlonePicksTables)
 {

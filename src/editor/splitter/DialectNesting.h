@@ -1,6 +1,9 @@
 #pragma once
 #include <QStringView>
 
+#include <algorithm>
+#include <iterator>
+
 // Where the servers' own readers end a statement at a ";" outside literals and
 // comments, for the dialects whose rule is not CompoundNesting's.
 
@@ -12,6 +15,13 @@ class PsqlNesting
 {
 public:
     void reset() { *this = PsqlNesting(); }
+    // psql's "\;": the words after it begin a statement of their own to its
+    // rule, parentheses and bodies staying as they are.
+    void restartWords()
+    {
+        m_words = 0;
+        std::fill(std::begin(m_first), std::end(m_first), char(0));
+    }
     // Text of the statement outside literals and comments, in order.
     void feed(QStringView text);
     // At a ";": true when the statement goes on.

@@ -1,5 +1,6 @@
 #pragma once
 #include "LexErr.h"
+#include "PsqlMeta.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,18 @@ public:
     // where none follows.
     qint32 DataEndLine = 0;
     QList<LexErrPtr> Errors;
+    // PostgreSQL: psql's meta-commands in the statement's range (its lines,
+    // those above it back to the statement before included) that change no
+    // statement's text, and so were passed over; each says which and why.
+    QList<LexErrPtr> Notes;
+    // PostgreSQL: where psql would put a variable's value into the statement
+    // (:name, :'name', :"name", :{?name} of a variable it holds), with the
+    // reason in words: psql sends another text than this one, so the program
+    // sends none. Null when psql sends the statement as it stands.
+    LexErrPtr Interpolated;
+    // PostgreSQL: the psql variables the script had set where the statement
+    // begins, for a scan that starts there.
+    PsqlMeta::VariablesPtr Variables;
     QString Text;
     // PostgreSQL: whether the statement was read with backslash escapes in its
     // '...' literals (standard_conforming_strings off).

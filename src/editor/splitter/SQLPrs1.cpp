@@ -1,5 +1,6 @@
 #include "SQLPrs1.h"
 #include "EscapeSetting.h"
+#include "PsqlMeta.h"
 
 #include <algorithm>
 
@@ -10,6 +11,13 @@ const QString MsgUnclosedString = QStringLiteral("Unclosed string");
 const QString MsgUnclosedComment = QStringLiteral("Unclosed comment");
 const QString MsgMultiple = QStringLiteral("Multiple statements on line.");
 constexpr QChar Blank = QLatin1Char(' ');
+constexpr QChar Tab = QLatin1Char('\t');
+
+// A blank to the splitter's reading: a TAB separates as a blank does.
+inline bool isBlank(QChar c)
+{
+    return c == Blank || c == Tab;
+}
 
 QString doubtOpenString(qint32 line)
 {
@@ -52,13 +60,72 @@ QString doubtBackslashQuote(qint32 line)
         .arg(line);
 }
 
-QString doubtMetaCommand(qint32 line, QStringView command)
+QString doubtMetaCommand(qint32 line, QStringView command, const QString &why)
 {
-    return QStringLiteral("Line %1 holds psql's meta-command %2, which is not SQL: psql runs it itself, and the "
-                          "program runs no meta-command, so it takes no statement from there on. Run the script "
-                          "with psql, or take the line out.")
+    return QStringLiteral("Line %1 holds psql's meta-command %2: %3. The program runs no meta-command, so it takes "
+                          "no statement from there on. Run the script with psql, or take the line out.")
         .arg(line)
-        .arg(command.toString());
+        .arg(command.toString(), why);
+}
+
+QString doubtSingleLine(qint32 line)
+{
+    return QStringLiteral("Line %1 sets psql's variable SINGLELINE on: psql then ends a statement at the end of each "
+                          "line, which the editor does not, so it takes no statement from there on. Run the script "
+                          "with psql, or take the line out.")
+        .arg(line);
+}
+
+QString noteMetaCommand(qint32 line, QStringView command, PsqlMeta::Kind kind)
+{
+    const QString why = kind == PsqlMeta::Kind::Unknown
+        ? QStringLiteral("psql does not know it (it says \"invalid command\") and sends nothing for it")
+        : kind == PsqlMeta::Kind::Variable
+        ? QStringLiteral("it sets or unsets a psql variable, which changes only a statement that uses it")
+        : QStringLiteral("it changes nothing psql sends to the server");
+    return QStringLiteral("Line %1: psql's meta-command %2 was passed over: %3, and the program runs no "
+                          "meta-command.")
+        .arg(line)
+        .arg(command.toString(), why);
+}
+
+QString variableSource(const PsqlMeta::Variable *v)
+{
+    if (!v)
+        return QStringLiteral("one of psql's own, which psql sets itself");
+    return QStringLiteral("set by %1 on line %2").arg(v->command).arg(v->line);
+}
+
+QString interpolatedText(const QString &written, const QString &name, const PsqlMeta::Variable *v, bool test)
+{
+    if (test)
+        return QStringLiteral("psql sends this statement with TRUE or FALSE (whether its variable %1 is set) in "
+                              "place of \"%2\": the program would send another text, so it sends none. Write the "
+                              "value in, or run the script with psql.")
+            .arg(name, written);
+    return QStringLiteral("psql sends this statement with the value of its variable %1 (%2) in place of \"%3\": "
+                          "the program would send another text, so it sends none. Write the value in, or run the "
+                          "script with psql.")
+        .arg(name, variableSource(v), written);
+}
+
+QString doubtVariable(qint32 line, const QString &name, const PsqlMeta::Variable *v)
+{
+    QString value;
+    if (!v)
+        value = QStringLiteral("one of psql's own, which psql sets itself");
+    else if (v->known)
+        value = QStringLiteral("set by %1 on line %2 to a text that may end a statement or open a literal or a "
+                               "comment where it stands")
+                    .arg(v->command)
+                    .arg(v->line);
+    else
+        value = QStringLiteral("set by %1 on line %2 to a value the editor cannot read").arg(v->command).arg(v->line);
+    return QStringLiteral("Line %1 uses psql's variable %2 (%3): psql reads its value as part of the script there, "
+                          "and where this statement and those after it end depends on what it holds, so the editor "
+                          "takes no statement from there on. Write the value in, or run the script with psql.")
+        .arg(line)
+        .arg(QLatin1Char(':') + name, value);
 }
 
 // The dollar-quote delimiter ($$ or $tag$) opening at i, or an empty text;
@@ -106,6 +173,8 @@ void SQLPrs1::Clear()
     Statements = {};
     AllErrors = {};
     MetTerminator = false;
+    MetMetaCommand = false;
+    DependsOnTheEnd = false;
     FirstDoubt.reset();
     m_text.clear();
     m_pos = 0;
@@ -113,6 +182,9 @@ void SQLPrs1::Clear()
     m_lineStart = 0;
     m_stmtText.clear();
     m_current.reset();
+    m_fedTo = 0;
+    m_variables.reset();
+    m_pendingNotes.clear();
 }
 
 QString SQLPrs1::fromEditorText(const QString &editorText)
@@ -163,24 +235,25 @@ SQLPrs1::Position SQLPrs1::EndPosition() const
     // The last line's text without its trailing blanks, as a statement running
     // to the end of the text ends there.
     qsizetype end = m_text.size();
-    while (end > m_lineStart && m_text.at(end - 1) == Blank)
+    while (end > m_lineStart && isBlank(m_text.at(end - 1)))
         --end;
     return { m_lineNo, qint32(end - m_lineStart + 1), qint32(end) };
 }
 
 void SQLPrs1::AppendPiece(QStringView piece, bool joined)
 {
-    // Only blanks are trimmed: any other white space (a TAB, a lone CR or LF) is text.
+    // Blanks and TABs are trimmed: any other white space (a lone CR or LF) is text.
     qsizetype b = 0;
     qsizetype e = piece.size();
-    while (b < e && piece.at(b) == Blank)
+    while (b < e && isBlank(piece.at(b)))
         ++b;
-    while (e > b && piece.at(e - 1) == Blank)
+    while (e > b && isBlank(piece.at(e - 1)))
         --e;
     if (b == e)
         return;
-    if (!m_stmtText.isEmpty() && !joined)
+    if (!m_stmtText.isEmpty() && !joined && !m_glue)
         m_stmtText += Blank;
+    m_glue = false;
     m_stmtText += piece.mid(b, e - b);
     m_afterLiteral = false;
 }
@@ -242,7 +315,8 @@ void SQLPrs1::TakeCode(qsizetype from, qsizetype to)
 {
     if (to <= from)
         return;
-    FeedNesting(QStringView(m_text).mid(from, to - from));
+    if (const qsizetype fed = std::max(from, m_fedTo); to > fed)
+        FeedNesting(QStringView(m_text).mid(fed, to - fed));
     // Each line's piece of the code, joined to the others by one blank.
     while (from < to) {
         const qsizetype found = QStringView(m_text).mid(from, to - from).indexOf(QLatin1StringView("\r\n"));
@@ -263,7 +337,7 @@ bool SQLPrs1::QuoteAt(qsizetype i, bool inWord, QString *closing, bool *backslas
             // A prefix is a lone letter (U&: a lone U), not the end of a longer
             // word: E'...' takes backslash escapes, B'...', X'...' and U&'...'
             // never, any other '...' as the server's setting says.
-            const auto prefix = [this, i](qsizetype at, const char *letters) {
+            const auto prefix = [this](qsizetype at, const char *letters) {
                 if (at < 0 || !QLatin1StringView(letters).contains(m_text.at(at)))
                     return false;
                 return at == 0 || !pgIdentChar(m_text.at(at - 1));
@@ -322,8 +396,10 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
     }
     // A "$$" that never closes is a quote to PostgreSQL (cut short, as any
     // literal left open) and none to other servers: there it stays code.
-    if (dollar && close < 0 && Dialect != SqlDialect::PostgreSQL)
+    if (dollar && close < 0 && Dialect != SqlDialect::PostgreSQL) {
+        DependsOnTheEnd = true;
         return false;
+    }
     const qsizetype end = close < 0 ? n : close + (dollar ? closing.size() : 1);
     if (Dialect == SqlDialect::Generic && close >= 0) {
         // Servers differ on what closes here: PostgreSQL alone reads a dollar
@@ -365,6 +441,7 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
         AppendPiece(piece, prefixed || continued);
     m_afterLiteral = true;
     m_literalEnd = end;
+    Mark(open, end, dollar || closing == QLatin1String("'") ? RegionKind::String : RegionKind::Name);
     MoveTo(end);
     if (close < 0) {
         AddError(MsgUnclosedString, opening);
@@ -379,12 +456,14 @@ bool SQLPrs1::SkipComment()
     // The search for the end starts after the "/*": "/*/" closes nothing.
     const Position opening = SavePosition();
     const qsizetype n = m_text.size();
+    const qsizetype start = m_pos;
     int depth = 1;
     qsizetype i = m_pos + 2;
     while (i < n) {
         if (m_text.at(i) == QLatin1Char('*') && i + 1 < n && m_text.at(i + 1) == QLatin1Char('/')) {
             i += 2;
             if (--depth == 0) {
+                Mark(start, i, RegionKind::Comment);
                 MoveTo(i);
                 return true;
             }
@@ -401,30 +480,235 @@ bool SQLPrs1::SkipComment()
         }
         ++i;
     }
+    Mark(start, n, RegionKind::Comment);
     MoveTo(n);
     return false;
 }
 
-void SQLPrs1::SkipMetaCommand()
+void SQLPrs1::AddNote(const QString &text, const Position &at)
 {
-    const Position at = SavePosition();
+    auto e = std::make_shared<LexErr>();
+    e->Text = text;
+    e->Line = at.line;
+    e->col = at.col;
+    e->Offset = at.offset;
+    if (m_current)
+        m_current->Notes.append(e);
+    else
+        m_pendingNotes.append(e);
+}
+
+void SQLPrs1::SkipMetaCommands()
+{
+    // psql reads meta-commands to the end of the line; an unquoted backslash
+    // begins the next one, and "\\" ends them: the rest of the line is SQL.
+    MetMetaCommand = true;
     const qsizetype eol = EndOfLine(m_pos);
-    qsizetype end = m_pos + 1;
-    while (end < eol && !m_text.at(end).isSpace() && m_text.at(end) != QLatin1Char('\\'))
-        ++end;
-    const QStringView command = QStringView(m_text).mid(m_pos, end - m_pos);
-    // pg_dump writes \restrict KEY first and \unrestrict KEY last: psql then
-    // takes no other meta-command from the script between them. The program
-    // takes none anyway.
-    if (command != QLatin1StringView("\\restrict") && command != QLatin1StringView("\\unrestrict"))
-        NoteDoubt(doubtMetaCommand(at.line, command), at);
+    const qsizetype from = m_pos;
+    qsizetype i = m_pos;
+    while (i < eol && m_text.at(i) == QLatin1Char('\\')) {
+        if (i + 1 < eol && m_text.at(i + 1) == QLatin1Char('\\')) {
+            Mark(from, i + 2, RegionKind::Command);
+            MoveTo(i + 2);
+            return;
+        }
+        qsizetype k = i + 1;
+        while (k < eol && !m_text.at(k).isSpace() && m_text.at(k) != QLatin1Char('\\'))
+            ++k;
+        const QString name = m_text.mid(i + 1, k - i - 1);
+        QStringList args;
+        QList<bool> known;
+        if (PsqlMeta::takesWholeLine(name)) {
+            args << m_text.mid(k, eol - k).trimmed();
+            known << false;
+            k = eol;
+        }
+        for (;;) {
+            while (k < eol && m_text.at(k).isSpace())
+                ++k;
+            if (k >= eol || m_text.at(k) == QLatin1Char('\\'))
+                break;
+            // One argument: plain text, 'quoted' (with psql's backslash escapes),
+            // "quoted" (kept with its quotes), `a shell command` or a :variable.
+            QString arg;
+            bool readable = true;
+            while (k < eol && !m_text.at(k).isSpace() && m_text.at(k) != QLatin1Char('\\')) {
+                const QChar c = m_text.at(k);
+                const QChar next = k + 1 < eol ? m_text.at(k + 1) : QChar();
+                if (c == QLatin1Char('\'')) {
+                    ++k;
+                    while (k < eol) {
+                        const QChar d = m_text.at(k);
+                        if (d == QLatin1Char('\\')) {
+                            readable = false;
+                            k += 2;
+                        } else if (d == QLatin1Char('\'')) {
+                            ++k;
+                            if (k < eol && m_text.at(k) == QLatin1Char('\'')) {
+                                arg += d;
+                                ++k;
+                                continue;
+                            }
+                            break;
+                        } else {
+                            arg += d;
+                            ++k;
+                        }
+                    }
+                } else if (c == QLatin1Char('"')) {
+                    arg += c;
+                    ++k;
+                    while (k < eol) {
+                        const QChar d = m_text.at(k++);
+                        arg += d;
+                        if (d == QLatin1Char('"'))
+                            break;
+                    }
+                } else if (c == QLatin1Char('`')) {
+                    readable = false;
+                    ++k;
+                    while (k < eol && m_text.at(k) != QLatin1Char('`'))
+                        ++k;
+                    k = std::min(k + 1, eol);
+                } else {
+                    if (c == QLatin1Char(':')
+                        && (PsqlMeta::variableChar(next) || next == QLatin1Char('\'') || next == QLatin1Char('"')))
+                        readable = false;
+                    arg += c;
+                    ++k;
+                }
+            }
+            args << arg;
+            known << readable;
+        }
+        MetaCommand(name, args, known, i, k);
+        i = k;
+    }
+    Mark(from, eol, RegionKind::Command);
     MoveTo(eol);
+}
+
+void SQLPrs1::MetaCommand(
+    const QString &name, const QStringList &args, const QList<bool> &argsKnown, qsizetype at, qsizetype end)
+{
+    const PsqlMeta::Reading reading = PsqlMeta::of(name);
+    const Position where { m_lineNo, qint32(at - m_lineStart + 1), qint32(at) };
+    const QString written = m_text.mid(at, end - at).trimmed();
+    const QString command = QLatin1Char('\\') + name;
+    switch (reading.kind) {
+    case PsqlMeta::Kind::Silent:
+        return;
+    case PsqlMeta::Kind::Doubt:
+        NoteDoubt(doubtMetaCommand(where.line, command, reading.why), where);
+        return;
+    case PsqlMeta::Kind::Note:
+    case PsqlMeta::Kind::Unknown:
+        AddNote(noteMetaCommand(where.line, written, reading.kind), where);
+        return;
+    case PsqlMeta::Kind::Variable:
+        break;
+    }
+    AddNote(noteMetaCommand(where.line, written, reading.kind), where);
+    if (args.isEmpty())
+        return; // \set alone lists the variables
+    auto variables = std::make_shared<PsqlMeta::Variables>(m_variables ? *m_variables : PsqlMeta::Variables());
+    if (name == QLatin1String("unset")) {
+        variables->remove(args.first());
+    } else {
+        PsqlMeta::Variable v;
+        v.line = where.line;
+        v.command = command;
+        QString variable = args.first();
+        if (name == QLatin1String("set")) {
+            // \set name value...: the value is its arguments run together.
+            v.known = !argsKnown.mid(1).contains(false);
+            for (qsizetype a = 1; a < args.size(); ++a)
+                v.value += args.at(a);
+            bool on = false;
+            if (variable == QLatin1String("SINGLELINE") && (!v.known || (EscapeSetting::parseBool(v.value, &on) && on)))
+                NoteDoubt(doubtSingleLine(where.line), where);
+        } else if (name == QLatin1String("prompt")) {
+            // \prompt [text] name: the user types the value.
+            variable = args.last();
+        }
+        variables->insert(variable, v);
+    }
+    m_variables = variables;
+}
+
+qsizetype SQLPrs1::Variable(qsizetype i, qsizetype code)
+{
+    // psql's lexer: "::" is a cast and ":=" an assignment; :name, :'name',
+    // :"name" and :{?name} stand for a variable's value.
+    const qsizetype n = m_text.size();
+    const QChar next = i + 1 < n ? m_text.at(i + 1) : QChar();
+    if (next == QLatin1Char(':') || next == QLatin1Char('='))
+        return i + 2;
+    enum { Plain, Quoted, Test } form = Plain;
+    qsizetype from = i + 1;
+    if (next == QLatin1Char('\'') || next == QLatin1Char('"')) {
+        form = Quoted;
+        from = i + 2;
+    } else if (next == QLatin1Char('{') && i + 2 < n && m_text.at(i + 2) == QLatin1Char('?')) {
+        form = Test;
+        from = i + 3;
+    } else if (!PsqlMeta::variableChar(next)) {
+        return i + 1;
+    }
+    qsizetype to = from;
+    while (to < n && PsqlMeta::variableChar(m_text.at(to)))
+        ++to;
+    if (to == from)
+        return i + 1;
+    qsizetype end = to;
+    if (form != Plain) {
+        const QChar closing = form == Test ? QLatin1Char('}') : next;
+        if (to >= n || m_text.at(to) != closing)
+            return i + 1;
+        end = to + 1;
+    }
+    const QString name = m_text.mid(from, to - from);
+    const PsqlMeta::Variable *v = nullptr;
+    if (m_variables) {
+        const auto it = m_variables->constFind(name);
+        if (it != m_variables->constEnd())
+            v = &*it;
+    }
+    const bool held = v || PsqlMeta::ownVariable(name);
+    if (form != Quoted) {
+        // psql reads no word in the reference: the code before it goes to the
+        // nesting rule now, and the reference itself never.
+        if (const qsizetype fed = std::max(code, m_fedTo); i > fed)
+            FeedNesting(QStringView(m_text).mid(fed, i - fed));
+        m_fedTo = end;
+    }
+    if (form == Test || held) {
+        const Position at { m_lineNo, qint32(i - m_lineStart + 1), qint32(i) };
+        if (form == Plain) {
+            // psql reads the value as the script's own text there.
+            if (v && v->known && PsqlMeta::inertValue(v->value))
+                FeedNesting(v->value);
+            else
+                NoteDoubt(doubtVariable(at.line, name, v), at);
+        }
+        if (m_current && !m_current->Interpolated) {
+            auto e = std::make_shared<LexErr>();
+            e->Text = interpolatedText(m_text.mid(i, end - i), name, v, form == Test);
+            e->Line = at.line;
+            e->col = at.col;
+            e->Offset = at.offset;
+            m_current->Interpolated = e;
+        }
+    }
+    // A quoted reference is a literal or a delimited name to psql's reading too.
+    return form == Quoted ? i + 1 : end;
 }
 
 void SQLPrs1::SkipData()
 {
     // psql reads the data from the line after the statement's.
     MoveTo(EndOfLine(m_pos));
+    const qsizetype from = std::min(m_pos + 2, m_text.size());
     while (!AtEnd()) {
         MoveTo(m_pos + 2);
         const qsizetype eol = EndOfLine(m_pos);
@@ -433,6 +717,7 @@ void SQLPrs1::SkipData()
         if (last)
             break;
     }
+    Mark(from, m_pos, RegionKind::Data);
     if (m_current)
         m_current->DataEndLine = m_lineNo;
 }
@@ -447,6 +732,7 @@ void SQLPrs1::ScanLines(const QString &text, qsizetype from)
     m_lineNo = 1;
     m_lineStart = 0;
     m_backslashes = BackslashEscapes;
+    m_variables = from > 0 ? VariablesAtStart : PsqlMeta::VariablesPtr();
     MoveTo(from);
     while (!AtEnd()) {
         SkipToStatement();
@@ -460,14 +746,18 @@ void SQLPrs1::SkipToStatement()
 {
     while (!AtEnd()) {
         const QChar c = m_text.at(m_pos);
-        if (c == Blank) {
+        const QChar next = m_pos + 1 < m_text.size() ? m_text.at(m_pos + 1) : QChar();
+        if (isBlank(c)) {
             MoveTo(m_pos + 1);
         } else if (AtLineBreak(m_pos)) {
             MoveTo(m_pos + 2);
-        } else if (c == QLatin1Char('-') && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == QLatin1Char('-')) {
-            MoveTo(EndOfLine(m_pos));
-        } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL) {
-            SkipMetaCommand();
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype eol = EndOfLine(m_pos);
+            Mark(m_pos, eol, RegionKind::Comment);
+            MoveTo(eol);
+        } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL && next != QLatin1Char(';')
+            && next != QLatin1Char(':')) {
+            SkipMetaCommands();
         } else if (c == QLatin1Char('/') && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == QLatin1Char('*')) {
             const Position at = SavePosition();
             if (!SkipComment()) {
@@ -477,10 +767,10 @@ void SQLPrs1::SkipToStatement()
             }
             // Text after the comment on its line begins the statement at the blank
             // right after the "*/", as the statement's start has always been given.
-            if (!AtEnd() && m_text.at(m_pos) == Blank) {
+            if (!AtEnd() && isBlank(m_text.at(m_pos))) {
                 const qsizetype eol = EndOfLine(m_pos);
                 for (qsizetype k = m_pos; k < eol; ++k)
-                    if (m_text.at(k) != Blank)
+                    if (!isBlank(m_text.at(k)))
                         return;
             }
         } else {
@@ -498,8 +788,12 @@ void SQLPrs1::ScanStatement()
     m_current->BodyStartLine = start.line;
     m_current->StartOffset = start.offset;
     m_current->BackslashEscapes = m_backslashes;
+    m_current->Variables = m_variables;
+    m_current->Notes = std::exchange(m_pendingNotes, {});
     m_stmtText.clear();
     m_afterLiteral = false;
+    m_glue = false;
+    m_fedTo = 0;
     m_nesting.reset();
     m_psql.reset();
     m_sqlite.reset();
@@ -514,12 +808,12 @@ void SQLPrs1::ScanStatement()
         const QChar c = data[i];
         // Most characters open nothing: only a name's characters need following.
         if (c.unicode() > u'\'' && c != QLatin1Char('-') && c != QLatin1Char('/') && c != QLatin1Char(';')
-            && c != QLatin1Char('[') && c != QLatin1Char('`') && c != QLatin1Char('\\')) {
+            && c != QLatin1Char('[') && c != QLatin1Char('`') && c != QLatin1Char('\\') && c != QLatin1Char(':')) {
             inWord = pgIdentChar(c) && (inWord || pgIdentStart(c));
             ++i;
             continue;
         }
-        if (c == Blank || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        if (isBlank(c) || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             inWord = false;
             ++i;
             continue;
@@ -530,7 +824,9 @@ void SQLPrs1::ScanStatement()
         if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             TakeCode(code, i);
             MoveTo(i);
-            i = code = EndOfLine(i);
+            const qsizetype eol = EndOfLine(i);
+            Mark(i, eol, RegionKind::Comment);
+            i = code = eol;
             MoveTo(i);
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             TakeCode(code, i);
@@ -541,12 +837,39 @@ void SQLPrs1::ScanStatement()
                 NoteDoubt(doubtOpenComment(at.line), at);
             }
             i = code = m_pos;
-        } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL) {
-            // psql's meta-command, even in the middle of a statement, which goes on after it.
+        } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL
+            && (next == QLatin1Char(';') || next == QLatin1Char(':'))) {
+            // psql puts the ";" or ":" into the statement as it stands: it ends
+            // nothing and stands for no variable. (After "\;" psql reads the
+            // words of a statement afresh.)
             TakeCode(code, i);
             MoveTo(i);
-            SkipMetaCommand();
+            Mark(i, i + 1, RegionKind::Command);
+            MetMetaCommand = true;
+            m_glue = i > 0 && !isBlank(m_text.at(i - 1)) && m_text.at(i - 1) != QLatin1Char('\n');
+            if (next == QLatin1Char(';'))
+                m_psql.restartWords();
+            code = i + 1;
+            m_fedTo = std::max(m_fedTo, i + 1);
+            i += 2;
+            MoveTo(i);
+            inWord = false;
+            continue;
+        } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL) {
+            // psql's meta-commands, even in the middle of a statement, which goes on after them.
+            TakeCode(code, i);
+            MoveTo(i);
+            SkipMetaCommands();
             i = code = m_pos;
+        } else if (c == QLatin1Char(':')) {
+            if (Dialect != SqlDialect::PostgreSQL) {
+                ++i;
+                inWord = false;
+                continue;
+            }
+            i = Variable(i, code);
+            inWord = false;
+            continue;
         } else if (QuoteAt(i, inWord, &closing, &backslashes)) {
             TakeCode(code, i);
             MoveTo(i);

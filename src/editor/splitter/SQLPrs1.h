@@ -21,7 +21,9 @@
 // Lines are divided at CR LF only and count from 1; columns count from 1 and
 // offsets from 0, a line break counting as two characters. Text taken from a
 // code editor goes through fromEditorText first so that its lines are the
-// editor's lines.
+// editor's lines. A TAB reads as a blank (it separates, and is trimmed where
+// blanks are), but a statement's text keeps every TAB it holds: inside a
+// literal it is part of the value.
 //
 // Bad input raises nothing: every problem becomes a LexErr and the scan goes on.
 class SQLPrs1
@@ -35,6 +37,13 @@ public:
     // Whether the last scan met a ";" that ends a statement (an empty one
     // included); one inside a literal, a comment or a compound body is none.
     bool MetTerminator = false;
+    // PostgreSQL: whether the last scan met psql's meta-commands (or its "\;"
+    // and "\:"): the text as written is then not what psql sends.
+    bool MetMetaCommand = false;
+    // Whether the last scan read a stretch as it did only because the text
+    // ends where it does: a dollar quote of a Generic server that never
+    // closes reads as code, and text after the end could close it.
+    bool DependsOnTheEnd = false;
     // The first place where the server may read the text otherwise than this
     // scan does, with the reason in words: a literal, a delimited name or a
     // comment that never closes (the statement would be cut short there), and
@@ -61,6 +70,22 @@ public:
     // becomes in a statement's text: the break the editor holds, so that the
     // value sent is the value written.
     QString LiteralLineBreak = QStringLiteral("\r\n");
+
+    // Where the scan met text that is not code, in order: literals and
+    // dollar quotes, delimited names, comments, psql's meta-commands and the
+    // data lines after a COPY (offsets of the text scanned, to exclusive).
+    // The editor colours the text by this reading; filled when set.
+    enum class RegionKind : quint8 { String, Name, Comment, Command, Data };
+    struct Region
+    {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        RegionKind kind = RegionKind::String;
+    };
+    QList<Region> *Regions = nullptr;
+    // PostgreSQL: the psql variables set above the offset a scan starts from
+    // (the Variables of the statement there); none for a scan from the start.
+    PsqlMeta::VariablesPtr VariablesAtStart;
 
     // Scans the text from the offset on (the start of a statement, or 0):
     // lines and offsets count from the text's beginning all the same.
@@ -118,11 +143,24 @@ private:
     bool ScanQuoted(const QString &closing, bool backslashes);
     // Skips the bracketed comment at the scan position; false when it never closes.
     bool SkipComment();
-    // PostgreSQL: psql's meta-command at the scan position (a backslash outside
-    // literals and comments), to the end of its line: no SQL. Those that only
-    // tell psql which meta-commands to take are passed over; any other is a
-    // doubt, since the program runs none.
-    void SkipMetaCommand();
+    // PostgreSQL: psql's meta-commands at the scan position (a backslash
+    // outside literals and comments), to the end of their line or to "\\",
+    // after which the line is SQL again. Each is read as psql reads it
+    // (PsqlMeta): passed over with a note where it changes no statement's
+    // text, a doubt where it does, and the variables it sets kept for the
+    // statements that use them.
+    void SkipMetaCommands();
+    void MetaCommand(
+        const QString &name, const QStringList &args, const QList<bool> &argsKnown, qsizetype at, qsizetype end);
+    // PostgreSQL: the ":" of psql's variable syntax at i, outside literals;
+    // answers where the code goes on (i + 1 when it is none).
+    qsizetype Variable(qsizetype i, qsizetype code);
+    void AddNote(const QString &text, const Position &at);
+    void Mark(qsizetype from, qsizetype to, RegionKind kind)
+    {
+        if (Regions && to > from)
+            Regions->append({ from, to, kind });
+    }
     // PostgreSQL: past the data that follows a statement which reads it, to
     // the line "\." or the end of the text.
     void SkipData();
@@ -153,10 +191,19 @@ private:
     QString m_stmtText;
     // The statement's text ends with a literal, which ended at m_literalEnd.
     bool m_afterLiteral = false;
+    // The next piece joins the text without a blank (psql's "\;" or "\:"
+    // written right after a word).
+    bool m_glue = false;
     // The reading of '...' literals at the scan position (PostgreSQL).
     bool m_backslashes = false;
     qsizetype m_literalEnd = 0;
     LexemePtr m_current;
+    // The code up to here has gone to the nesting rule (a variable's name,
+    // which psql does not read as a word, is left out).
+    qsizetype m_fedTo = 0;
+    PsqlMeta::VariablesPtr m_variables;
+    // Notes met before the next statement begins.
+    QList<LexErrPtr> m_pendingNotes;
     CompoundNesting m_nesting;
     PsqlNesting m_psql;
     SqliteNesting m_sqlite;

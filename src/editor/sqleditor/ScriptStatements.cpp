@@ -1,6 +1,5 @@
 #include "ScriptStatements.h"
-
-#include <ombRuntime/ClientCopy.h>
+#include "PsqlCopy.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ ScriptStatements::ScriptStatements(
     , m_dialect(dialect)
     , m_escapes(dialect == SqlDialect::PostgreSQL ? escapes : StringEscapes())
 {
-    m_editorText.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    // TABs stay: the splitter reads them as blanks, and the text sent keeps them.
     m_script = SQLPrs1::fromEditorText(m_editorText);
     prepare(m_splitter);
     m_splitter.ScanScript(m_script);
@@ -42,7 +41,12 @@ ScriptStatements::ScriptStatements(
     // a server reads it as one under either comment rule (DB2 and PostgreSQL
     // nest comments, SQLite does not): the server then reads the text itself,
     // and nothing is cut.
-    if (!m_splitter.FirstDoubt || !m_editorText.contains(QLatin1Char(';')))
+    // psql's meta-commands are no SQL: a text holding one is never sent as
+    // written, only as the splitter reads it, and not where one of them makes
+    // the rest of it another text to psql.
+    if (m_splitter.MetMetaCommand)
+        m_whole = !m_splitter.FirstDoubt && !m_splitter.MetTerminator && m_splitter.holdsStatementAfterScan();
+    else if (!m_splitter.FirstDoubt || !m_editorText.contains(QLatin1Char(';')))
         m_whole = !m_splitter.MetTerminator && m_splitter.holdsStatementAfterScan();
     else
         m_whole = m_splitter.holdsStatementAfterScan()
@@ -50,13 +54,18 @@ ScriptStatements::ScriptStatements(
                 || SQLPrs1::serverReadsOneStatement(m_editorText, false));
 }
 
+void ScriptStatements::prepareReading(SQLPrs1 &splitter, SqlDialect dialect, bool backslashEscapes, bool atReset)
+{
+    splitter.Dialect = dialect;
+    splitter.BackslashEscapes = dialect == SqlDialect::PostgreSQL && backslashEscapes;
+    splitter.BackslashEscapesAtReset = dialect == SqlDialect::PostgreSQL && atReset;
+    // psql feeds the lines after a COPY ... FROM STDIN the server accepts to it as its data.
+    splitter.DataFollows = [](const QString &text) { return psqlReadsCopyData(text); };
+}
+
 void ScriptStatements::prepare(SQLPrs1 &splitter) const
 {
-    splitter.Dialect = m_dialect;
-    splitter.BackslashEscapes = m_escapes.now;
-    splitter.BackslashEscapesAtReset = m_escapes.atReset;
-    // psql feeds the lines after a COPY ... FROM STDIN to it as its data.
-    splitter.DataFollows = [](const QString &text) { return omb::clientCopyOf(text) == omb::ClientCopy::FromClient; };
+    prepareReading(splitter, m_dialect, m_escapes.now, m_escapes.atReset);
     // A literal over lines sends the line break the editor holds.
     splitter.LiteralLineBreak
         = m_editorText.contains(QLatin1Char('\r')) ? QStringLiteral("\r\n") : QStringLiteral("\n");
@@ -67,6 +76,7 @@ bool ScriptStatements::readsAlike(const LexemePtr &s, bool backslashEscapes) con
     SQLPrs1 scan;
     prepare(scan);
     scan.BackslashEscapes = backslashEscapes;
+    scan.VariablesAtStart = s->Variables;
     scan.ScanScript(m_script.left(s->EndOffset + 1), s->StartOffset);
     if (scan.Statements.size() != 1 || scan.FirstDoubt || scan.Statements.first()->Text != s->Text)
         return false;
@@ -83,7 +93,7 @@ bool ScriptStatements::readsAlike(const LexemePtr &s, bool backslashEscapes) con
 
 QString ScriptStatements::wholeSql(bool *asWritten) const
 {
-    *asWritten = !m_editorText.contains(QLatin1Char(';')) || m_splitter.FirstDoubt;
+    *asWritten = !m_splitter.MetMetaCommand && (!m_editorText.contains(QLatin1Char(';')) || m_splitter.FirstDoubt);
     if (*asWritten)
         return m_editorText;
     return m_splitter.Statements.value(0)->Text;
@@ -100,6 +110,8 @@ QString ScriptStatements::refusal(const LexemePtr &s, QString *operation) const
         return doubt->Text;
     if (!s->Errors.isEmpty())
         return s->Errors.first()->Text;
+    if (s->Interpolated)
+        return s->Interpolated->Text;
     if (s->BackslashEscapes != m_escapes.now && !readsAlike(s, m_escapes.now))
         return readOtherwise(m_escapes.now);
     operation->clear();
@@ -110,8 +122,16 @@ ScriptStatements::Pick ScriptStatements::at(qint32 line) const
 {
     Pick p;
     if (m_whole) {
+        if (const LexemePtr s = m_splitter.Statements.value(0); s && s->Interpolated) {
+            p.errOperation = ParseErrorOperation;
+            p.errDescription = s->Interpolated->Text;
+            return p;
+        }
         bool asWritten = false;
         p.sql = wholeSql(&asWritten);
+        if (const LexemePtr s = m_splitter.Statements.value(0))
+            for (const LexErrPtr &note : s->Notes)
+                p.notes << note->Text;
         p.written = m_script.trimmed();
         if (!asWritten)
             p.markLine = m_splitter.Statements.value(0)->BodyStartLine - 1;
@@ -127,6 +147,8 @@ ScriptStatements::Pick ScriptStatements::at(qint32 line) const
     if (!p.ok())
         return p;
     p.sql = s->Text;
+    for (const LexErrPtr &note : s->Notes)
+        p.notes << note->Text;
     // As written, lines and comments kept, without the text of its neighbours
     // on the same lines and without its closing ";".
     p.written = m_script.mid(s->StartOffset, s->EndOffset - s->StartOffset).trimmed();
@@ -145,8 +167,7 @@ ScriptStatements::Batch ScriptStatements::from(qint32 line) const
         else
             s->BodyStartLine = s->StartLine = 1;
         s->Text = wholeSql(&asWritten);
-        b.statements = { s };
-        return b;
+        return batchOf({ s }, LexErrPtr());
     }
     const qint32 first = m_splitter.FindStmt(line);
     if (first == 0) {
@@ -167,6 +188,14 @@ ScriptStatements::Batch ScriptStatements::batchOf(const QList<LexemePtr> &statem
         b.errDescription = statements.isEmpty() ? noStatementDescription() : doubt->Text;
         return b;
     }
+    // Nor a statement that psql would send with a variable's value in it.
+    for (const LexemePtr &s : statements) {
+        if (s->Interpolated) {
+            b.errOperation = ParseErrorOperation;
+            b.errDescription = QStringLiteral("Line %1: %2").arg(s->Interpolated->Line).arg(s->Interpolated->Text);
+            return b;
+        }
+    }
     b.statements = statements;
     return b;
 }
@@ -176,6 +205,7 @@ ScriptStatements::Batch ScriptStatements::readFrom(const LexemePtr &statement, b
     SQLPrs1 scan;
     prepare(scan);
     scan.BackslashEscapes = backslashEscapes;
+    scan.VariablesAtStart = statement->Variables;
     scan.ScanScript(m_script, statement->StartOffset);
     // The statement keeps its lines above, which the scan from its start does not see.
     if (!scan.Statements.isEmpty())

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the commands that take statements from an SQL editor's script read
 // from it, all from one scan: whether the text is one statement as it stands,
@@ -24,17 +25,23 @@
 // from its setting when the command begins and, after a statement of the
 // script that changes the setting, as the server will read the statements
 // after it; a statement the server would read otherwise now is not sent.
+// psql's meta-commands are read as psql reads them (SQLPrs1): those that
+// change no statement are passed over with a note, a statement that psql
+// would send with a variable's value in it is refused, and from a command
+// that changes what psql sends on, nothing is sent. Every character typed in
+// a statement's literals reaches the server as typed, TABs included.
 class ScriptStatements
 {
 public:
-    // Scans the editor's text (any line breaks, TABs) once with the splitter by
+    // Scans the editor's text (any line breaks) once with the splitter by
     // the dialect's rules; the splitter keeps the results until its next scan.
     ScriptStatements(
         SQLPrs1 &splitter, const QString &editorText, SqlDialect dialect, StringEscapes escapes = StringEscapes());
 
     // The text holds a statement and no ";" that ends one.
     bool whole() const { return m_whole; }
-    // The editor's text as the splitter reads it: TABs as blanks, CR LF line breaks.
+    // The editor's text with CR LF line breaks, as the splitter reads it
+    // (every TAB kept: the splitter reads one as a blank).
     const QString &scriptText() const { return m_script; }
 
     struct Pick
@@ -45,6 +52,9 @@ public:
         QString written;
         // The editor line (from 0) to mark, or -1.
         qint32 markLine = -1;
+        // What the editor passed over in the statement's range: psql's
+        // meta-commands that change no statement's text, one note each.
+        QStringList notes;
         QString errOperation;
         QString errDescription;
         bool ok() const { return errOperation.isEmpty(); }
@@ -68,6 +78,12 @@ public:
     Batch readFrom(const LexemePtr &statement, bool backslashEscapes) const;
 
     static const QString &noStatementDescription();
+
+    // What the splitter needs to read a script as the connected server (and
+    // psql) reads it: the dialect, the reading of '...' literals where it
+    // begins and after a RESET, and which statements psql feeds data to. The
+    // commands and the editor's colours read by this one rule.
+    static void prepareReading(SQLPrs1 &splitter, SqlDialect dialect, bool backslashEscapes, bool atReset);
 
 private:
     // The text a whole script sends, and whether it is the text as written.

@@ -10,6 +10,7 @@
 #include "IQuickPick.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "ScriptReading.h"
 #include "SharedMenus.h"
 #include "UnitOfWork.h"
 #include "frmDocumentStatementCommands.h"
@@ -127,6 +128,22 @@ void frmDocument::Form_Load()
     m_rtfTexT->setTabWidth(2);
     m_rtfTexT->setWrapMode(QsciScintilla::WrapNone);
     m_stBar->setInsertMode(!m_rtfTexT->overwriteMode());
+    refreshReading();
+    const Session *session = &Session::instance();
+    connect(session, &Session::connectionChanged, this, &frmDocument::refreshReading);
+    connect(session, &Session::serverChanged, this, &frmDocument::refreshReading);
+    connect(session, &Session::modeChanged, this, &frmDocument::refreshReading);
+}
+
+void frmDocument::refreshReading()
+{
+    const SqlDialect dialect = connectedDialect();
+    const StringEscapes escapes = dialect == SqlDialect::PostgreSQL ? connectedEscapes() : StringEscapes();
+    if (m_reading && m_reading->dialect() == dialect && m_reading->escapes().now == escapes.now
+        && m_reading->escapes().atReset == escapes.atReset)
+        return;
+    m_reading = std::make_shared<ScriptReading>(dialect, escapes);
+    m_rtfTexT->setTextReader(m_reading);
 }
 
 // ---- window ---------------------------------------------------------------
@@ -349,9 +366,7 @@ SQLPrs1 &frmDocument::splitter()
 
 QString frmDocument::scriptText() const
 {
-    QString text = m_rtfTexT->text();
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return SQLPrs1::fromEditorText(text);
+    return SQLPrs1::fromEditorText(m_rtfTexT->text());
 }
 
 SqlDialect frmDocument::connectedDialect()
@@ -461,13 +476,23 @@ void frmDocument::dropRunner()
     m_xx.reset();
 }
 
+void frmDocument::addNotes(const QStringList &notes)
+{
+    for (const QString &note : notes)
+        m_history.addRow(QStringLiteral("Note"), note);
+}
+
 void frmDocument::ExecuteCurrentStatement()
 {
-    const QString stmt = GetSqlStmt();
+    const ScriptStatements::Pick p = pickStatement();
+    if (p.markLine >= 0)
+        m_rtfTexT->setMarkedLine(p.markLine);
+    const QString stmt = p.sql;
     if (stmt.isEmpty())
         return;
     resetPanels();
     newRunner();
+    addNotes(p.notes);
     m_history.fitRowHeights();
     m_history.showLastRow();
     QPointer<frmDocument> self(this);
@@ -476,6 +501,7 @@ void frmDocument::ExecuteCurrentStatement()
     if (!self)
         return;
     m_rtfTexT->setMarkedLine(-1);
+    refreshReading();
 }
 
 void frmDocument::ExecuteAllFromPos()
@@ -484,6 +510,15 @@ void frmDocument::ExecuteAllFromPos()
     // statements with these; the running batch keeps the window.
     if (m_batchRunning)
         return;
+    QPointer<frmDocument> self(this);
+    runBatch();
+    // The batch may have set how the server reads strings.
+    if (self)
+        refreshReading();
+}
+
+void frmDocument::runBatch()
+{
     m_batchRunning = true;
     m_statementFailed = false;
     m_closing = false;
@@ -598,6 +633,10 @@ void frmDocument::runInBatch(const LexemePtr &statement)
     m_rtfTexT->setCaret(statement->BodyStartLine - 1, 0);
     resetPanels();
     newRunner();
+    QStringList notes;
+    for (const LexErrPtr &note : statement->Notes)
+        notes << note->Text;
+    addNotes(notes);
     m_history.addRow(QStringLiteral("Run Statement"), statement->Text.left(500));
     m_history.fitRowHeights();
     m_history.showLastRow();
@@ -716,7 +755,7 @@ void frmDocument::XX_RunComplete()
         QString count;
         QString rate;
         if (r.StmtType <= SQLStmtRunner::KindQuery) {
-            count = QString::number(r.TotalRecords());
+            count = r.RecordsText();
             rate = r.RPS();
         } else {
             count = QString::number(r.RecordsEffected);

@@ -106,7 +106,7 @@ public:
     frmDocumentStatementCommands *statementCommands() const { return m_statementCommands; }
     // The window's splitter, made at its first use.
     SQLPrs1 &splitter();
-    // The editor's text as the splitter reads it: TABs as blanks, CR LF line breaks.
+    // The editor's text as the splitter reads it: CR LF line breaks, every TAB kept.
     QString scriptText() const;
 
     // --- controls
@@ -135,6 +135,10 @@ public:
 
     // The F4 quick pick: inserts the picked text at the caret.
     void QuickPick();
+    // The editor's colours read the script as the statement commands do, by
+    // the connected server's rules and its reading of '...' literals now;
+    // called when the connection changes and after runs (a run may set it).
+    void refreshReading();
     // Sends the host's start-debug or end-debug command; errors are ignored.
     void SetHostDebug(bool on);
 
@@ -160,7 +164,10 @@ private:
     // A new runner in xx, with this window as its caller and its events connected here.
     void newRunner();
     void dropRunner();
+    void runBatch();
     void runInBatch(const LexemePtr &statement);
+    // A "Note" row for each: what the editor passed over before the statement it runs.
+    void addNotes(const QStringList &notes);
     // Before a batch's statement k on PostgreSQL: false when the server reads
     // strings otherwise than the script said it would there and the rest of
     // the script, read anew, may not be sent (the batch has stopped, saying why).
@@ -216,5 +223,7 @@ private:
     qint64 m_paintInterval = 100;
     CodeRange m_lastSelection;
     std::unique_ptr<SQLPrs1> m_SQLPrs1;
+    // The reading the editor's colours follow.
+    std::shared_ptr<const class ScriptReading> m_reading;
     QString m_fileName;
 };

@@ -8,6 +8,7 @@
 #include "CodeEditorGlobals.h"
 #include "CodeEditorLexer.h"
 #include "CodeListPopup.h"
+#include "RunDirection.h"
 
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qscilexerhtml.h>
@@ -59,6 +60,8 @@ CodeEditor::CodeEditor(QWidget *parent)
     : QsciScintilla(parent)
     , m_codeListImages(defaultCodeListImages())
 {
+    // Right-to-left text takes its width, as it is painted (RunDirection.h).
+    measureRunsLeftToRight();
     setUtf8(true);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFont(fixed);
@@ -393,7 +396,9 @@ bool CodeEditor::setLanguage(const QString &name)
     QsciLexer *chosen = nullptr;
     QString canonical = name;
     if (auto def = CodeEditorGlobals::findLanguage(name)) {
-        chosen = new CodeEditorLexer(name, *def, this);
+        auto *words = new CodeEditorLexer(name, *def, this);
+        words->setTextReader(m_textReader);
+        chosen = words;
     } else if (name.compare(QLatin1String("SQL"), Qt::CaseInsensitive) == 0) {
         chosen = new QsciLexerSQL(this);
         canonical = QStringLiteral("SQL");
@@ -423,6 +428,13 @@ bool CodeEditor::setLanguage(const QString &name)
     delete old;
     m_languageName = canonical;
     return true;
+}
+
+void CodeEditor::setTextReader(std::shared_ptr<const CodeTextReader> reader)
+{
+    m_textReader = std::move(reader);
+    if (auto *words = qobject_cast<CodeEditorLexer *>(m_lexer); words && m_languageName != QLatin1String("Basic"))
+        words->setTextReader(m_textReader);
 }
 
 // ---- code list ------------------------------------------------------------

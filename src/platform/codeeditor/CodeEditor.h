@@ -5,12 +5,15 @@
 #include "CodeFindOptions.h"
 #include "CodeList.h"
 #include "CodeRange.h"
+#include "CodeTextReader.h"
 #include "CodeTip.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QList>
 #include <QPointer>
+
+#include <memory>
 
 class CodeEditorFindDialog;
 class CodeListPopup;
@@ -119,6 +122,11 @@ public:
     bool setLanguage(const QString &name);
     QString languageName() const { return m_languageName; }
     static QStringList builtInLanguages();
+    // The reading of the text that a word-list language's colours follow (its
+    // literals, comments and the rest), kept across language changes; none:
+    // the language's own delimiters.
+    void setTextReader(std::shared_ptr<const CodeTextReader> reader);
+    const std::shared_ptr<const CodeTextReader> &textReader() const { return m_textReader; }
 
     void executeCommand(int command);
 
@@ -189,6 +197,7 @@ private:
 
     QsciLexer *m_lexer = nullptr;
     QString m_languageName;
+    std::shared_ptr<const CodeTextReader> m_textReader;
     QString m_lastError;
     FileEncoding m_fileEncoding = Utf8;
     ScriptFile::Status m_lastOpenStatus = ScriptFile::Status::Ok;

@@ -20,6 +20,55 @@ bool startsAt(const QByteArray &bytes, int i, const QByteArray &what)
         && std::equal(what.begin(), what.end(), bytes.begin() + i);
 }
 
+// startsAt within bytes[..end).
+bool startsWithin(const QByteArray &bytes, int i, int end, const QByteArray &what)
+{
+    return !what.isEmpty() && end - i >= what.size() && std::equal(what.begin(), what.end(), bytes.begin() + i);
+}
+
+int styleOf(CodeTextReader::Kind kind)
+{
+    switch (kind) {
+    case CodeTextReader::Kind::String:
+        return CodeEditorLexer::String;
+    case CodeTextReader::Kind::Name:
+        return CodeEditorLexer::Identifier;
+    case CodeTextReader::Kind::Comment:
+        return CodeEditorLexer::Comment;
+    case CodeTextReader::Kind::Command:
+        return CodeEditorLexer::Command;
+    case CodeTextReader::Kind::Data:
+        return CodeEditorLexer::Data;
+    }
+    return CodeEditorLexer::Default;
+}
+
+// UTF-16 offsets of a text read from UTF-8 bytes, turned into byte offsets,
+// asked in order.
+class ByteOffsets
+{
+public:
+    explicit ByteOffsets(const QByteArray &utf8)
+        : m_utf8(utf8)
+    {
+    }
+    int operator()(qsizetype unit)
+    {
+        while (m_unit < unit && m_byte < m_utf8.size()) {
+            const auto lead = static_cast<unsigned char>(m_utf8.at(m_byte));
+            const int bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            m_byte = std::min<qsizetype>(m_byte + bytes, m_utf8.size());
+            m_unit += bytes == 4 ? 2 : 1;
+        }
+        return static_cast<int>(m_byte);
+    }
+
+private:
+    const QByteArray &m_utf8;
+    qsizetype m_byte = 0;
+    qsizetype m_unit = 0;
+};
+
 bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
@@ -90,7 +139,7 @@ void CodeEditorLexer::addPhrase(const QString &text, bool keyword, int foldDelta
     list.append(p);
 }
 
-int CodeEditorLexer::matchPhrase(const QByteArray &bytes, int i, int wordEnd, const Phrase **found) const
+int CodeEditorLexer::matchPhrase(const QByteArray &bytes, int i, int wordEnd, int end, const Phrase **found) const
 {
     *found = nullptr;
     auto it = m_phrases.constFind(fold(bytes.mid(i, wordEnd - i)));
@@ -102,14 +151,14 @@ int CodeEditorLexer::matchPhrase(const QByteArray &bytes, int i, int wordEnd, co
         bool ok = true;
         for (const QByteArray &w : p.words) {
             int j = pos;
-            while (j < bytes.size() && (bytes.at(j) == ' ' || bytes.at(j) == '\t'))
+            while (j < end && (bytes.at(j) == ' ' || bytes.at(j) == '\t'))
                 ++j;
             if (j == pos) {
                 ok = false;
                 break;
             }
             int k = j;
-            while (k < bytes.size() && isWordByte(static_cast<unsigned char>(bytes.at(k))))
+            while (k < end && isWordByte(static_cast<unsigned char>(bytes.at(k))))
                 ++k;
             if (k == j || fold(bytes.mid(j, k - j)) != w) {
                 ok = false;
@@ -147,6 +196,10 @@ QString CodeEditorLexer::description(int style) const
         return QStringLiteral("Number");
     case Identifier:
         return QStringLiteral("Identifier");
+    case Command:
+        return QStringLiteral("Command");
+    case Data:
+        return QStringLiteral("Data");
     default:
         return QString();
     }
@@ -175,6 +228,10 @@ QColor CodeEditorLexer::defaultColor(int style) const
         return QColor(160, 0, 0);
     case Number:
         return QColor(0, 128, 128);
+    case Command:
+        return QColor(128, 64, 0);
+    case Data:
+        return QColor(96, 96, 96);
     default:
         return QColor(0, 0, 0);
     }
@@ -268,59 +325,202 @@ int CodeEditorLexer::styleLine(const QByteArray &bytes, int &state, int &foldDel
         }
         if (opened)
             continue;
-        if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(static_cast<unsigned char>(bytes.at(i + 1))))) {
-            int j = i + 1;
-            while (j < n) {
-                const auto d = static_cast<unsigned char>(bytes.at(j));
-                if (isDigit(d) || d == '.'
-                    || ((d == '+' || d == '-') && (bytes.at(j - 1) == 'E' || bytes.at(j - 1) == 'e')) || isWordByte(d))
-                    ++j;
-                else
-                    break;
-            }
-            run(j - i, Number);
-            continue;
-        }
-        if (isWordByte(c)) {
-            int j = i;
-            while (j < n && isWordByte(static_cast<unsigned char>(bytes.at(j))))
-                ++j;
-            const Phrase *p = nullptr;
-            const int len = matchPhrase(bytes, i, j, &p);
-            if (p) {
-                foldDelta += p->foldDelta;
-                run(len, Keyword);
-            } else {
-                run(j - i, Identifier);
-            }
-            continue;
-        }
-        bool matched = false;
-        for (const auto &[sym, delta] : std::as_const(m_scopeSymbols)) {
-            if (startsAt(bytes, i, sym)) {
-                foldDelta += delta;
-                run(static_cast<int>(sym.size()), Operator);
-                matched = true;
-                break;
-            }
-        }
-        if (matched)
-            continue;
-        for (const QByteArray &op : std::as_const(m_operators)) {
-            if (startsAt(bytes, i, op)) {
-                run(static_cast<int>(op.size()), Operator);
-                matched = true;
-                break;
-            }
-        }
-        if (matched)
-            continue;
-        int len = 1;
-        while (i + len < n && (static_cast<unsigned char>(bytes.at(i + len)) & 0xC0) == 0x80)
-            ++len;
-        run(len, Default);
+        int delta = 0;
+        int style = Default;
+        const int len = codeToken(bytes, i, n, delta, &style);
+        foldDelta += delta;
+        run(len, style);
     }
     return i;
+}
+
+int CodeEditorLexer::codeToken(const QByteArray &bytes, int i, int end, int &foldDelta, int *style) const
+{
+    const auto c = static_cast<unsigned char>(bytes.at(i));
+    if (c == ' ' || c == '\t') {
+        int j = i;
+        while (j < end && (bytes.at(j) == ' ' || bytes.at(j) == '\t'))
+            ++j;
+        *style = Default;
+        return j - i;
+    }
+    if (isDigit(c) || (c == '.' && i + 1 < end && isDigit(static_cast<unsigned char>(bytes.at(i + 1))))) {
+        int j = i + 1;
+        while (j < end) {
+            const auto d = static_cast<unsigned char>(bytes.at(j));
+            if (isDigit(d) || d == '.' || ((d == '+' || d == '-') && (bytes.at(j - 1) == 'E' || bytes.at(j - 1) == 'e'))
+                || isWordByte(d))
+                ++j;
+            else
+                break;
+        }
+        *style = Number;
+        return j - i;
+    }
+    if (isWordByte(c)) {
+        int j = i;
+        while (j < end && isWordByte(static_cast<unsigned char>(bytes.at(j))))
+            ++j;
+        const Phrase *p = nullptr;
+        const int len = matchPhrase(bytes, i, j, end, &p);
+        if (p) {
+            foldDelta += p->foldDelta;
+            *style = Keyword;
+            return len;
+        }
+        *style = Identifier;
+        return j - i;
+    }
+    for (const auto &[sym, delta] : std::as_const(m_scopeSymbols)) {
+        if (startsWithin(bytes, i, end, sym)) {
+            foldDelta += delta;
+            *style = Operator;
+            return static_cast<int>(sym.size());
+        }
+    }
+    for (const QByteArray &op : std::as_const(m_operators)) {
+        if (startsWithin(bytes, i, end, op)) {
+            *style = Operator;
+            return static_cast<int>(op.size());
+        }
+    }
+    int len = 1;
+    while (i + len < end && (static_cast<unsigned char>(bytes.at(i + len)) & 0xC0) == 0x80)
+        ++len;
+    *style = Default;
+    return len;
+}
+
+void CodeEditorLexer::setEditor(QsciScintilla *editor)
+{
+    if (QsciScintilla *old = this->editor())
+        disconnect(old, &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
+    QsciLexerCustom::setEditor(editor);
+    forgetFrom(0);
+    if (!editor)
+        return;
+    // What the reader read from an edited place on no longer holds.
+    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+        [this](int position, int type, const char *, int, int, int, int, int, int, int) {
+            if (type & (QsciScintilla::SC_MOD_INSERTTEXT | QsciScintilla::SC_MOD_DELETETEXT))
+                forgetFrom(position);
+        });
+}
+
+void CodeEditorLexer::setTextReader(std::shared_ptr<const CodeTextReader> reader)
+{
+    m_reader = std::move(reader);
+    // Nothing of the reading before holds: not even its state at the start.
+    m_resumes.clear();
+    forgetFrom(0);
+    // Colouring starts again from the top as far as it is shown, and goes on
+    // below as the text comes into view.
+    if (QsciScintilla *ed = editor()) {
+        ed->SendScintilla(QsciScintilla::SCI_COLOURISE, 0L, 0L);
+        ed->viewport()->update();
+    }
+}
+
+void CodeEditorLexer::forgetFrom(int position)
+{
+    // Reading starts again at the last place the reader can start from before
+    // the change: what lies before it reads as it did.
+    if (!m_reader) {
+        m_resumes.clear();
+        m_regions.clear();
+        m_readTo = 0;
+        return;
+    }
+    while (!m_resumes.empty() && m_resumes.back().at > position)
+        m_resumes.pop_back();
+    if (m_resumes.empty())
+        m_resumes.push_back({ 0, m_reader->startState() });
+    const int from = m_resumes.back().at;
+    while (!m_regions.empty() && m_regions.back().to > from)
+        m_regions.pop_back();
+    m_readTo = std::min(m_readTo, from);
+}
+
+void CodeEditorLexer::readUpTo(int position)
+{
+    QsciScintilla *ed = editor();
+    if (!ed || !m_reader || m_readTo >= position)
+        return;
+    const int length = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    // From the last place to start from at or before what is known, to the
+    // start of a line well past the position: every opening delimiter lies
+    // within a line, so the stretch reads as the whole text does (or the
+    // reader says it cannot tell).
+    forgetFrom(m_readTo);
+    const ByteResume resume = m_resumes.back();
+    constexpr int Step = 16 * 1024;
+    QByteArray bytes;
+    QList<CodeTextReader::Region> regions;
+    QList<CodeTextReader::Resume> resumes;
+    int until = 0;
+    for (int past = std::max(position, resume.at + Step);; past = resume.at + 2 * (past - resume.at)) {
+        past = std::min(past, length);
+        const int line = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, past));
+        until = line + 1 < ed->lines()
+            ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1))
+            : length;
+        bytes = ed->bytes(resume.at, until);
+        bytes.truncate(until - resume.at);
+        regions.clear();
+        resumes.clear();
+        // A reading that depends on what follows reads on, twice as far each time.
+        if (m_reader->read(QString::fromUtf8(bytes), resume.state, &regions, &resumes) || until >= length)
+            break;
+    }
+    ByteOffsets regionBytes(bytes);
+    for (const CodeTextReader::Region &r : std::as_const(regions)) {
+        const int from = resume.at + regionBytes(r.from);
+        const int to = resume.at + regionBytes(r.to);
+        if (to > from)
+            m_regions.push_back({ from, to, styleOf(r.kind) });
+    }
+    ByteOffsets resumeBytes(bytes);
+    for (const CodeTextReader::Resume &r : std::as_const(resumes)) {
+        const int at = resume.at + resumeBytes(r.at);
+        if (at > m_resumes.back().at)
+            m_resumes.push_back({ at, r.state });
+    }
+    m_readTo = until;
+}
+
+void CodeEditorLexer::styleReadLine(const QByteArray &bytes, int lineStart, int nextStart, int &foldDelta)
+{
+    const int n = static_cast<int>(bytes.size());
+    // The first region that ends after the line's start.
+    auto region = std::upper_bound(m_regions.cbegin(), m_regions.cend(), lineStart,
+        [](int position, const ByteRegion &r) { return position < r.to; });
+    int i = 0;
+    while (i < n) {
+        const int at = lineStart + i;
+        while (region != m_regions.cend() && region->to <= at)
+            ++region;
+        if (region != m_regions.cend() && region->from <= at) {
+            const int len = std::min(region->to - lineStart, n) - i;
+            setStyling(len, region->style);
+            i += len;
+            continue;
+        }
+        const int end = region != m_regions.cend() ? std::min(region->from - lineStart, n) : n;
+        while (i < end) {
+            int style = Default;
+            const int len = codeToken(bytes, i, end, foldDelta, &style);
+            setStyling(len, style);
+            i += len;
+        }
+    }
+    // The line break takes the style of a region that runs over it.
+    if (nextStart > lineStart + n) {
+        const int at = lineStart + n;
+        while (region != m_regions.cend() && region->to <= at)
+            ++region;
+        const bool inside = region != m_regions.cend() && region->from <= at;
+        setStyling(nextStart - at, inside ? region->style : Default);
+    }
 }
 
 void CodeEditorLexer::styleText(int start, int end)
@@ -334,8 +534,14 @@ void CodeEditorLexer::styleText(int start, int end)
     const int lastLine = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end));
     int lineState
         = firstLine > 0 ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, firstLine - 1)) : 0;
-    int state = lineState & StateMask;
+    int state = m_reader ? 0 : lineState & StateMask;
     int depth = lineState >> 8;
+    if (m_reader) {
+        const int lastEnd = lastLine + 1 < ed->lines()
+            ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, lastLine + 1))
+            : length;
+        readUpTo(lastEnd);
+    }
 
     startStyling(static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine)));
     for (int line = firstLine; line <= lastLine; ++line) {
@@ -347,10 +553,17 @@ void CodeEditorLexer::styleText(int start, int end)
         QByteArray bytes = ed->bytes(lineStart, lineEnd);
         bytes.truncate(lineEnd - lineStart);
         int delta = 0;
-        styleLine(bytes, state, delta);
-        const int kind = state & StateMask;
-        if (nextStart > lineEnd)
-            setStyling(nextStart - lineEnd, kind == InBlockComment ? Comment : kind >= InStringBase ? String : Default);
+        if (m_reader) {
+            styleReadLine(bytes, lineStart, nextStart, delta);
+        } else {
+            styleLine(bytes, state, delta);
+            const int kind = state & StateMask;
+            if (nextStart > lineEnd)
+                setStyling(nextStart - lineEnd,
+                    kind == InBlockComment     ? Comment
+                        : kind >= InStringBase ? String
+                                               : Default);
+        }
 
         const int levelBefore = depth;
         depth = std::max(0, depth + delta);

@@ -2,6 +2,7 @@
 // errors by every dialect's rules, answer position look-ups over it and read it
 // as a server would, for any text; each statement lies inside the text, after
 // the one before it.
+#include "PsqlCopy.h"
 #include "SQLPrs1.h"
 
 #include <QString>
@@ -14,10 +15,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     SQLPrs1 splitter;
     const QString script = SQLPrs1::fromEditorText(text);
+    // psql's reading of COPY's data and where the colours come from, for any text.
+    splitter.DataFollows = [](const QString &statement) { return psqlReadsCopyData(statement); };
+    QList<SQLPrs1::Region> regions;
+    splitter.Regions = &regions;
     for (const SqlDialect dialect :
         { SqlDialect::Generic, SqlDialect::PostgreSQL, SqlDialect::SQLite, SqlDialect::Db2ForI }) {
         splitter.Dialect = dialect;
+        regions.clear();
         splitter.ScanScript(script);
+        // The regions lie in the text, in order, none inside another.
+        qsizetype regionEnd = 0;
+        for (const SQLPrs1::Region &r : regions) {
+            if (r.from < regionEnd || r.to <= r.from || r.to > script.size())
+                __builtin_trap();
+            regionEnd = r.to;
+        }
         qint32 after = 0;
         for (const LexemePtr &s : splitter.Statements) {
             if (s->StartOffset < after || s->EndOffset < s->StartOffset || s->EndOffset > script.size()
@@ -26,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             after = s->EndOffset;
         }
     }
+    splitter.Regions = nullptr;
     splitter.Dialect = SqlDialect::Generic;
     splitter.ScanScript(text);
     const qint32 lines = static_cast<qint32>(text.count(QLatin1Char('\n'))) + 2;

@@ -1,5 +1,7 @@
 #include "tst_codeeditor_helpers.h"
 
+#include <QFontMetricsF>
+
 namespace {
 
 TEST_F(CodeEditorTest, LanguagesAreFoundByNameAndAnUnknownNameChangesNothing)
@@ -401,3 +403,114 @@ TEST_F(CodeEditorTest, TipIsFilledByTheHandlerAndFollowsItsArgument)
 }
 
 } // namespace
+
+namespace {
+
+// A reader of a made-up language: "<" opens a string that ">" closes, over
+// lines; it can start again after each ";" outside one. It counts the text
+// it is given.
+class AngleReader : public CodeTextReader
+{
+public:
+    int startState() const override { return 0; }
+    bool read(const QString &text, int, QList<Region> *regions, QList<Resume> *resumes) const override
+    {
+        characters += text.size();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('<')) {
+                const qsizetype close = text.indexOf(QLatin1Char('>'), i + 1);
+                const qsizetype end = close < 0 ? text.size() : close + 1;
+                regions->append({ i, end, Kind::String });
+                i = end - 1;
+            } else if (text.at(i) == QLatin1Char(';')) {
+                resumes->append({ i + 1, 0 });
+            }
+        }
+        return true;
+    }
+    mutable qsizetype characters = 0;
+};
+
+} // namespace
+
+// A reader decides what is a string: the lexer colours only the code between
+// its regions by the language's words, and after an edit it reads again only
+// from the last place the reader can start from before it, so that the colours
+// always equal a fresh reading of the whole text.
+TEST_F(CodeEditorTest, AReadersRegionsColourTheTextAndEditsReadOnlyWhatChanged)
+{
+    ASSERT_TRUE(m_editor.setLanguage(QStringLiteral("MiniSQL")));
+    auto reader = std::make_shared<AngleReader>();
+    m_editor.setTextReader(reader);
+    m_editor.setText(QStringLiteral("SELECT <a; 'b> FROM t; -- x\nWHERE <c\nd> 'e';"));
+    // Quotes and "--" are the reader's to read, and it reads neither.
+    EXPECT_EQ(styleMap(0), QStringLiteral("KKKKKK.SSSSSSS.KKKK.i.....i"));
+    EXPECT_EQ(styleMap(1), QStringLiteral("KKKKK.SS"));
+    EXPECT_EQ(styleMap(2), QStringLiteral("SS..i.."));
+
+    // Edits anywhere, each against a fresh editor reading the whole new text.
+    CodeEditor fresh;
+    fresh.setTextReader(std::make_shared<AngleReader>());
+    ASSERT_TRUE(fresh.setLanguage(QStringLiteral("MiniSQL")));
+    const auto styles = [](CodeEditor &e) {
+        e.SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+        QByteArray out;
+        const int n = static_cast<int>(e.SendScintilla(QsciScintilla::SCI_GETLENGTH));
+        for (int p = 0; p < n; ++p)
+            out += char('0' + e.SendScintilla(QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
+        return out;
+    };
+    const char *inserts[] = { "<", ">", ";", "x;<", "\n", ">;" };
+    unsigned seed = 7;
+    for (int round = 0; round < 60; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = static_cast<int>(m_editor.SendScintilla(QsciScintilla::SCI_GETLENGTH));
+        const int at = length ? int(seed % unsigned(length)) : 0;
+        if (round % 3 == 2 && at + 1 < length) {
+            m_editor.SendScintilla(QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(at), 1L);
+        } else {
+            const QByteArray text(inserts[(seed >> 8) % std::size(inserts)]);
+            m_editor.SendScintilla(QsciScintilla::SCI_INSERTTEXT, static_cast<unsigned long>(at), text.constData());
+        }
+        fresh.setText(m_editor.text());
+        ASSERT_EQ(styles(m_editor), styles(fresh)) << "after round " << round << ": " << m_editor.text().toStdString();
+    }
+
+    // A long text is read as far as it is shown, not to its end.
+    QString longText;
+    for (int i = 0; i < 20000; ++i)
+        longText += QStringLiteral("SELECT <a> FROM t%1;\n").arg(i);
+    reader->characters = 0;
+    m_editor.setText(longText);
+    m_editor.repaint();
+    QApplication::processEvents();
+    auto *lexer = qobject_cast<CodeEditorLexer *>(m_editor.lexer());
+    ASSERT_NE(lexer, nullptr);
+    EXPECT_GT(reader->characters, 0);
+    EXPECT_LT(reader->characters, longText.size() / 2);
+    EXPECT_LT(lexer->readTo(), int(longText.size()) / 2);
+}
+
+// QScintilla measures each run of one style with Qt's automatic paragraph
+// direction and paints it left to right: a run that begins with a
+// right-to-left letter measured as a right-to-left paragraph, its end at its
+// start, and the text after it was painted over it. Every run now takes its
+// width as painted.
+TEST_F(CodeEditorTest, RightToLeftTextTakesItsWidth)
+{
+    ASSERT_TRUE(m_editor.setLanguage(QStringLiteral("MiniSQL")));
+    const QString line = QString::fromUtf8("SELECT 'שלום עולם' AS rtl");
+    m_editor.setText(line);
+    m_editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+    const auto x = [this](int column) {
+        return m_editor.SendScintilla(
+            QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(m_editor.positionFromLineColumn(0, column)));
+    };
+    // The literal is columns 7 to 17, a run of its own style.
+    const QString literal = line.mid(7, 11);
+    const QFontMetricsF metrics(m_editor.lexer()->font(CodeEditorLexer::String));
+    EXPECT_GE(double(x(18) - x(7)), metrics.horizontalAdvance(literal) - 1.0);
+    // What follows it lies after it, left to right.
+    for (int column = 18; column < line.size(); ++column)
+        EXPECT_LT(x(column), x(column + 1)) << column;
+}
