@@ -308,7 +308,10 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineSetsNothingButTheListAndChangesNo
 // The guest's view whose function sets exit_on_error (any user may, outside a
 // routine) and then catches an error of its own: the setting is refused, the
 // caught error stays an error, and the program user's unit of work goes on,
-// its two INSERTs not yet committed kept and committed after.
+// its two INSERTs not yet committed kept and committed after. So too the
+// guest's procedure whose result set sets it and then fails while the
+// program user's CALL reads it (its rows are computed as the procedure,
+// after it has returned): the CALL fails, the unit of work goes on.
 TEST_F(DevhostSettingsTest, AGuestsViewEndsNoJob)
 {
     ASSERT_TRUE(m_guest->execAll({
@@ -318,6 +321,13 @@ TEST_F(DevhostSettingsTest, AGuestsViewEndsNoJob)
                           "BEGIN PERFORM 1 / 0; EXCEPTION WHEN division_by_zero THEN NULL; END; RETURN 1; END $$")),
         gs(QStringLiteral("CREATE VIEW GS.ENDING AS SELECT GS.ENDER() AS K")),
         gs(QStringLiteral("GRANT SELECT ON GS.ENDING TO PUBLIC")),
+        gs(QStringLiteral("CREATE TABLE GS.BAD (V VARCHAR(5))")),
+        gs(QStringLiteral("INSERT INTO GS.BAD VALUES ('x')")),
+        gs(QStringLiteral("CREATE PROCEDURE GS.ENDSET () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                          "DECLARE C1 CURSOR WITH RETURN FOR SELECT pg_catalog.set_config('exit_on_error', 'on', "
+                          "false) AS A FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT V FROM GS.BAD WHERE CAST(V AS INTEGER) "
+                          "> 0; OPEN C1; END")),
+        gs(QStringLiteral("GRANT EXECUTE ON PROCEDURE GS.ENDSET TO PUBLIC")),
     })) << m_guest->lastError().toStdString();
     ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.KEPT (N INTEGER)"))) << m_db->lastError().toStdString();
     TransactionJob job(connectionString(), TransactionJob::Commit::AtEnd);
@@ -327,6 +337,10 @@ TEST_F(DevhostSettingsTest, AGuestsViewEndsNoJob)
         const TransactionJob::Result done = job.exec(statement);
         EXPECT_TRUE(done.ok) << statement.toStdString() << ": " << done.message.toStdString();
     }
+    const TransactionJob::Result called = job.exec(gs(QStringLiteral("CALL GS.ENDSET()")));
+    EXPECT_FALSE(called.ok) << "the result set's query ran whole";
+    EXPECT_FALSE(called.message.contains(QLatin1String("connection"), Qt::CaseInsensitive))
+        << called.message.toStdString();
     EXPECT_EQ(job.scalar(lib("SELECT COUNT(*) FROM %1.KEPT")), QStringLiteral("2"));
     EXPECT_EQ(job.scalar(QStringLiteral("SELECT CURRENT_SETTING('exit_on_error') FROM SYSIBM.SYSDUMMY1")),
         QStringLiteral("off"));
