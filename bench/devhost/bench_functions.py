@@ -73,6 +73,21 @@ padded compares 0.78 and 0.98; CAST(X AS DECIMAL(9, 2)) 1.20 / 1.18 / 1.21,
 the price of truncating as the host does where 4552253 rounded (1.04-1.33
 over four runs); D - E 1.47 and S - U 1.50 of 4552253's PostgreSQL
 subtractions, which are not the host's durations.
+
+The numeric assignment rule in one place (the casts every assignment takes,
+cutting a decimal where it lies, ext/db2_fit.c) and the host's result types:
+this stand-in against 0d1114e's, alternated in one run, --serial --runs 9, on
+the shared machine at load 30 (the rows PostgreSQL runs alike moved 0.96-1.09),
+wall / CPU / the job's own: DECIMAL(X, 9, 2) 0.60 / 0.62 / 0.62, CAST(X AS
+DECIMAL(9, 2)) 0.75 / 0.73 / 0.73, DIGITS(X) 0.74 / 0.80 / 0.80 (zero-filled
+to the precision now), ZONED(X, 9, 2) 0.98 / 0.97 / 0.97 (fitted as DECIMAL is,
+where 0d1114e's rounded), INTEGER(X) 0.61 / 0.63 / 0.64, CAST(X AS INTEGER)
+0.86 / 0.78 / 0.77 (cut, where 0d1114e's rounded), COUNT(*) 0.93 / 1.00 /
+0.98, SUM(ID) 1.12 / 1.06 / 1.04, SUM(X) 0.92 / 0.95 / 0.94, X * 2 + ID 0.94 /
+0.95 / 0.95, AVG(ID) and AVG(X) 1.02-1.06, IFNULL and VALUE 0.99-1.03. X / 3 is
+1.36 / 1.32 / 1.31: the host's quotient of a DECIMAL(11, 3) by 3 has 28
+fraction digits (0d1114e's PostgreSQL division 20, rounded); multiplying by
+powers of ten for it cost 1.67.
 """
 import argparse
 import os
@@ -114,6 +129,20 @@ CASES = [
     ("AVG(X), a DECIMAL(11, 3) at the host's scale", "SELECT AVG(X) FROM {t}"),
     ("avg(x), PostgreSQL's, sent directly", "SELECT pg_catalog.avg(X) FROM {t}", True),
     ("MAX(CAST(X AS DECIMAL(9, 2)))", "SELECT MAX(CAST(X AS DECIMAL(9, 2))) FROM {t}"),
+    # The numeric assignment rule, the host's decimal types and the
+    # aggregates whose types are the host's (a decimal's digits to its
+    # precision, a fraction cut, the host's scale of a quotient).
+    ("MAX(DIGITS(X)), a DECIMAL(11, 3)", "SELECT MAX(DIGITS(X)) FROM {t}"),
+    ("MAX(ZONED(X, 9, 2))", "SELECT MAX(ZONED(X, 9, 2)) FROM {t}"),
+    ("MAX(INTEGER(X))", "SELECT MAX(INTEGER(X)) FROM {t}"),
+    ("MAX(CAST(X AS INTEGER))", "SELECT MAX(CAST(X AS INTEGER)) FROM {t}"),
+    ("MAX(X / 3), the host's quotient", "SELECT MAX(X / 3) FROM {t}"),
+    ("max(x / 3), PostgreSQL's, sent directly", "SELECT MAX(X OPERATOR(pg_catalog./) 3) FROM {t}", True),
+    ("MAX(X * 2 + ID)", "SELECT MAX(X * 2 + ID) FROM {t}"),
+    ("COUNT(*), an INTEGER", "SELECT COUNT(*) FROM {t}"),
+    # (the sum of every ID passes an INTEGER: the host's SUM fails, SQL0802)
+    ("SUM(ID), an INTEGER", "SELECT SUM(ID) FROM {t} WHERE ID < 60000"),
+    ("SUM(X)", "SELECT SUM(X) FROM {t}"),
     ("COUNT(*) WHERE NAME < CODE, padded", "SELECT COUNT(*) FROM {t} WHERE NAME < CODE"),
     ("count(*) where name < code, PostgreSQL's, sent directly",
      "SELECT COUNT(*) FROM {t} WHERE NAME OPERATOR(pg_catalog.<) CODE", True),

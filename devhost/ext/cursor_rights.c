@@ -46,7 +46,7 @@
 #include "utils/memutils.h"
 #include "utils/portal.h"
 
-void _PG_init(void);
+#include "library_init.h"
 
 /* A cursor opened by code acting for another user than the job's. */
 typedef struct OpenedAs
@@ -242,7 +242,7 @@ static void statement_done(PLpgSQL_execstate *estate, PLpgSQL_stmt *stmt)
 
 static PLpgSQL_plugin plugin = {.stmt_end = statement_done};
 
-void _PG_init(void)
+void cursor_rights_init(void)
 {
     PLpgSQL_plugin **plugin_slot = (PLpgSQL_plugin **) find_rendezvous_variable("PLpgSQL_plugin");
 

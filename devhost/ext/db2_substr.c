@@ -5,7 +5,7 @@
  * length() of the whole value to choose between them, each a walk over the
  * value's characters a row; this walks only as far as the result reaches,
  * once. A result that is padded is refused for a length too large as rpad
- * refuses it. sql/13-casts.sql
+ * refuses it. sql/13-strings.sql
  * declares it from the library devhost/start compiles ext/ into, and checks
  * the start and length before calling it.
  */

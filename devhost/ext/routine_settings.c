@@ -162,7 +162,7 @@ static bool hands_back(const char *name, bool procedure)
     return procedure && strncmp(name, HANDED_PREFIX, strlen(HANDED_PREFIX)) == 0;
 }
 
-/* The stand-in's IDENTITY_VAL_LOCAL of the job now, noted (sql/13-casts.sql). */
+/* The stand-in's IDENTITY_VAL_LOCAL of the job now, noted (sql/13-identity.sql). */
 static void note_identity(void)
 {
     static Oid current = InvalidOid;

@@ -348,7 +348,7 @@ def _table_rights(code):
 
 # SET SCHEMA moves the job's default schema only: the first name of its path,
 # the rest (the SQL path, where functions, procedures and types are found, and
-# the tail every path ends with: sql/13-casts.sql) as it was, so the libraries
+# the tail every path ends with: sql/13-paths.sql) as it was, so the libraries
 # a SET PATH named stay there. The server computes the path from the job's
 # own, in the statement itself, so that the front end holds it as any other
 # path a statement sets (frontend.units). In a routine it is a PERFORM.

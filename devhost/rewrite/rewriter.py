@@ -6,10 +6,10 @@ from rewrite.text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _p
 from rewrite.routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
 from catalog.driver_reads import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
 from frontend.cursors import for_update
-from values.expressions import JsonRefusal, expressions, json_refusal
+from values.expressions import JsonRefusal, call_constants, expressions, json_refusal
 from rewrite.statements import current_timezone, statement_forms, table_functions, user_registers
-from values.types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
-from rewrite.variables import sequence_values
+from values.types import STATEMENT_CLOCK, float_constants, hex_constants, pg_types, values_rows
+from rewrite.variables import SET_VARIABLES, sequence_values
 from rewrite.ddl import SET_SCHEMA_HEAD, set_schema, storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
@@ -123,7 +123,8 @@ def rewrite(sql):
 
 # Statements the host answers with no result, which the rewriting makes
 # SELECTs of the stand-in's functions (SET SCHEMA in all its forms, SET PATH,
-# CREATE and DROP of routines, triggers and variables): the client is to see a
+# CREATE and DROP of routines, triggers and variables, SET of global
+# variables): the client is to see a
 # statement with no columns, as on the host, not the function's row. So such a
 # statement, when it is the whole text, reads its SELECT as a subquery and
 # answers no column and no row (the subquery's functions run: they are
@@ -143,7 +144,7 @@ def no_answer(statement):
     if _NO_ANSWER_CALLS.match(body):
         # The whole text is the CREATE's (rewrite.routines).
         body = body[:-1].rstrip() if body.endswith(";") else body
-    elif body.startswith(_NO_ANSWER_HEADS):
+    elif body.startswith(_NO_ANSWER_HEADS) or SET_VARIABLES.match(body):
         for pos, kind, tok in scan(body):
             if kind == "dollar":
                 return statement
@@ -275,7 +276,9 @@ def _rewrite(sql):
         # System naming LIB/FILE after the keywords that name a table or routine.
         code = _SYSTEM_NAMING.sub(r"\1\2\3.\4", code)
     if "CALL" in up:
-        code = _CALL_UNBRACKETED.sub(r"\1()\2", code, count=1)
+        code = call_constants(_CALL_UNBRACKETED.sub(r"\1()\2", code, count=1), kept)
+    if "E" in up:
+        code = float_constants(code)
     if "QTEMP" in up or "SESSION" in up:
         # A table or view made in QTEMP is the job's own: a temporary one, which no
         # other job (of the same user either) sees and which ends with the job.

@@ -4,6 +4,7 @@ import re
 from rewrite.text import (_NAME, _PLACEHOLDER, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment,
                           _restore, _split_top, _sql_array, bare_names, restore_written)
 from frontend.resultsets import procedure_mark
+from rewrite.sqlpl.fitting import NONE as NOT_FITTED, Fitting, declared_pg_type
 from rewrite.sqlpl.translate import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens, with_recursive
 from rewrite.sqlpl.read import STATEMENT_CLOCK_CALL
 from rewrite.sqlpl.words import BODY_WORDS
@@ -232,9 +233,9 @@ def _sql_routine(code, kept, sql, written):
     kind = "function" if function else "procedure"
     # The routine's name qualifies its parameters: no global variable's library.
     found["qualifiers"] = [_restore(m.group("name"), kept).strip('"')]
-    # What the routine hands back as a TIME, in whole seconds as the host's
-    # (PostgreSQL keeps no time(0) of a parameter or a result).
-    found["whole_seconds"] = _time_results(parms, found, kept, function=m.group("kind").upper() == "FUNCTION")
+    # The parameters and result assigned to their declared types, which
+    # PostgreSQL keeps without their length, precision and scale.
+    found["fitting"] = _fitting(parms, found, as_written, kept, function)
     try:
         language, pg_body = _pg_body(body, kept, kind, found)
         mark = procedure_mark(_restore(body, kept), found, kind)
@@ -319,7 +320,19 @@ def _pg_body(body, kept, kind, found):
     if is_sql_pl(pg_body) or (kind == "function" and re.match(r"RETURN\b", body, re.I)):
         types = _table_types(found["table"], kept) if "table" in found else None
         return "plpgsql", pl_body(pg_body, kind, columns, found.get("qualifiers", ()), types,
-                                  found.get("whole_seconds", ()))
+                                  found.get("fitting", NOT_FITTED))
+    if kind == "procedure" and found.get("fitting", NOT_FITTED).entering():
+        # A body of one statement: as a compound statement of it, so that its
+        # parameters are assigned to their declared types first, a name
+        # that is a column and a parameter still the column (as in an SQL
+        # body); one SQL PL does not take stays an SQL body, its parameters as
+        # they come.
+        try:
+            return "plpgsql", "#variable_conflict use_column\n" + pl_body(
+                "BEGIN %s; END" % pg_body.rstrip().rstrip(";"), kind, None, found.get("qualifiers", ()), None,
+                found["fitting"])
+        except SqlPlError:
+            pass
     return "sql", _sql_statement(pg_body)
 
 
@@ -354,22 +367,27 @@ _DECLARED_NAMES = {
 _UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
 
 
-_OUT_PARM = re.compile(r"\s*(?:OUT|INOUT)\s+(%s)\s+" % _NAME, re.I)
-# TIME as the rewriting leaves it (rewrite.rewriter: pg_catalog.time(0)).
-_TIME_TYPE = re.compile(r"\s*(?:pg_catalog\s*\.\s*)?TIME(?:\s*\(\s*0\s*\))?\s*", re.I)
+_BIT_DATA = re.compile(r"\bFOR\s+BIT\s+DATA\b", re.I)
+_MODE_PARM = re.compile(r"\s*(?:(?P<mode>IN|OUT|INOUT)\s+)?(?P<name>%s)\s+" % _NAME, re.I)
 
 
-def _time_results(parms, found, kept, function):
-    """The OUT and INOUT parameters declared TIME (their names as the body
-    reads them), and "RETURN" for a function that RETURNS TIME."""
-    names = []
-    for p in _split_parms(parms):
-        out = _OUT_PARM.match(p)
-        if out and _TIME_TYPE.fullmatch(p, out.end()):
-            names.append(_restore(out.group(1), kept))
-    if function and "returns" in found and _TIME_TYPE.fullmatch(found["returns"]):
-        names.append("RETURN")
-    return names
+def _fitting(parms, found, as_written, kept, function):
+    """The parameters and result (rewrite.sqlpl.fitting) whose declared types
+    PostgreSQL keeps without their length, precision or scale: each with its
+    name as the body reads it and its type as written."""
+    written_parms, written_found = (as_written[1], as_written[2]) if as_written else (parms, found)
+    parameters = []
+    written = _split_parms(written_parms)
+    for i, p in enumerate(_split_parms(parms)):
+        m = _MODE_PARM.match(p)
+        declared = written[i] if i < len(written) else p
+        kind = None if _BIT_DATA.search(declared) else declared_pg_type(*_declared_type(declared))
+        if m and kind:
+            parameters.append((_restore(m.group("name"), kept), kind, (m.group("mode") or "IN").upper()))
+    result = None
+    if function and "returns" in written_found and "table" not in found:
+        result = declared_pg_type(*_declared_type(written_found["returns"]))
+    return Fitting(tuple(parameters), result)
 
 
 def _split_parms(parms):

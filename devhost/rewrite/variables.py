@@ -10,7 +10,8 @@
   CREATE [OR REPLACE] VARIABLE l.v t [DEFAULT e] SELECT qsys.create_variable(...)
   DROP VARIABLE l.v                              SELECT qsys.drop_variable(...)
   SET l.v = e [, l.w = f], SET (l.v, l.w) = (e, f) | (subselect)
-                                                 SELECT l.v(global_variable => 'set', value => (e)::text), ...
+                                                 SELECT (l.v(global_variable => 'set', value =>
+                                                 sysibm.db2_variable_value(e))) IS NULL, ...
   l.v read in a query or DML statement           l.v(global_variable => 'get')
 A variable is a function of its library (devhost/sql/58-variables.sql); its
 value is the session's own. A qualified name l.v is read as a variable where
@@ -135,7 +136,18 @@ def assign_variable(target, value):
     target = _dotted(target)
     if re.fullmatch(r"\s*DEFAULT\s*", value, re.I):
         return "%s(global_variable => 'default')" % target
-    return "%s(global_variable => 'set', value => (%s)::pg_catalog.text)" % (target, value.strip())
+    return "%s(global_variable => 'set', value => sysibm.db2_variable_value(%s))" % (target, value.strip())
+
+
+def _assigned(target, value):
+    """An assignment of a SET statement as an item of its SELECT: never NULL,
+    so that the statement, which answers no row (rewrite.rewriter.no_answer,
+    SET_VARIABLES), gives none whatever value it assigns."""
+    return "(%s) IS NULL" % assign_variable(target, value)
+
+
+# The SELECT a SET of global variables becomes (the items of _assigned).
+SET_VARIABLES = re.compile(r"SELECT \((?:%s)\s*\.\s*(?:%s)\(global_variable => '(?:set|default)'" % (_NAME, _NAME))
 
 
 def set_variables(code):
@@ -152,7 +164,7 @@ def set_variables(code):
         inner = rhs.strip()[1:-1]
         if re.match(r"\s*(?:SELECT|WITH|VALUES)\b", inner, re.I):
             columns = ["c%d" % i for i in range(1, len(targets) + 1)]
-            calls = [assign_variable(t, "row_values." + c) for t, c in zip(targets, columns)]
+            calls = [_assigned(t, "row_values." + c) for t, c in zip(targets, columns)]
             return "SELECT %s FROM (%s) AS row_values(%s)" % (", ".join(calls), variable_reads(inner) or inner,
                                                               ", ".join(columns))
         values = split_top(inner, ",")
@@ -166,7 +178,7 @@ def set_variables(code):
             if not a:
                 return None
             pairs.append((a.group(1), a.group(2)))
-    calls = [assign_variable(t, v) for t, v in pairs]
+    calls = [_assigned(t, v) for t, v in pairs]
     text = "SELECT " + ", ".join(calls)
     return variable_reads(text) or text
 

@@ -31,7 +31,7 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 -- which PostgreSQL keeps in lower case (the role keeps the profile's upper-case
 -- name), so that OMBRIX and "OMBRIX" both name it, as on the host.
 -- What follows the user's own library and public in every path the stand-in
--- sets (SET PATH's and SET SCHEMA's too: qsys.job_path, 13-casts.sql): the
+-- sets (SET PATH's and SET SCHEMA's too: qsys.job_path, 13-paths.sql): the
 -- DB2 functions before PostgreSQL's, whose date and
 -- time arithmetic is the host's, and last the job's temporary schema, named.
 -- Unnamed, PostgreSQL searches pg_temp first for relations and types, and a
@@ -42,7 +42,7 @@ CREATE FUNCTION qsys.path_tail() RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL 
   RETURN ARRAY['sysibm', 'pg_catalog', 'pg_temp'];
 GRANT EXECUTE ON FUNCTION qsys.path_tail() TO PUBLIC;
 -- The user's own library twice: the default schema, and the first library of
--- the SQL path (13-casts.sql), which SET SCHEMA leaves as it is.
+-- the SQL path (13-paths.sql), which SET SCHEMA leaves as it is.
 SELECT format('ALTER ROLE %I SET search_path = %I, %I, public, %s', r, lower(r), lower(r),
               array_to_string(qsys.path_tail(), ', '))
 FROM unnest(ARRAY[:'role', :'guest']) r \gexec

@@ -1,5 +1,6 @@
 -- DB2 scalar functions PostgreSQL lacks that compute from their arguments alone
--- (casts: 13-casts.sql; dates: 14-datetime.sql).
+-- (numbers: 12-numbers.sql; casts: 13-casts.sql; dates: 13-dates.sql and
+-- 14-datetime.sql).
 -- Loaded as superuser right after 10-base.sql.
 
 CREATE FUNCTION sysibm.ifnull(a anycompatible, b anycompatible) RETURNS anycompatible
@@ -7,22 +8,14 @@ CREATE FUNCTION sysibm.ifnull(a anycompatible, b anycompatible) RETURNS anycompa
 CREATE FUNCTION sysibm.value(a anycompatible, b anycompatible) RETURNS anycompatible
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce(a, b) $$;
 
--- CHAR, VARCHAR, DECIMAL, INTEGER and the other casting functions: 13-casts.sql.
+-- CHAR, VARCHAR, DECIMAL, ZONED, INTEGER and the other casting functions: 13-casts.sql.
 
 CREATE FUNCTION sysibm.clob(x text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
 CREATE FUNCTION sysibm.clob(x text, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT left(x, n) $$;
 
--- DIGITS: the absolute value as digits only, zero-filled to the precision of the type.
-CREATE FUNCTION sysibm.digits(x smallint) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lpad(abs(x)::text, 5, '0') $$;
-CREATE FUNCTION sysibm.digits(x integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lpad(abs(x)::text, 10, '0') $$;
-CREATE FUNCTION sysibm.digits(x bigint) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lpad(abs(x)::text, 19, '0') $$;
-CREATE FUNCTION sysibm.digits(x numeric) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT replace(abs(x)::text, '.', '') $$;
+-- DIGITS: 12-numbers.sql.
 
 CREATE FUNCTION sysibm.strip(x text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trim(x) $$;
@@ -43,8 +36,6 @@ CREATE FUNCTION sysibm.days(x date) RETURNS integer
 CREATE FUNCTION sysibm.days(x timestamp) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x::date - date '0001-01-01') + 1 $$;
 -- HEX of a character string: 60-strings.sql.
-CREATE FUNCTION sysibm.zoned(x numeric, p integer, s integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, s) $$;
 
 CREATE VIEW sysibm.sysdummy1 AS SELECT 'Y'::char(1) AS ibmreqd;
 GRANT SELECT ON sysibm.sysdummy1 TO PUBLIC;

@@ -189,7 +189,7 @@ CREATE FUNCTION qsys.db2_parm_ccsid(t oid, declared text) RETURNS integer
 -- (qsys.host_name: OMBRIX, "Mixed", the delimited "lower" as lower),
 -- separated by commas. PostgreSQL's own schemas and the job's temporary one
 -- are none of the host's libraries. A library named twice (the default
--- schema the job's path also names, 13-casts.sql) is given once, where first.
+-- schema the job's path also names, 13-paths.sql) is given once, where first.
 -- (PL/pgSQL, whose plan is kept: as SQL, with an aggregate no caller could
 -- inline, it was planned anew at every call, some 0.15 ms of every CREATE
 -- FUNCTION, whose path the owner-rights guard keeps.)

@@ -59,6 +59,13 @@ END $body$, setting, p_type, coalesce(p_default, 'NULL'));
   EXECUTE format('COMMENT ON FUNCTION %I.%I(text, text) IS %L', p_lib, p_name, 'global variable');
 END $$;
 
+-- The value a SET gives a variable, as the text the variable's function reads
+-- into its type: a REAL's or a DOUBLE's own value, any other value's text
+-- (ext/db2_numbers.c).
+CREATE FUNCTION sysibm.db2_variable_value(x "any") RETURNS text
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_variable_value';
+GRANT EXECUTE ON FUNCTION sysibm.db2_variable_value("any") TO PUBLIC;
+
 -- DROP VARIABLE: the variable's function, or SQL0204 as the host answers.
 CREATE FUNCTION qsys.drop_variable(p_lib text, p_name text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$

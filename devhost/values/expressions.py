@@ -131,7 +131,7 @@ def _substr_of_literal(code, kept):
 # to a function. The tables the statement names that may hold the column (the
 # one its qualifier names, else each table named after FROM, JOIN or UPDATE)
 # and the column's name go to the call, where sysibm.db2_length_attribute reads
-# the length when the statement is planned (devhost/sql/13-casts.sql).
+# the length when the statement is planned (devhost/sql/13-strings.sql).
 _NAME_RE = r"(?:[A-Za-z_#$@][\w#$@]*(?![\w#$@])|\x00\d+\x00)"
 _SUBSTR_OF_COLUMN = re.compile(r"(?<![\w.$#@\"\x00])(SUBSTR|LEFT)\s*\(\s*(?:(%s)\s*\.\s*)?(%s)\s*(?=,)"
                                % (_NAME_RE, _NAME_RE), re.I)
@@ -305,7 +305,7 @@ def datetime_strings(code, kept):
 
 # The host's string forms of a timestamp, a date (EUR) and a time (ISO, EUR)
 # that PostgreSQL's input does not read, each with the type such a literal is
-# given (devhost/sql/13-casts.sql).
+# given (devhost/sql/13-strings.sql).
 _HOST_FORMS = [
     (re.compile(r"'\s*\d{4}-\d{1,2}-\d{1,2}-\d{1,2}\.\d{1,2}\.\d{1,2}(?:\.\d{1,12})?\s*'"), "sysibm.db2_timestamp_string"),
     (re.compile(r"'\s*\d{1,2}\.\d{1,2}\.\d{4}\s*'"), "sysibm.db2_date_string"),
@@ -321,7 +321,7 @@ _STRING_SCAN = re.compile(r"(?P<reader>%s)|(?P<paren>[()])|\x00(?P<n>\d+)\x00" %
 
 def timestamp_strings(code, kept):
     """A string in one of the host's date, time and timestamp forms that
-    PostgreSQL does not read as sysibm.db2_..._string (devhost/sql/13-casts.sql):
+    PostgreSQL does not read as sysibm.db2_..._string (devhost/sql/13-strings.sql):
     the string where a string is wanted, a date, time or timestamp where one
     is. Not an argument of a function that reads the host's forms itself (the
     casting functions, YEAR ...). One pass: a stack of the parentheses, each
@@ -503,7 +503,7 @@ def _operand_start(code, end, opens):
 def durations(code, kept):
     """A labeled duration after + or - (D + 1 DAY, TS - N HOURS, CURRENT DATE
     + (X) MONTHS) as sysibm.db2_duration(n, 'DAY'), which the host's
-    arithmetic takes (devhost/sql/13-casts.sql): a date stays a date, a time a
+    arithmetic takes (devhost/sql/13-dates.sql): a date stays a date, a time a
     time. One pass for the parentheses, each operand read backwards once."""
     units = list(_UNIT.finditer(code))
     if not units:
@@ -708,3 +708,45 @@ def expressions(code, kept):
         code = json_arrayaggs(code, kept)
         code = json_values(code, kept)
     return json_objects(code, kept)
+
+
+# A CALL's constant arguments, given to the procedure as string constants:
+# the host finds a procedure by its name and number of arguments and assigns
+# each argument to its parameter (IBM's CALL), where PostgreSQL finds one by
+# the arguments' types (a decimal constant finds no INTEGER parameter, an
+# INTEGER one no SMALLINT). A string constant PostgreSQL reads as the
+# parameter's type, through the numeric assignment rule ('2.9' given an
+# INTEGER is 2: sql/12-numbers.sql). A floating-point constant is given as
+# the double it is (9223372036854775807.9E0 is 2**63, past a BIGINT; a whole
+# one's digits exact).
+_CALL_HEAD = re.compile(r"\s*CALL\s+(?:%s\s*\.\s*)?%s\s*\(" % (_NAME_RE, _NAME_RE), re.I)
+_NUMBER = re.compile(r"\s*[+-]?\s*(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*\Z")
+# A floating-point constant as the front end wrote it (values.types.float_constants).
+_DOUBLE = re.compile(r"(\s*[+-]?\s*)CAST\((\d[\d.]*[eE][+-]?\d+|\.\d+[eE][+-]?\d+) AS pg_catalog\.float8\)\s*\Z")
+
+
+def call_constants(code, kept=None):
+    """CALL l.p(2.9, -1E2, x) as CALL l.p('2.9', '-1E2', x): a text whose
+    literals are hidden in `kept`, or (None) one whose literals stand as
+    written (a routine's SQL PL)."""
+    m = _CALL_HEAD.match(code)
+    if not m:
+        return code
+    close = _close_paren(code, m.end() - 1)
+    if close < 0:
+        return code
+    args = split_top(code[m.end():close], ",")
+    for i, a in enumerate(args):
+        double = _DOUBLE.match(a)
+        if double:
+            a = double.group(1) + double.group(2)
+        if _NUMBER.match(a):
+            number = re.sub(r"\s+", "", a)
+            if "e" in number.lower():
+                double = float(number)
+                if double in (float("inf"), float("-inf")):
+                    continue
+                number = str(int(double)) if double == int(double) else repr(double)
+            text = _quoted(number)
+            args[i] = a[:len(a) - len(a.lstrip())] + (_hidden(text, kept) if kept is not None else text)
+    return code[:m.end()] + ",".join(args) + code[close:]

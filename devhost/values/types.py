@@ -19,6 +19,7 @@ QSYS2.SYSCOLUMNS and the ODBC driver's catalog calls give back.
   DOUBLE                            double precision
   ... FOR SBCS|MIXED DATA, CCSID n  (dropped)
   X'hex' (a constant)               decode('hex', 'hex') (bytea)
+  2.9E0 (a floating-point constant) CAST(2.9E0 AS pg_catalog.float8)
 The declared length of these domains is not kept.
 """
 import re
@@ -94,6 +95,18 @@ def pg_types(text):
         if word in upper:  # most statements name none of these types: no pass over them
             text = pattern.sub(_typed(to), text)
     return _CCSID.sub("", text) if "CCSID" in upper else text
+
+
+# A floating-point constant (a mantissa and an exponent: 2.9E0, 1.5E-3) is a
+# DOUBLE on the host (IBM's "Constants"), where PostgreSQL reads it as a
+# decimal: 9223372036854775807.9E0 is 2**63 and given a BIGINT overflows.
+_FLOAT = re.compile(r"(?<![\w#$@.\x00])((?:\d+\.?\d*|\.\d+)[Ee][+-]?\d+)(?![\w#$@.])")
+FLOAT_CONSTANT = "CAST(%s AS pg_catalog.float8)"
+
+
+def float_constants(code):
+    """Each floating-point constant of a text (its literals hidden) as a double."""
+    return _FLOAT.sub(lambda m: FLOAT_CONSTANT % m.group(1), code)
 
 
 _HEX = re.compile(r"(?<![\w#$@\x00])[Xx]\x00(\d+)\x00")

@@ -1,5 +1,7 @@
 #include "CodeEditor.h"
+#include "ConsoleCapture.h"
 #include "DataWindow.h"
+#include "EventWait.h"
 #include "FlexGrid.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
@@ -81,7 +83,7 @@ void clickInLogon(const char *button)
 // Runs then() once the program's frame shows with its editor. Polled rather
 // than timed: a logon on a loaded machine (or under the sanitizers) may take
 // longer than any fixed wait, and a frame that never comes would keep the
-// program running, so after a minute the test fails and the event loop ends.
+// program running, so after the event limit the test fails and the event loop ends.
 class WhenFrameReady
 {
 public:
@@ -91,7 +93,7 @@ public:
         m_poll.setInterval(50);
         QObject::connect(&m_poll, &QTimer::timeout, [this, then = std::move(then)] {
             const bool ready = MainFrame && MainFrame->isVisible() && !MainFrame->mdiArea()->subWindowList().isEmpty();
-            if (!ready && m_waited.elapsed() < 60000)
+            if (!ready && m_waited.elapsed() < std::chrono::milliseconds(eventwait::kLimit).count())
                 return;
             m_poll.stop();
             if (!ready) {
@@ -198,8 +200,8 @@ namespace {
 // test means it to be (due(), asked every few milliseconds: an event of the
 // work, never a set time, which a busy machine would make come too soon), from
 // a thread of its own, as a terminal or a session manager would, however busy
-// the window's thread is; disarm() once the program has ended gives the time
-// from the signal.
+// the window's thread is; disarm() once the program has ended tells whether it
+// was sent.
 class SignalLater
 {
 public:
@@ -209,7 +211,7 @@ public:
             m_changed.wait(lock, [this] { return m_armed || m_done; });
             if (!waitUntilDue(lock, m_changed, due, [this] { return m_done; }))
                 return;
-            m_sent = std::chrono::steady_clock::now();
+            m_sent = true;
             ::kill(::getpid(), signal);
         })
     {
@@ -223,21 +225,19 @@ public:
         }
         m_changed.notify_all();
     }
-    // The time from the signal to now; nothing when none was sent.
-    std::optional<std::chrono::steady_clock::duration> disarm()
+    // Whether the signal was sent.
+    bool disarm()
     {
-        const auto now = std::chrono::steady_clock::now();
-        std::optional<std::chrono::steady_clock::duration> took;
+        bool sent = false;
         {
             const std::lock_guard lock(m_mutex);
-            if (!m_done && m_sent)
-                took = now - *m_sent;
+            sent = m_sent;
             m_done = true;
         }
         m_changed.notify_all();
         if (m_thread.joinable())
             m_thread.join();
-        return took;
+        return sent;
     }
 
 private:
@@ -245,14 +245,13 @@ private:
     std::condition_variable m_changed;
     bool m_armed = false;
     bool m_done = false;
-    std::optional<std::chrono::steady_clock::time_point> m_sent;
+    bool m_sent = false;
     std::thread m_thread; // last
 };
 
-// Rows enough that no machine reads them all in the time the test allows.
+// Rows enough that a read that missed the signal reads on long after it (and
+// shows, as the grid's rows, that it went to the end).
 constexpr int kManyRows = 6000000;
-// How long after the signal the program must have ended.
-constexpr auto kPromptly = std::chrono::seconds(4);
 // The window's thread's processor time in the read before the signal: far
 // more than the execute and the first block cost it, far less than the rows.
 constexpr auto kReadUnderWay = std::chrono::milliseconds(200);
@@ -305,9 +304,10 @@ DataWindow *firstDataWindow()
 } // namespace
 
 // SIGINT or SIGTERM while the program reads a long result: the read ends at
-// its next step, the program as it ends in its event loop, promptly, and an
-// export's target keeps what it held.
-TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
+// its next step, before its last row, the program as it ends in its event loop
+// (by the signal's way out, not by its last resort, which would say so), and
+// an export's target keeps what it held.
+TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheReadAndTheProgram)
 {
     const ReadRow row = GetParam();
     endOnSignals();
@@ -338,6 +338,8 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
                                                      : reading->used() >= kReadUnderWay;
     });
     bool started = false;
+    // The grid's rows once Fetch Remaining Records has come back.
+    int rowsFetched = -1;
     const WhenFrameReady ready([&] {
         frmDocument *doc = firstEditor();
         doc->editor()->setText(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
@@ -356,6 +358,7 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
             signal.arm();
             if (row.read == Read::FetchRest) {
                 window->FetchRest();
+                rowsFetched = window->grid()->rows();
                 return;
             }
             // A user holding the key that goes to the last row: each arrival
@@ -377,21 +380,25 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
             item->trigger();
         }
     });
-    testing::internal::CaptureStderr();
+    // Kept in the log too: a program ended by its last resort says so there.
+    ConsoleCapture capture;
     const int code = Main({ "Ombrix40", "1" }, programHooks());
-    const std::string console = testing::internal::GetCapturedStderr();
-    const auto took = signal.disarm();
+    const std::string console = capture.finish();
+    const bool sent = signal.disarm();
     ASSERT_TRUE(started);
-    ASSERT_TRUE(took) << "the rows were all read before the signal came";
+    ASSERT_TRUE(sent) << "the rows were all read before the signal came";
     if (row.read == Read::BatchesAtTheLastRow) {
         EXPECT_GT(gridRows.load(), kBatchedRows) << "the batches were not read";
     }
+    if (row.read == Read::FetchRest) {
+        EXPECT_GT(rowsFetched, 0) << "Fetch Remaining Records did not come back";
+        EXPECT_LT(rowsFetched, kManyRows) << "the read went on to the last row after the signal";
+    }
     EXPECT_EQ(code, 128 + row.signal);
-    EXPECT_LT(*took, kPromptly) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
-                                << " ms after the signal";
     EXPECT_NE(console.find(row.signal == SIGINT ? "Ombrix40: ended by SIGINT\n" : "Ombrix40: ended by SIGTERM\n"),
         std::string::npos)
         << console;
+    EXPECT_EQ(console.find("without closing its windows"), std::string::npos) << console;
     EXPECT_EQ(MainFrame, nullptr);
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -436,11 +443,11 @@ TEST_P(SignalTest, ASignalEndsTheProgramInOrderWithoutAsking)
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, [] {
-        ADD_FAILURE() << "the signal was sent a minute ago and the program still runs";
+        ADD_FAILURE() << "the signal was sent long ago (the event limit) and the program still runs";
         QCoreApplication::exit(1);
     });
     const auto send = [row, &bound] {
-        bound.start(60000);
+        bound.start(std::chrono::milliseconds(eventwait::kLimit));
         std::raise(row.signal);
         if (!row.dialogAfterwards)
             return;
@@ -453,7 +460,7 @@ TEST_P(SignalTest, ASignalEndsTheProgramInOrderWithoutAsking)
             ADD_FAILURE() << "a dialog opened after the signal kept the program waiting";
             later.reject();
         });
-        stuck.start(20000);
+        stuck.start(std::chrono::milliseconds(eventwait::kLimit));
         later.exec();
     };
     QPointer<frmMain> frame;
@@ -488,10 +495,11 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalTest,
     [](const ::testing::TestParamInfo<SignalRow> &row) { return std::string(row.param.moment); });
 
 // A signal while a statement runs on the window's thread: the statement is
-// cancelled and the program ends as it does in its event loop.
+// cancelled and the program ends as it does in its event loop (a statement
+// not cancelled would keep the window's thread until the last resort, which
+// ends the process with its own words).
 TEST_F(StartupTest, ASignalCancelsTheRunningStatementAndEndsTheProgram)
 {
-    using Clock = std::chrono::steady_clock;
     endOnSignals();
     SettingsStore::deleteSetting("Ombrix40", "Startup");
     SaveStartupSetting("AS400Default", dsn());
@@ -502,24 +510,23 @@ TEST_F(StartupTest, ASignalCancelsTheRunningStatementAndEndsTheProgram)
     std::condition_variable changed;
     bool runStarts = false;
     bool ended = false;
-    Clock::time_point sent;
-    // Sends SIGINT once the long statement runs; a program that has not ended a
-    // minute later fails the test at once rather than running the statement out.
+    // Sends SIGINT once the long statement runs; a program that has not ended
+    // long after (the event limit) fails the test at once rather than running
+    // the statement out.
     std::thread sender([&] {
         std::unique_lock lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::minutes(2), [&] { return runStarts || ended; }) || ended)
+        if (!changed.wait_for(lock, eventwait::kLimit, [&] { return runStarts || ended; }) || ended)
             return;
         lock.unlock();
-        if (!RunningStatements::waitUntilRunning(std::chrono::minutes(1))) {
+        if (!RunningStatements::waitUntilRunning(eventwait::kLimit)) {
             ADD_FAILURE() << "the statement never ran";
             return;
         }
         lock.lock();
-        sent = Clock::now();
         ::kill(::getpid(), SIGINT);
-        if (!changed.wait_for(lock, std::chrono::minutes(1), [&] { return ended; })) {
+        if (!changed.wait_for(lock, eventwait::kLimit, [&] { return ended; })) {
             // The console's error stream is being captured: the report goes to the other one.
-            std::fprintf(stdout, "FAILED: a minute after SIGINT the statement still runs and the program with it\n");
+            std::fprintf(stdout, "FAILED: long after SIGINT the statement still runs and the program with it\n");
             std::fflush(nullptr);
             std::_Exit(EXIT_FAILURE);
         }
@@ -536,20 +543,19 @@ TEST_F(StartupTest, ASignalCancelsTheRunningStatementAndEndsTheProgram)
         changed.notify_all();
         doc->ExecuteCurrentStatement();
     });
-    testing::internal::CaptureStderr();
+    // Kept in the log too: a program ended by its last resort says so there.
+    ConsoleCapture capture;
     const int code = Main({ "Ombrix40", "1" }, programHooks());
-    const std::string console = testing::internal::GetCapturedStderr();
-    Clock::duration took {};
+    const std::string console = capture.finish();
     {
         const std::lock_guard lock(mutex);
         ended = true;
-        took = Clock::now() - sent;
     }
     changed.notify_all();
     sender.join();
     EXPECT_EQ(code, 128 + SIGINT);
-    EXPECT_LT(took, std::chrono::minutes(1));
     EXPECT_NE(console.find("Ombrix40: ended by SIGINT\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("without closing its windows"), std::string::npos) << console;
     EXPECT_EQ(MainFrame, nullptr);
     EXPECT_TRUE(prompt.questions().isEmpty());
 }
@@ -619,9 +625,9 @@ TEST_F(StartupTest, ASignalEndsTheProgramEvenWhenTheWindowsThreadNeverComesBack)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // A program the signal does not end fails here, a minute on, not at the suite's time limit.
+            // A program the signal does not end fails here, at the event limit, not at the suite's time limit.
             std::thread([] {
-                std::this_thread::sleep_for(std::chrono::minutes(1));
+                std::this_thread::sleep_for(eventwait::kLimit);
                 std::_Exit(EXIT_FAILURE);
             }).detach();
             endOnSignals();

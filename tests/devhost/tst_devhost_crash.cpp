@@ -3,10 +3,8 @@
 // host. The server ends every job when one of its backends is killed, so this
 // test runs alone.
 #include "DevhostLibraryTest.h"
+#include "EventWait.h"
 #include "TransactionJob.h"
-
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -34,17 +32,15 @@ protected:
     // fixture's own connection went with the crash and is made anew.
     bool serverBack()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000) {
-            auto db = std::make_unique<OdbcExec>(connectionString());
-            if (db->connected() && db->scalar(QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1")).toInt() == 1) {
+        return eventwait::until(
+            [this] {
+                auto db = std::make_unique<OdbcExec>(connectionString());
+                if (!db->connected() || db->scalar(QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1")).toInt() != 1)
+                    return false;
                 m_db = std::move(db);
                 return true;
-            }
-            QThread::msleep(200);
-        }
-        return false;
+            },
+            eventwait::kLimit, std::chrono::milliseconds(200));
     }
 };
 
@@ -69,6 +65,10 @@ TEST_F(CrashTest, EveryAnsweredCommitSurvivesABackendKilled)
     std::atomic<int> started { 0 };
     // The rows of each job whose COMMIT was answered: 1 to answered[j].
     std::vector<std::atomic<int>> answered(jobs);
+    // Jobs whose statement or COMMIT failed (the crash ends every job), and
+    // jobs that have ended however.
+    std::atomic<int> failed { 0 };
+    std::atomic<int> ended { 0 };
     std::vector<std::thread> writers;
     std::mutex connectOneAtATime;
     const QString cs = connectionString();
@@ -86,36 +86,50 @@ TEST_F(CrashTest, EveryAnsweredCommitSurvivesABackendKilled)
             }
             TransactionJob &job = *connecting;
             ++started;
+            struct Ended
+            {
+                std::atomic<int> &count;
+                ~Ended() { ++count; }
+            } end { ended };
             if (!job.connected())
                 return;
             for (int n = 1; n <= most && !stop; ++n) {
-                if (!job.exec(insert.arg(j).arg(n)).ok || !job.commit())
+                if (!job.exec(insert.arg(j).arg(n)).ok || !job.commit()) {
+                    ++failed;
                     return;
+                }
                 answered[j] = n;
             }
         });
     }
-    // Every job well under way before the kill.
-    QElapsedTimer waited;
-    waited.start();
-    auto underWay = [&] {
+    // Every job well under way before the kill; a job that ended before it
+    // ends the test.
+    const bool wasUnderWay = eventwait::until([&] {
+        if (ended > 0)
+            return true;
         for (const auto &a : answered)
             if (a < 100)
                 return false;
         return true;
+    });
+    const auto stopJobs = [&] {
+        stop = true;
+        for (std::thread &t : writers)
+            t.join();
     };
-    while (!underWay() && waited.elapsed() < 60000)
-        QThread::msleep(10);
-    const bool wasUnderWay = underWay();
+    if (!wasUnderWay || ended > 0) {
+        stopJobs();
+        FAIL() << "the jobs did not get under way (" << ended << " ended before the kill)";
+    }
     const int killed = ::kill(pid, SIGKILL);
     const int killError = errno;
-    // Let the jobs meet the crash; a job the crash did not end stops here.
-    QThread::msleep(2000);
-    stop = true;
-    for (std::thread &t : writers)
-        t.join();
-    ASSERT_TRUE(wasUnderWay);
+    // Each job meets the crash at its next statement; one that the crash did
+    // not end is stopped at the event limit and named below.
+    const bool allEnded = eventwait::until([&] { return ended == jobs; });
+    stopJobs();
     ASSERT_EQ(killed, 0) << std::strerror(killError);
+    EXPECT_TRUE(allEnded) << "the crash did not end every job";
+    EXPECT_EQ(failed.load(), jobs) << "a job ended otherwise than by the crash";
     ASSERT_TRUE(serverBack());
 
     for (int j = 0; j < jobs; ++j) {

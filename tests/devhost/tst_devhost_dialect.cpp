@@ -438,7 +438,8 @@ TEST_F(DevhostDialectTest, EverydayExpressionsReturnTheHostsValues)
                   .toString(),
         "x  |1.23|2026-12-14-12.00.00.000000|5    ")
         << m_db->lastError().toStdString();
-    EXPECT_EQ(m_db->scalar(lib("SELECT %1.FD('a', 2.5) FROM SYSIBM.SYSDUMMY1")).toString(), "3")
+    // The CHAR(3) parameter holds 'a' and two blanks (LENGTH 3), the DECIMAL(7, 2) 2.50.
+    EXPECT_EQ(m_db->scalar(lib("SELECT %1.FD('a', 2.5) FROM SYSIBM.SYSDUMMY1")).toString(), "5")
         << m_db->lastError().toStdString();
     EXPECT_TRUE(m_db->exec(lib("DROP FUNCTION %1.FD(CHAR(3), DECIMAL(7, 2))"))) << m_db->lastError().toStdString();
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 #include <optional>
 #include <vector>
@@ -288,6 +289,59 @@ TEST_F(DevhostHostValuesTest, AverageOfIntegersIsAnIntegerOfTheirType)
     EXPECT_EQ(distinct.value, std::optional<QString>(QStringLiteral("1")));
 }
 
+// AVG, SUM and COUNT over a moving window's frame: each row's frame is the
+// values it reaches, a value leaving the frame taken out of the average, the
+// sum and the count (10, 20, 30 over the row before and the row itself: 10,
+// 15, 25), of each integer type, as the host gives them (AVG and SUM of
+// SMALLINT and INTEGER an INTEGER, of BIGINT a BIGINT; COUNT an INTEGER).
+TEST_F(DevhostHostValuesTest, MovingWindowsTakeLeavingValuesOut)
+{
+    const std::vector<qint64> values = { 10, 20, 30, -7, 5, 9223372036854775807LL, 9223372036854775805LL };
+    for (const char *type : { "SMALLINT", "INTEGER", "BIGINT" }) {
+        const bool big = QByteArray(type) == "BIGINT";
+        const QString table = lib("%1.W%2").arg(QLatin1String(type));
+        ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1 (K INTEGER, V %2)").arg(table, QLatin1String(type))))
+            << m_db->lastError().toStdString();
+        std::vector<qint64> held;
+        for (qint64 v : values) {
+            if (!big && (v > 32767 || v < -32768))
+                continue;
+            held.push_back(v);
+            ASSERT_TRUE(m_db->exec(QStringLiteral("INSERT INTO %1 VALUES (%2, %3)").arg(table).arg(held.size()).arg(v)))
+                << m_db->lastError().toStdString();
+        }
+        QStringList avg, count, sum;
+        for (size_t i = 0; i < held.size(); ++i) {
+            const __int128 frame = __int128(held[i]) + (i > 0 ? held[i - 1] : 0);
+            const int n = i > 0 ? 2 : 1;
+            avg << QString::number(qint64(frame / n));
+            count << QString::number(n);
+            sum << (frame > std::numeric_limits<qint64>::max() ? QStringLiteral("ERROR")
+                                                               : QString::number(qint64(frame)));
+        }
+        const QString frame = QStringLiteral("OVER (ORDER BY K ROWS BETWEEN 1 PRECEDING AND CURRENT ROW)");
+        for (const auto &[function, want] : { std::pair { "AVG(V)", avg }, std::pair { "COUNT(V)", count } }) {
+            const QString sql
+                = QStringLiteral("SELECT %1 %2 FROM %3 ORDER BY K").arg(QLatin1String(function), frame, table);
+            QStringList got;
+            for (const auto &row : m_db->query(sql))
+                got << row.value(0).toString();
+            EXPECT_EQ(got, want) << sql.toStdString() << " " << m_db->lastError().toStdString();
+        }
+        if (!sum.contains(QStringLiteral("ERROR"))) {
+            const QString sql = QStringLiteral("SELECT SUM(V) %1 FROM %2 ORDER BY K").arg(frame, table);
+            QStringList got;
+            for (const auto &row : m_db->query(sql))
+                got << row.value(0).toString();
+            EXPECT_EQ(got, sum) << sql.toStdString() << " " << m_db->lastError().toStdString();
+        } else {
+            // The two largest BIGINTs' sum is past the type: the host's SUM fails.
+            EXPECT_TRUE(m_db->query(QStringLiteral("SELECT SUM(V) %1 FROM %2").arg(frame, table)).isEmpty());
+            EXPECT_EQ(stateOf(m_db->lastError()), "22003") << m_db->lastError().toStdString();
+        }
+    }
+}
+
 // AVG of DECIMAL(p, s) is a DECIMAL of scale min(31, 31 - p + s) on the host
 // (63 for mp past a precision of 31), the digits past it cut off: the
 // average of each set computed in the test from the values' digits, as a
@@ -302,6 +356,8 @@ TEST_F(DevhostHostValuesTest, AverageOfDecimalsKeepsTheHostsScale)
         { 5, 2, { { 100, 200, 200 }, { -101, -200 }, { 1, 2, 2 }, { 99999, 99998 }, { 7 }, {} } },
         { 9, 4, { { 10000, 20000, 20000 }, { -1, -2, -2 }, { 999999999, 1 } } },
         { 31, 5, { { 100000, 200000, 200000 }, { -3, 1 } } },
+        // past 31 digits mp is 63: 1.00 and 2.00 are 1.5 at 25 digits
+        { 40, 2, { { 100, 200 }, { -100, -200, -200 } } },
         { 7, 0, { { 1, 2 }, { 10, 20, 21 } } },
     };
     auto text = [](__int128 v, int scale) {

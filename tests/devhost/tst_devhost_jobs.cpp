@@ -1,11 +1,11 @@
 // The AS/400 host stand-in's command processor, errors, job logs, QTEMP and
 // overrides, seen through ODBC.
 #include "DevhostTest.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <thread>
 #include <utility>
@@ -387,6 +387,9 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
     ASSERT_TRUE(waiter.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(1)"))).ok);
     ASSERT_TRUE(waiter.exec(lib("SET SCHEMA %1")).ok);
     ASSERT_TRUE(waiter.commit());
+    // Its waits end by the server's lock wait, which is now the job's second
+    // (the holder keeps the stand-in's).
+    EXPECT_EQ(waiter.scalar(QStringLiteral("select current_setting('lock_timeout') from sysibm.sysdummy1")), "1s");
 
     const QString row = lib("UPDATE %1.T SET V = V + 1 WHERE ID = 1");
     const QString ddl = lib("ALTER TABLE %1.T ADD COLUMN W INTEGER");
@@ -433,9 +436,10 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
         EXPECT_FALSE(r.ok) << what;
         EXPECT_EQ(r.state, QLatin1String("57033")) << what << ": " << r.message.toStdString();
         EXPECT_TRUE(r.message.contains(c.message)) << what << ": " << r.message.toStdString();
-        // It waited the job's second, not the stand-in's minute.
+        // It waited for the lock, at least the job's second (a timer never
+        // ends a wait early, so no machine's speed fails this), and its wait
+        // was the job's, set above, not the stand-in's minute.
         EXPECT_GE(waited, 900) << what;
-        EXPECT_LT(waited, 30000) << what;
         waiter.rollback();
         holder.rollback();
     }
@@ -456,10 +460,15 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
     }
     const QString holderJob = holder.scalar(QStringLiteral("select pg_backend_pid()"));
     ASSERT_FALSE(holderJob.isEmpty());
+    // The server's count of the deadlocks it has found in this database.
+    const auto deadlocks = [this] {
+        m_db->exec(QStringLiteral("select pg_stat_clear_snapshot()"));
+        return m_db->scalar(QStringLiteral("select deadlocks from pg_stat_database where datname = current_database()"))
+            .toLongLong();
+    };
+    const qint64 deadlocksBefore = deadlocks();
     ASSERT_TRUE(holder.exec(lib("UPDATE %1.T SET V = 10 WHERE ID = 1")).ok);
     ASSERT_TRUE(waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 2")).ok);
-    QElapsedTimer clock;
-    clock.start();
     TransactionJob::Result first;
     // The job whose wait ends rolls back at once, which lets the other go on.
     std::thread firstWaits([&] {
@@ -468,19 +477,21 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
             holder.rollback();
     });
     // The first job waits for the row before the second asks for the first's.
-    QElapsedTimer waitedFor;
-    waitedFor.start();
-    while (m_db->scalar(QStringLiteral("select count(*) from pg_locks where pid = %1 and not granted").arg(holderJob))
-                .toInt()
-            == 0
-        && waitedFor.elapsed() < 60000)
-        QThread::msleep(10);
+    EXPECT_TRUE(eventwait::until([&] {
+        return m_db->scalar(
+                       QStringLiteral("select count(*) from pg_locks where pid = %1 and not granted").arg(holderJob))
+                   .toInt()
+            > 0;
+    })) << "the first job never waited for the row";
     const TransactionJob::Result second = waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 1"));
     if (!second.ok)
         waiter.rollback();
     firstWaits.join();
-    // Ended by the deadlock check, not by either job's wait.
-    EXPECT_LT(clock.elapsed(), 60000);
+    // Ended by the deadlock check, not by either job's wait: the server
+    // counted the deadlock (its count reaches the view once the job is idle).
+    EXPECT_TRUE(eventwait::until(
+        [&] { return deadlocks() > deadlocksBefore; }, eventwait::kLimit, std::chrono::milliseconds(200)))
+        << "the server found no deadlock";
     ASSERT_NE(first.ok, second.ok) << first.message.toStdString() << " / " << second.message.toStdString();
     const TransactionJob::Result &ended = first.ok ? second : first;
     EXPECT_EQ(ended.state, QLatin1String("57033")) << ended.message.toStdString();

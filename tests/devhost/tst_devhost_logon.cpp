@@ -3,12 +3,11 @@
 // message, the purge of ended jobs' state, the shared QTEMP names) runs in no
 // unit of work of a user, and holds no lock past its own statement.
 #include "DevhostLibraryTest.h"
+#include "EventWait.h"
 #include "TransactionJob.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,13 +36,8 @@ protected:
         // The backend ends soon after its client disconnects; one that stays
         // would leave the rows unpurged, and the logons below would test nothing.
         const QString alive = QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid);
-        QElapsedTimer waited;
-        waited.start();
-        while (m_db->scalar(alive).toInt() > 0) {
-            ASSERT_LT(waited.elapsed(), 10000)
-                << "the ended job's backend " << pid.toStdString() << " is still there 10 s after it disconnected";
-            QThread::msleep(20);
-        }
+        ASSERT_TRUE(eventwait::until([&] { return m_db->scalar(alive).toInt() == 0; }))
+            << "the ended job's backend " << pid.toStdString() << " is still there long after it disconnected";
         if (endedPid)
             *endedPid = pid;
     }

@@ -30,6 +30,7 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         lib("CREATE TABLE %1.U (ID INTEGER, Q INTEGER)"),
         lib("INSERT INTO %1.U VALUES (1, 10), (2, 20)"),
         lib("CREATE TABLE %1.K (ID INTEGER PRIMARY KEY)"),
+        lib("CREATE TYPE %1.INTS AS INTEGER ARRAY[10]"),
     })) << m_db->lastError().toStdString();
     // Procedures for the row of the return status, which fails without them.
     EXPECT_TRUE(m_db->execAll({
@@ -58,6 +59,19 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "EXECUTE IMMEDIATE 'INSERT INTO %1.LOG VALUES (2, ' || (P_OUT + 10) || ')'; "
             "SET P_OUT = (SELECT N FROM %1.LOG WHERE ID = 2); END",
             nullptr, "11", nullptr, nullptr },
+        // IBM's array example (CREATE TYPE ... ARRAY, "SET A = ARRAY[1, 2, 3]"):
+        // the commas inside the brackets are the array's, not SET's.
+        { "SET of an array constructor beside another assignment",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE A %1.INTS; "
+            "SET A = ARRAY[1, 2, 3], P_OUT = P_OUT + 10; SET P_OUT = P_OUT + A[3] + CARDINALITY(A); END",
+            nullptr, "17", nullptr, nullptr },
+        // A string a variable holds, given a TIME or DATE, is read in the host's
+        // forms (the dotted ones too), as a string constant is.
+        { "a dotted time and a EUR date in VARCHAR variables given a TIME and a DATE",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE S VARCHAR(10) DEFAULT '13.05.09'; "
+            "DECLARE E CHAR(10) DEFAULT '14.12.2026'; DECLARE T TIME; DECLARE D DATE; SET T = S; SET D = E; "
+            "SET P_OUT = P_OUT + MINUTE(T) + DAY(D); END",
+            nullptr, "20", nullptr, nullptr },
         { "PREPARE and EXECUTE USING",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE S VARCHAR(100); "
             "SET S = 'INSERT INTO %1.LOG VALUES (3, ?), (3, ? * 2)'; PREPARE ST FROM S; "

@@ -2,11 +2,16 @@
 // the host stand-in (PostgreSQL): a thread stands in for the one that takes
 // the signal (RunningStatements, as Ombrix40MainMod's does), the test's thread
 // for the windows'. Every way a statement is run and every way rows are read
-// is a row of one table; each must end promptly, and a read must end before
-// its result's last row, without reading it into memory first.
+// is a row of one table; each must end because of the signal: a statement
+// with the driver's cancel, a read before its result's last row, without
+// reading it into memory first, a read of rows in hand at its next row, and a
+// scan on the server, which nothing but a cancel ends, by the signal's cancel.
+// What happened is asserted, never how long it took: bench/odbc/bench_ending
+// measures that.
 #include "CSVAggr.h"
 #include "CrossTabLoader.h"
 #include "DriverDateCases.h"
+#include "EventWait.h"
 #include "OdbcExec.h"
 #include "OdbcTestEnv.h"
 #include "ThreadCpu.h"
@@ -44,16 +49,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Rows enough that no machine reads them all before the signal and the bound
-// below (about 5 s to read them all on an idle machine, plain build).
+// Rows enough that a read that missed the signal reads on to its last row
+// long after it (about 5 s to read them all on an idle machine, plain build).
 constexpr int kRows = 5000000;
 // A statement that runs for many seconds unless cancelled.
 constexpr int kLongRows = 30000000;
-// How long after the signal the work must have returned.
-constexpr auto kPromptly = 3s;
+// A scan on the server (longScanQuery, firstRowsetScanQuery) that ends only
+// when it is cancelled: its last row is this far away.
+constexpr qint64 kEndless = 1000000000000000LL;
 
 QString rowsQuery(int rows)
 {
@@ -64,25 +69,25 @@ QString rowsQuery(int rows)
 
 // Rows the execute brings at once (the AdoConnection's execute reads two, the
 // ODBC classes' a block of the data source's Fetch, 1000), then a first rowset
-// that scans for many seconds on the server before its next row. Numbers
-// only: every column bound, the rowset read in one fetch.
+// whose scan on the server ends only when it is cancelled. Numbers only: every
+// column bound, the rowset read in one fetch.
 QString firstRowsetScanQuery(int quick)
 {
     return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                           "SELECT x, x * 2 AS y FROM c WHERE x <= %2 OR x = %3")
-        .arg(kLongRows)
+        .arg(kEndless)
         .arg(quick)
-        .arg(kLongRows - 1);
+        .arg(kEndless - 1);
 }
 
-// A few blocks of rows at once, then a fetch that scans for many seconds
-// on the server before its next row.
+// A few blocks of rows at once, then a fetch whose scan on the server ends
+// only when it is cancelled.
 QString longScanQuery()
 {
     return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                           "SELECT x, 'row' || x AS z FROM c WHERE x <= 2500 OR x = %2")
-        .arg(kLongRows)
-        .arg(kLongRows - 1);
+        .arg(kEndless)
+        .arg(kEndless - 1);
 }
 
 // Rows a way's loop has read so far, for a signal that waits for them.
@@ -121,22 +126,36 @@ class ServerWatch
 public:
     bool connected() const { return m_db.connected(); }
 
-    // Whether a statement (a FETCH only, with fetchOnly: psqlODBC sends one
-    // behind a savepoint of its own on PostgreSQL itself) of another session
-    // has run for at least the time given.
-    bool statementRuns(bool fetchOnly, std::chrono::milliseconds atLeast)
+    // The backend of another session whose statement (a FETCH only, with
+    // fetchOnly: psqlODBC sends one behind a savepoint of its own on
+    // PostgreSQL itself) has run for at least the time given; 0 when none.
+    qint64 runningStatement(bool fetchOnly, std::chrono::milliseconds atLeast)
     {
         // Seconds as numbers: the host's dialect compares no intervals.
-        return m_db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                          "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
-                                          "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
-                                          ">= %2")
-                               .arg(fetchOnly ? QStringLiteral(
-                                        "(query ILIKE 'fetch %' OR query ILIKE 'savepoint %;fetch %') AND ")
-                                              : QString())
-                               .arg(double(atLeast.count()) / 1000.0))
-                   .toInt()
-            > 0;
+        return m_db
+            .scalar(
+                QStringLiteral("SELECT min(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
+                               "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) "
+                               ">= %2")
+                    .arg(fetchOnly ? QStringLiteral("(query ILIKE 'fetch %' OR query ILIKE 'savepoint %;fetch %') AND ")
+                                   : QString())
+                    .arg(double(atLeast.count()) / 1000.0))
+            .toLongLong();
+    }
+
+    // The test's own cancel of what the backend runs, for work that nothing
+    // else ends.
+    void cancel(qint64 backend) { m_db.scalar(QStringLiteral("SELECT pg_cancel_backend(%1)").arg(backend)); }
+
+    // When the backend given began its last statement, by the server's clock:
+    // the same answer twice shows that the session was sent nothing between.
+    QString lastStatementBegan(qint64 backend)
+    {
+        return m_db
+            .scalar(QStringLiteral("SELECT extract(epoch FROM query_start) FROM pg_stat_activity WHERE pid = %1")
+                        .arg(backend))
+            .toString();
     }
 
 private:
@@ -150,51 +169,66 @@ private:
 class SignalThread
 {
 public:
-    explicit SignalThread(std::function<bool()> due)
-        : m_thread([this, due = std::move(due)] { run(due); })
+    // rescue, where given, ends the work on the server should it still run
+    // at the event limit after the signal (a scan that only a cancel ends).
+    explicit SignalThread(std::function<bool()> due, std::function<void()> rescue = {})
+        : m_thread([this, due = std::move(due), rescue = std::move(rescue)] { run(due, rescue); })
     {
     }
     ~SignalThread() { finish(); }
     SignalThread(const SignalThread &) = delete;
     SignalThread &operator=(const SignalThread &) = delete;
 
-    // Called once the work has returned: the time from the signal to now, or
-    // nothing when no signal came before the work ended.
-    std::optional<Clock::duration> finish()
+    // Called once the work has returned: the rows the way had read when the
+    // reads were stopped (g_rowsRead, read just after), or nothing when no
+    // signal came before the work ended.
+    std::optional<qint64> finish()
     {
-        const Clock::time_point end = Clock::now();
         {
             const std::lock_guard lock(m_mutex);
             if (m_finished)
-                return m_took;
+                return m_rowsAtSignal;
             m_finished = true;
-            if (m_sent)
-                m_took = end - *m_sent;
         }
         m_changed.notify_all();
         RunningStatements::stopCancelling();
         m_thread.join();
         RunningStatements::allowReading();
-        return m_took;
+        return m_rowsAtSignal;
     }
+    // Whether the work still ran at the event limit after the signal, and the
+    // test ended it itself.
+    bool rescued() const { return m_rescued; }
 
 private:
-    void run(const std::function<bool()> &due)
+    void run(const std::function<bool()> &due, const std::function<void()> &rescue)
     {
         std::unique_lock lock(m_mutex);
         if (!waitUntilDue(lock, m_changed, due, [this] { return m_finished; }))
             return;
-        m_sent = Clock::now();
         RunningStatements::beginCancelling();
+        // A row the way was reading as the reads stopped may still count after
+        // this: at most one more, where a read stops at its next row.
+        m_rowsAtSignal = g_rowsRead.load();
         lock.unlock();
-        RunningStatements::cancelWhileCancelling();
+        std::thread cancelling([] { RunningStatements::cancelWhileCancelling(); });
+        lock.lock();
+        if (!m_changed.wait_for(lock, eventwait::kLimit, [this] { return m_finished; }) && rescue) {
+            m_rescued = true;
+            lock.unlock();
+            rescue();
+            lock.lock();
+        }
+        m_changed.wait(lock, [this] { return m_finished; });
+        lock.unlock();
+        cancelling.join();
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_finished = false;
-    std::optional<Clock::time_point> m_sent;
-    std::optional<Clock::duration> m_took;
+    std::atomic<bool> m_rescued { false };
+    std::optional<qint64> m_rowsAtSignal;
     std::thread m_thread; // last: started once the rest is set up
 };
 
@@ -344,6 +378,16 @@ bool isStop(const OmbError &e)
     return e.number() == AdoErrorCode::adErrOperationCancelled;
 }
 
+// A statement's failure is the driver's cancel (SQLite's interrupt, the
+// server's answer to a cancel request), or for a first fetch the stopped
+// read's error, which a fetch that fails once the program is ending raises.
+bool cancelled(const QString &error)
+{
+    return error.contains(QLatin1String("interrupted"))
+        || error.contains(QLatin1String("canceling statement due to user request"))
+        || error == QLatin1String(RunningStatements::stoppedText());
+}
+
 // A way run on a statement of the program's ODBC classes (odbcstmt), on a
 // connection of its own to the test's source: work reads or runs and fills the
 // outcome; a connection the driver refuses is the way's failure.
@@ -420,6 +464,11 @@ struct Way
     enum class Only { Both, Host, Sqlite, PostgreSQL } only = Only::Both;
     // Set-up that runs before the signal is armed.
     std::function<void(EndingTest &)> prepare = {};
+    // A read of rows already in hand, or of a rowset the driver fills a row
+    // at a time, stops at its next row: at most this many rows come after
+    // the signal (one, the row being read as it came; -1: the way's read
+    // stops at its next fetch, or its end would show).
+    int mostRowsAfterSignal = -1;
 };
 
 } // namespace
@@ -443,11 +492,17 @@ protected:
         }
         const ThreadCpu reader;
         const auto readerBusy = [&reader] { return reader.used() >= kUnderWay; };
+        // The backend whose statement the signal came for, on the host.
+        std::atomic<qint64> backend { 0 };
+        const auto runs = [&server, &backend](bool fetchOnly) {
+            backend = server->runningStatement(fetchOnly, kServerUnderWay);
+            return backend > 0;
+        };
         std::function<bool()> due;
         switch (way.when) {
         case When::StatementRuns:
             if (host)
-                due = [&server] { return server->statementRuns(false, kServerUnderWay); };
+                due = [&runs] { return runs(false); };
             else
                 due = readerBusy;
             break;
@@ -458,13 +513,21 @@ protected:
             due = [] { return g_rowsRead.load() > 0; };
             break;
         case When::LongFetchRuns:
-            due = [&server] { return g_rowsRead.load() > 0 && server->statementRuns(true, kServerUnderWay); };
+            due = [&runs] { return g_rowsRead.load() > 0 && runs(true); };
             break;
         case When::FirstFetchRuns:
-            due = [&server] { return g_rowsRead.load() == 0 && server->statementRuns(true, kServerUnderWay); };
+            due = [&runs] { return g_rowsRead.load() == 0 && runs(true); };
             break;
         }
-        SignalThread signal(due);
+        // A scan on the host that the signal's cancel did not reach runs on:
+        // the test ends it itself at the event limit, and says so below.
+        std::function<void()> rescue;
+        if (server)
+            rescue = [&server, &backend] {
+                ServerWatch own;
+                own.cancel(backend);
+            };
+        SignalThread signal(due, rescue);
         Outcome outcome;
         try {
             outcome = way.run(*this);
@@ -474,17 +537,27 @@ protected:
         } catch (const std::exception &e) {
             outcome.error = QString::fromLocal8Bit(e.what());
         }
-        const std::optional<Clock::duration> took = signal.finish();
-        ASSERT_TRUE(took) << way.name << ": the work ended before the signal came (or never ran a statement that "
-                          << "ending the program can reach): " << outcome.error.toStdString();
-        EXPECT_LT(*took, kPromptly) << way.name << ": "
-                                    << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
-                                    << " ms after the signal";
+        const std::optional<qint64> rowsAtSignal = signal.finish();
+        ASSERT_TRUE(rowsAtSignal) << way.name << ": the work ended before the signal came (or never ran a statement "
+                                  << "that ending the program can reach): " << outcome.error.toStdString();
         EXPECT_TRUE(outcome.stopped) << way.name << ": " << outcome.error.toStdString();
+        if (way.statement && !outcome.error.isEmpty()) {
+            EXPECT_TRUE(cancelled(outcome.error))
+                << way.name << ": not the driver's cancel: " << outcome.error.toStdString();
+        }
         if (outcome.rows >= 0) {
             EXPECT_GT(outcome.rows, 0) << way.name;
             EXPECT_LT(outcome.rows, kRows) << way.name << ": the read went on to the last row";
         }
+        if (way.mostRowsAfterSignal >= 0) {
+            EXPECT_LE(g_rowsRead.load() - *rowsAtSignal, way.mostRowsAfterSignal)
+                << way.name << ": the read went on through the rows in hand after the signal (" << *rowsAtSignal
+                << " rows read before it)";
+        }
+        // Nothing but a cancel ends a scan on the server: one the work came
+        // back from was ended by the signal's, unless the test had to.
+        EXPECT_FALSE(signal.rescued()) << way.name << ": the statement on the server still ran long after the signal "
+                                       << "(the event limit), and the test cancelled it itself";
         // The connection stays usable: the way out closes it, and the program's next run reads again.
         auto rs = open(QStringLiteral("SELECT 1 AS one FROM (SELECT 1) AS t"), adUseServer);
         EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1) << way.name;
@@ -614,18 +687,19 @@ const Way kWays[] = {
             SlowSink sink(40ms);
             while (cursor.readBatch(1, sink) > 0) { }
             return batchesOutcome(cursor, sink.rows);
-        } },
+        },
+        Way::Only::Both, {}, 1 },
     // A rowset that SQLite fills a row at a time (a text value may be longer
     // than its buffer), every row a while in the stepping: the rowset's fetch
     // stops at its next row.
     { "a rowset whose every row is slow to step", false, When::ReaderBusy,
         [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("'row' || x AS z")); }, Way::Only::Sqlite,
-        makeSlowStepTables },
+        makeSlowStepTables, 1 },
     // The same with a long text (SQLite's TEXT column, read value by value
     // with SQLGetData): the block stops at its next row.
     { "a block read value by value whose every row is slow to step", false, When::ReaderBusy,
         [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("(SELECT t FROM one) AS z")); }, Way::Only::Sqlite,
-        makeSlowStepTables },
+        makeSlowStepTables, 1 },
     // A later fetch (the FETCH of a block on the host) that scans long:
     // ended as it runs, not when it returns.
     { "a server cursor's later fetch that scans long", false, When::LongFetchRuns,
@@ -654,7 +728,8 @@ const Way kWays[] = {
                 s.Prep(firstRowsetScanQuery(1500), 2000);
                 QVariant fetched;
                 outcome.stopped = s.Execute() && !s.ExtFetchNext(fetched);
-                outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
+                outcome.error
+                    = QStringLiteral("%1, return code %2: %3").arg(s.VBerr()).arg(s.result()).arg(s.ErrorDescription());
             });
         },
         Way::Only::Host },
@@ -677,7 +752,7 @@ const Way kWays[] = {
 
 } // namespace
 
-TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
+TEST_P(EndingWays, EachWayEndsBecauseOfASignal)
 {
     for (const Way &way : kWays) {
         if (way.only == (GetParam().host ? Way::Only::Sqlite : Way::Only::Host)
@@ -698,6 +773,19 @@ TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
 TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
 {
     auto rs = open(rowsQuery(100), adUseClient);
+    // On the host, the server tells whether a fetch ahead was sent.
+    std::optional<ServerWatch> server;
+    qint64 backend = 0;
+    if (GetParam().host) {
+        server.emplace();
+        ASSERT_TRUE(server->connected()) << "no connection to watch the server";
+        backend = open(QStringLiteral("SELECT pg_backend_pid() AS pid FROM (SELECT 1) AS t"), adUseServer)
+                      ->Fields()
+                      .Item(0)
+                      .Value()
+                      .toLongLong();
+        ASSERT_GT(backend, 0);
+    }
     // A rowset of the rows the driver has read with the execute and its
     // first block (of 1000 rows on the host, of what the rowset's buffer
     // takes on PostgreSQL itself); the next scans for many seconds on the server.
@@ -724,12 +812,18 @@ TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
     NeverCancelled progress;
     EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Cancelled);
     EXPECT_EQ(sink.rows, 0);
-    // The fetch ahead (on its worker thread) makes no fetch: turning it off
-    // again waits for none.
-    const Clock::time_point aheadBegan = Clock::now();
+    // The fetch ahead (on its worker thread) makes no fetch: on the host the
+    // session is sent no FETCH, whose scan would hold the toggle for many
+    // seconds (on SQLite the next rowset is among the first rows, at hand).
+    const QString began = server ? server->lastStatementBegan(backend) : QString();
+    if (server) {
+        ASSERT_FALSE(began.isEmpty()) << "the server shows no session " << backend;
+    }
     scan->setReadAhead(true);
     scan->setReadAhead(false);
-    EXPECT_LT(Clock::now() - aheadBegan, kPromptly);
+    if (server) {
+        EXPECT_EQ(server->lastStatementBegan(backend), began) << "a fetch ahead was sent to the server";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EndingWays,

@@ -128,9 +128,13 @@ TEST(AdoHelpersTest, DefaultValues)
     const QDateTime today = AdoHelpers::TypeDefault(133).toDateTime();
     EXPECT_EQ(today.time(), QTime(0, 0));
     EXPECT_EQ(today.date(), QDate::currentDate());
+    // Now: between the clock read before and after it, to the second.
     for (int code : { 7, 135 }) {
+        const QDateTime before = QDateTime::currentDateTime();
         const QDateTime now = AdoHelpers::TypeDefault(code).toDateTime();
-        EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 2) << code;
+        const QDateTime after = QDateTime::currentDateTime();
+        EXPECT_LE(now.secsTo(before), 0) << code;
+        EXPECT_GE(now.secsTo(after), 0) << code;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "FlexGrid.h"
 #include "GridReportFileStore.h"
 #include "GridReportLayout.h"
@@ -13,11 +14,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -26,11 +25,33 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+namespace {
+// Waits between a lock's tries: a save waiting for another program's lock
+// (SafeFileLock::lock, and the lock of a save in place) sleeps with
+// ::usleep, and nothing else in the runtime does.
+std::atomic<int> g_lockWaits { 0 };
+} // namespace
+
+// This program's own usleep, which the runtime's calls reach before the C
+// library's: it counts each wait, so that a test sees whether a save waited
+// and in what order, never for how long.
+extern "C" int usleep(useconds_t us)
+{
+    ++g_lockWaits;
+    timespec t { time_t(us / 1000000), long(us % 1000000) * 1000 };
+    while (::nanosleep(&t, &t) != 0)
+        if (errno != EINTR)
+            return -1;
+    return 0;
+}
 
 namespace {
 
@@ -446,13 +467,16 @@ TEST(GridReportFileStoreTest, ASaveThatFindsTheFileLockedWaitsForTheOtherProgram
     ASSERT_EQ(other.lock(0), SafeFileLock::Locked);
     ASSERT_TRUE(QFile::exists(path + ".lock"));
     std::atomic<bool> done { false };
+    g_lockWaits = 0;
     std::thread saver([&] {
         ombGridReport report;
         report.setStmtDesc("Waited");
         EXPECT_EQ(GridReportFileStore::store(path, report, {}), GridReportFileStore::Stored);
         done = true;
     });
-    QThread::msleep(300);
+    // Once the save has found the lock held and waits, it has written nothing.
+    EXPECT_TRUE(eventwait::until([&] { return g_lockWaits > 0 || done; })) << "the save neither waited nor ended";
+    EXPECT_GT(g_lockWaits.load(), 0) << "the save did not wait for the lock";
     EXPECT_FALSE(done);
     EXPECT_FALSE(QFile::exists(path));
     other.unlock();
@@ -465,6 +489,10 @@ TEST(GridReportFileStoreTest, ASaveThatFindsTheFileLockedWaitsForTheOtherProgram
 // ever), a lock file nobody holds is taken whoever made it, and one of another
 // user's left in a sticky folder that everyone may write, which the user
 // cannot remove, is named as such; a folder the user may not write is named.
+// Each is judged before the save waits once (the lock's waits are counted),
+// but the one of another user's, which the lock watches for a moment (its
+// maker holds it only just after making it) and then names, where a wait
+// that ran out would say that another program is saving.
 TEST(GridReportFileStoreTest, TheLockNameIsJudgedAtOnceWithAReasonTheUserCanActOn)
 {
     if (::geteuid() != 0)
@@ -503,12 +531,13 @@ TEST(GridReportFileStoreTest, TheLockNameIsJudgedAtOnceWithAReasonTheUserCanActO
         const char *planted; // at "<report>.XML.lock", made by "nobody"; nullptr: nothing
         bool saverIsNobody;
         const char *reason; // in the message; nullptr: stored
+        bool watched = false; // judged after the lock has watched it a while
     };
     const Case cases[] = {
         { "a FIFO", sticky, "fifo", false, "is not a plain file" },
         { "a FIFO in a folder without the sticky bit", open, "fifo", false, "is not a plain file" },
         { "a link", sticky, "link", false, "is not a plain file" },
-        { "another user's stale lock in a sticky folder", sticky, "file", false, "is another user's (" },
+        { "another user's stale lock in a sticky folder", sticky, "file", false, "is another user's (", true },
         { "another user's stale lock in a folder all may write", open, "file", false, nullptr },
         { "a folder the saver may not write", closed, nullptr, true, "is not writable" },
     };
@@ -529,17 +558,16 @@ TEST(GridReportFileStoreTest, TheLockNameIsJudgedAtOnceWithAReasonTheUserCanActO
             ombGridReport report;
             report.setStmtDesc(QStringLiteral("Mine"));
             QString error;
+            g_lockWaits = 0;
             const GridReportFileStore::Result r = GridReportFileStore::store(path, report, {}, &error);
-            const QByteArray said = (r == GridReportFileStore::Stored ? QString() : error).toUtf8();
+            // The waits before the answer, then what the save said.
+            const QByteArray said = QByteArray::number(g_lockWaits.load()) + '\n'
+                + (r == GridReportFileStore::Stored ? QString() : error).toUtf8();
             ::_exit(::write(out[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 3);
         }
         ::close(out[1]);
-        QElapsedTimer took;
-        took.start();
         int status = 0;
-        while (::waitpid(child, &status, WNOHANG) != child && took.elapsed() < 10000)
-            QThread::msleep(5);
-        if (took.elapsed() >= 10000) {
+        if (!eventwait::until([&] { return ::waitpid(child, &status, WNOHANG) == child; })) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
             ADD_FAILURE() << "the save did not end";
@@ -547,8 +575,14 @@ TEST(GridReportFileStoreTest, TheLockNameIsJudgedAtOnceWithAReasonTheUserCanActO
         char buffer[1024] = {};
         const ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
         ::close(out[0]);
-        const QString said = QString::fromUtf8(buffer, got > 0 ? got : 0);
-        EXPECT_LT(took.elapsed(), 3000) << "it waited";
+        const QByteArray answer(buffer, got > 0 ? int(got) : 0);
+        const qsizetype cut = answer.indexOf('\n');
+        ASSERT_GE(cut, 0) << "the save said nothing";
+        const int waits = answer.left(cut).toInt();
+        const QString said = QString::fromUtf8(answer.mid(cut + 1));
+        if (!c.watched) {
+            EXPECT_EQ(waits, 0) << "it waited before the lock's name was judged";
+        }
         if (c.reason) {
             EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
             EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 TEST(SQLStmtRunnerTest, ClassifiesStatementsByTheirFirstWord)
 {
     const struct
@@ -95,11 +97,16 @@ TEST(SQLStmtRunnerTest, TimingsComeFromAMonotonicClockFinerThanAMillisecond)
         ASSERT_GE(now, last);
         last = now;
     }
+    // In seconds: a pause of 1.5 ms reads as at least 0.0015 and as no more
+    // than the steady clock saw around it (a reading in milliseconds would be
+    // a thousand times that), however long a busy machine stretches the pause.
+    const auto outerStart = std::chrono::steady_clock::now();
     const double start = SQLStmtRunner::clockReading();
     QThread::usleep(1500);
     const double span = SQLStmtRunner::clockReading() - start;
+    const double outer = std::chrono::duration<double>(std::chrono::steady_clock::now() - outerStart).count();
     EXPECT_GE(span, 0.0015);
-    EXPECT_LT(span, 1.0);
+    EXPECT_LE(span, outer);
     // Distinct readings a few microseconds apart are distinguishable.
     const double a = SQLStmtRunner::clockReading();
     double b = a;

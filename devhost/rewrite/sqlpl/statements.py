@@ -4,11 +4,13 @@ CALL, COMMIT and ROLLBACK (a part of the translator in rewrite.sqlpl.translate).
 import re
 
 from rewrite.sqlpl.blocks import _prepared
+from rewrite.sqlpl.fitting import RESULT as FITTED_RESULT
 from rewrite.ddl import SET_SCHEMA_HEAD
 from frontend.resultsets import HANDED, nested_call, record_open, set_result_sets
 from rewrite.sqlpl.read import CLOCK, SqlPlError, host_state
-from rewrite.text import close_paren, split_top, tokens
+from rewrite.text import close_paren, outside, scan, split_top, tokens
 from rewrite.variables import assign_variable, is_variable_target
+from values.expressions import call_constants
 
 # SET of a special register PL/pgSQL runs (SET TRANSACTION ISOLATION LEVEL
 # reaches here as SET SESSION CHARACTERISTICS; SET SCHEMA as a SELECT, below).
@@ -60,6 +62,22 @@ def _unwrap(text):
     return text[1:-1] if close >= 0 and not text[close + 1:].strip() else None
 
 
+def _assignments(text):
+    """The assignments of SET v = e, w = f: the text split at its commas
+    outside parentheses and brackets (SET A = ARRAY[1, 2, 3] is one)."""
+    parts, start, brackets = [], 0, 0
+    for pos, _kind, tok, depth in outside(scan(text), 0):
+        if tok == "[":
+            brackets += 1
+        elif tok == "]":
+            brackets -= 1
+        elif tok == "," and depth == 0 and brackets == 0:
+            parts.append(text[start:pos])
+            start = pos + 1
+    parts.append(text[start:])
+    return parts
+
+
 def _has_into(text):
     return any(kind == "word" and tok.upper() == "INTO" for kind, tok in tokens(text))
 
@@ -100,7 +118,7 @@ class Statements:
             if len(values) != len(targets):
                 raise SqlPlError("SET of %d targets to %d values" % (len(targets), len(values)))
             return lead[:-3] + " ".join(self.assignment(t, v) for t, v in zip(targets, values))
-        parts = split_top(self.expr((), reads=False))
+        parts = _assignments(self.expr((), reads=False))
         self.semicolon()
         out = []
         for part in parts:
@@ -332,7 +350,7 @@ class Statements:
         """Before the routine returns: its cursors that are not returned
         closed, and its identity level left."""
         out = " PERFORM qsys.sqlpl_close(%s);" % OPENED_CURSORS if self.closes else ""
-        out += "".join(" %s := CAST(%s AS pg_catalog.time(0));" % (n, n) for n in self.whole_seconds if n != "RETURN")
+        out += self.fitting.leaving()
         if self.identity:
             out += " PERFORM sysibm.db2_identity_leave(%s);" % IDENTITY_LEVEL
         return out
@@ -340,14 +358,17 @@ class Statements:
     def return_(self):
         if self.table_columns is not None:
             return self.return_rows()
-        if self.kind != "procedure" and not (self.kind == "function" and (self.identity or self.whole_seconds)):
+        fitted = self.kind == "function" and self.fitting.result is not None
+        if self.kind != "procedure" and not (self.kind == "function" and (self.identity or fitted)):
             return self.closing() + self.plain()
         if self.kind == "function":
             lead = self.take("RETURN")
             value = self.expr(()).strip()
             self.semicolon()
-            if self.whole_seconds:
-                value = "CAST((%s) AS pg_catalog.time(0))" % value
+            if fitted:
+                # The result assigned to its declared type, computed before the
+                # routine's level is left.
+                return lead[:-6] + "%s := (%s);%s RETURN %s;" % (FITTED_RESULT, value, self.closing(), FITTED_RESULT)
             if not self.identity:
                 return lead + " " + value + ";"
             # The result is the value at the function's own level (RETURN
@@ -397,7 +418,7 @@ class Statements:
             + " RETURN NEXT;"
 
     def call(self):
-        text = nested_call(self.plain(), self.declarations)
+        text = nested_call(call_constants(self.plain()), self.declarations)
         if self.reads_status:
             return " PERFORM set_config('%s', '0', false);" % RETURN_STATUS + text
         return text

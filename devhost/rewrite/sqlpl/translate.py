@@ -50,6 +50,7 @@ import re
 
 from rewrite.sqlpl.blocks import Blocks
 from rewrite.sqlpl.control import TEST, Control
+from rewrite.sqlpl.fitting import NONE as NOT_FITTED
 from rewrite.sqlpl.read import CLOCK, CLOCK_READING, Reader, SqlPlError, tokens
 from rewrite.sqlpl.statements import IDENTITY_LEVEL, IDENTITY_RESULT, ONE_ROW, OPENED_CURSORS, RETURN_STATUS, Statements
 from rewrite.sqlpl.words import LABELLED, SQL_STATEMENTS, STATEMENTS
@@ -86,7 +87,7 @@ _UNPROTECTED = {"IF", "CASE", "COMMIT", "ROLLBACK", "LEAVE", "ITERATE", "RETURN"
 
 class _Translator(Reader, Control, Blocks, Statements):
     def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None,
-                 identity=False, whole_seconds=()):
+                 identity=False, fitting=NOT_FITTED):
         super().__init__(text)
         # Per enclosing block: what its handler for NOT FOUND (or the nearest
         # block's around it that has one) runs.
@@ -121,9 +122,10 @@ class _Translator(Reader, Control, Blocks, Statements):
         # Whether the routine runs at an identity level of its own, left
         # whichever way it returns (IDENTITY_LEVEL).
         self.identity = identity
-        # The OUT parameters declared TIME, cut to whole seconds when the
-        # routine returns, and "RETURN" where the function's result is a TIME.
-        self.whole_seconds = whole_seconds
+        # The parameters and result assigned to their declared types
+        # (rewrite.sqlpl.fitting): the OUT ones and the result when the
+        # routine returns.
+        self.fitting = fitting
         # The cursors a SET RESULT SETS of the routine may return, which the
         # CALL closes or returns (not closed at the routine's end).
         self.set_returned = set()
@@ -226,17 +228,18 @@ def is_sql_pl(text):
 
 
 def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None,
-                  identity=False, whole_seconds=()):
+                  identity=False, fitting=NOT_FITTED):
     """SQL PL statements as PL/pgSQL statements; SqlPlError where a statement
     has no translation here. `kind` is "procedure", "function" or "trigger";
     `table_columns` the result columns of a function that RETURNS TABLE;
     `closes` whether the statements close their cursors not returned when the
     routine returns (their caller declares OPENED_CURSORS); `identity` whether
     they leave the routine's identity level when it returns (their caller
-    declares IDENTITY_LEVEL); `whole_seconds` the OUT parameters declared TIME
-    ("RETURN": a function's TIME result), cut to whole seconds as it returns."""
+    declares IDENTITY_LEVEL); `fitting` the parameters and result they assign
+    to their declared types as the routine returns (rewrite.sqlpl.fitting,
+    whose variables their caller declares)."""
     t = _Translator(with_recursive(text), kind, table_columns, qualifiers, closes, table_types, identity,
-                    whole_seconds)
+                    fitting)
     try:
         out = t.statements(set())
         if t.i < len(t.t):
@@ -282,7 +285,7 @@ def with_recursive(text):
 _IDENTITY_WORDS = re.compile(r"(?<![\w#$@])(?:INSERT|MERGE|IDENTITY_VAL_LOCAL|EXECUTE|PREPARE)(?![\w#$@])", re.I)
 
 
-def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None, whole_seconds=()):
+def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None, fitting=NOT_FITTED):
     """A routine's SQL PL body as a PL/pgSQL block. A procedure that ends
     without RETURN returns the status 0. In a function that RETURNS TABLE,
     a name is a column of the statement where one is (as on the host), not
@@ -290,15 +293,16 @@ def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None
     identity level of its own (sysibm.db2_identity_enter): inside it
     IDENTITY_VAL_LOCAL starts as NULL, and its caller's value is back when it
     returns, by RETURN or at its end (an error undoes the level's bookkeeping
-    with the work, but not the sequences' values). What it hands back as a TIME
-    (`whole_seconds`) has whole seconds, as the host's TIME."""
+    with the work, but not the sequences' values). Its parameters and result
+    are assigned to their declared types (`fitting`) as it starts and returns,
+    as the host assigns them."""
     identity = kind in ("procedure", "function") and _IDENTITY_WORDS.search(text) is not None
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
     head = "#variable_conflict use_column\n" if table_columns is not None else ""
     body = pl_statements(text, kind, table_columns, qualifiers, closes=True, table_types=table_types,
-                         identity=identity, whole_seconds=whole_seconds)
-    end += "".join("\n%s := CAST(%s AS pg_catalog.time(0));" % (n, n) for n in whole_seconds if n != "RETURN")
-    declare = []
+                         identity=identity, fitting=fitting)
+    end += fitting.leaving()
+    declare = fitting.declarations()
     if identity:
         declare.append("%s numeric := sysibm.db2_identity_enter();" % IDENTITY_LEVEL)
         if kind == "function" and table_columns is None:
@@ -310,4 +314,5 @@ def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None
         # work it undoes).
         declare.append("%s pg_catalog.text[] := '{}';" % OPENED_CURSORS)
         end += "\nPERFORM qsys.sqlpl_close(%s);" % OPENED_CURSORS
-    return head + ("DECLARE " + "\n".join(declare) + "\n" if declare else "") + "BEGIN\n" + body + end + "\nEND"
+    return (head + ("DECLARE " + "\n".join(declare) + "\n" if declare else "") + "BEGIN\n" + fitting.entering().lstrip()
+            + body + end + "\nEND")

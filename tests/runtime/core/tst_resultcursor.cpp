@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -666,44 +665,39 @@ TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
 
 TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
 {
-    // A slow consumer: the read lasts several yield intervals. Reading ahead,
-    // a yield that comes due waits for the end of the rowset in hand, but no
-    // longer than one interval more; between yields no fetch is in flight.
+    // A slow consumer: the read lasts many yield intervals, and a rowset (a
+    // narrow one holds thousands of rows) several. Reading ahead, a yield that
+    // comes due waits for the end of the rowset in hand, but no longer than
+    // one interval more; between yields no fetch is in flight. Counted in rows,
+    // not measured: the consumer pauses at least 1 ms every 20 rows, so two
+    // intervals have always passed within 40 such pauses, however busy the
+    // machine (a busy one only makes the yields come after fewer rows).
     ASSERT_NO_FATAL_FAILURE(fillMany());
     auto cursor = open("select n from many order by n", 250);
+    constexpr int pauseEvery = 20;
     RecordingSink sink(true);
     sink.onRow = [](const ResultRow &row) {
-        if (row.number() % 20 == 0)
+        if (row.number() % pauseEvery == 0)
             QThread::usleep(1000);
     };
     constexpr int interval = 20;
     cursor->setYieldInterval(interval);
-    QElapsedTimer clock;
+    // The rows of two intervals' pauses, then to the next pause and the next
+    // row at which the cursor reads its clock.
+    constexpr qint64 mostRows = 2 * interval * pauseEvery + pauseEvery + ResultCursor::ClockRows;
     qint64 last = 0, longest = 0;
     int yields = 0;
     QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
         ++yields;
-        longest = std::max(longest, clock.elapsed() - last);
+        longest = std::max(longest, cursor->rowsRead() - last);
         EXPECT_FALSE(cursor->recordset()->readsAhead()); // paused while the event loop runs
-        last = clock.elapsed();
+        last = cursor->rowsRead();
     });
     ScriptedProgress progress;
-    clock.start();
     EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
-    const qint64 total = clock.elapsed();
     expectRows(sink, 1, 20000);
-    // A thousand pauses of 1 ms, a rowset taking about 200 ms: yields come
-    // every two intervals at most, not once a rowset (with room for a loaded
-    // machine's sleeps that overrun).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizers make every step several times slower, the sleeps' overruns
-    // included; a rowset still takes far longer than this.
-    constexpr int slack = 3;
-#else
-    constexpr int slack = 1;
-#endif
-    EXPECT_GE(yields, int(total / (6 * interval * slack)));
-    EXPECT_LE(longest, 6 * interval * slack);
+    EXPECT_GE(yields, 20000 / mostRows);
+    EXPECT_LE(longest, mostRows) << "a yield waited for the end of a rowset";
 }
 
 TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNot)

@@ -1,83 +1,34 @@
 /*
- * Values as the host computes them where PostgreSQL's own functions give
- * another: a decimal fitted to its scale is truncated, never rounded; AVG of
- * integers is an integer (its fraction cut off) (character strings:
- * db2_strings.c). C functions of the
- * stand-in, because they run once a value (a cast on every row stored, a
- * comparison on every row read): devhost/start compiles this file with the
- * others in ext/ against the server's headers, and sql/13-casts.sql declares
- * them from the library it made.
+ * The host's aggregates of numbers where PostgreSQL's give another value or
+ * type (IBM's Db2 for i SQL reference, AVG and SUM): AVG of integers is an
+ * integer of their type, its fraction lost; AVG of DECIMAL(p, s) has the
+ * host's scale, its digits past it cut; SUM of SMALLINT and INTEGER is an
+ * INTEGER and of BIGINT a BIGINT (PostgreSQL's a BIGINT and a decimal), out
+ * of range an error as on the host. The final steps over PostgreSQL's own
+ * transition states where they serve, else over states of their own (a
+ * 128-bit sum of BIGINTs); sql/12-numbers.sql makes the aggregates. C, because
+ * a transition runs once a row; devhost/start compiles this file with the
+ * others in ext/ against the server's headers.
  */
 #include "postgres.h"
 
-#include "access/hash.h"
-#include "access/stratnum.h"
-#include "catalog/pg_am.h"
-#include "catalog/pg_collation.h"
-#include "catalog/pg_type.h"
 #include "fmgr.h"
-#include "mb/pg_wchar.h"
-#include "nodes/makefuncs.h"
 #include "nodes/nodeFuncs.h"
-#include "nodes/pathnodes.h"
-#include "nodes/supportnodes.h"
+#include "nodes/primnodes.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/fmgrprotos.h"
-#include "utils/guc.h"
-#include "utils/lsyscache.h"
 #include "utils/numeric.h"
-#include "utils/pg_locale.h"
-#include "utils/syscache.h"
-#include "utils/varlena.h"
 
-PG_FUNCTION_INFO_V1(db2_numeric_fit);
 PG_FUNCTION_INFO_V1(db2_int_avg);
+PG_FUNCTION_INFO_V1(db2_int_sum);
 PG_FUNCTION_INFO_V1(db2_bigint_avg);
+PG_FUNCTION_INFO_V1(db2_bigint_sum);
 PG_FUNCTION_INFO_V1(db2_bigint_avg_accum);
 PG_FUNCTION_INFO_V1(db2_bigint_avg_remove);
 PG_FUNCTION_INFO_V1(db2_decimal_avg_accum);
 PG_FUNCTION_INFO_V1(db2_decimal_avg_remove);
 PG_FUNCTION_INFO_V1(db2_decimal_avg);
-
-/*
- * The digits a decimal shows after its point (its display scale), read from
- * the first 16 bits after its length word as PostgreSQL lays a numeric out:
- * in the short form (top bits 10) 6 bits of scale, in the long form (top
- * bits 00 or 01, the sign) 14 bits.
- */
-static int display_scale(Numeric num)
-{
-    uint16 header = *(const uint16 *) VARDATA(num);
-
-    if ((header & 0xC000) == 0x8000)
-        return (header & 0x1F80) >> 7;
-    return header & 0x3FFF;
-}
-
-/*
- * A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's):
- * the host drops the digits past s, where PostgreSQL's fitting rounds them
- * (1.239 as DECIMAL(5,2) is 1.23 on the host). The digits are cut first, so
- * that PostgreSQL's own fitting, which then finds nothing to round, still
- * checks the precision (and fails as before where the value has too many
- * digits before the point).
- */
-Datum db2_numeric_fit(PG_FUNCTION_ARGS)
-{
-    Numeric num = PG_GETARG_NUMERIC(0);
-    int32 typmod = PG_GETARG_INT32(1);
-    Datum value = NumericGetDatum(num);
-
-    if (typmod >= (int32) VARHDRSZ && !numeric_is_nan(num) && !numeric_is_inf(num)) {
-        /* the scale as PostgreSQL packs it into the modifier (11 bits, signed) */
-        int32 scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
-
-        if (display_scale(num) > scale)
-            value = DirectFunctionCall2(numeric_trunc, value, Int32GetDatum(scale));
-    }
-    return DirectFunctionCall2(numeric, value, Int32GetDatum(typmod));
-}
 
 /* The state of PostgreSQL's AVG of SMALLINT and INTEGER: a count and a sum. */
 typedef struct
@@ -91,20 +42,50 @@ typedef struct
  * lost (AVG of 1 and 2 is 1; of -1 and -2, -1). The final step over the
  * state PostgreSQL's own transition functions keep.
  */
+static IntAvgState *int_avg_state(FunctionCallInfo fcinfo)
+{
+    ArrayType *state = PG_GETARG_ARRAYTYPE_P(0);
+
+    if (ARR_HASNULL(state) || ARR_SIZE(state) != ARR_OVERHEAD_NONULLS(1) + sizeof(IntAvgState))
+        elog(ERROR, "expected a 2-element int8 array");
+    return (IntAvgState *) ((char *) state + ARR_OVERHEAD_NONULLS(1));
+}
+
 Datum db2_int_avg(PG_FUNCTION_ARGS)
 {
-    ArrayType *state;
     IntAvgState *s;
 
     if (PG_ARGISNULL(0))
         PG_RETURN_NULL();
-    state = PG_GETARG_ARRAYTYPE_P(0);
-    if (ARR_HASNULL(state) || ARR_SIZE(state) != ARR_OVERHEAD_NONULLS(1) + sizeof(IntAvgState))
-        elog(ERROR, "expected a 2-element int8 array");
-    s = (IntAvgState *) ((char *) state + ARR_OVERHEAD_NONULLS(1));
+    s = int_avg_state(fcinfo);
     if (s->count == 0)
         PG_RETURN_NULL();
     PG_RETURN_INT32((int32) (s->sum / s->count));
+}
+
+static void sum_out_of_range(const char *type)
+{
+    ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("%s out of range", type)));
+}
+
+/*
+ * SUM of SMALLINT or INTEGER values is an INTEGER on the host (a large
+ * integer), a sum past its range an error; of no values NULL. The final step
+ * over the same state as AVG's, which PostgreSQL's own transition functions
+ * keep, a moving window's frame included.
+ */
+Datum db2_int_sum(PG_FUNCTION_ARGS)
+{
+    IntAvgState *s;
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    s = int_avg_state(fcinfo);
+    if (s->count == 0)
+        PG_RETURN_NULL();
+    if (s->sum < PG_INT32_MIN || s->sum > PG_INT32_MAX)
+        sum_out_of_range("integer");
+    PG_RETURN_INT32((int32) s->sum);
 }
 
 /*
@@ -164,6 +145,24 @@ Datum db2_bigint_avg(PG_FUNCTION_ARGS)
     if (s->count == 0)
         PG_RETURN_NULL();
     PG_RETURN_INT64((int64) (s->sum / s->count));
+}
+
+/*
+ * SUM of BIGINT values is a BIGINT on the host (PostgreSQL's a decimal), a
+ * sum past its range an error: the 128-bit sum of AVG's state.
+ */
+Datum db2_bigint_sum(PG_FUNCTION_ARGS)
+{
+    BigintAvgState *s;
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    s = (BigintAvgState *) PG_GETARG_POINTER(0);
+    if (s->count == 0)
+        PG_RETURN_NULL();
+    if (s->sum < PG_INT64_MIN || s->sum > PG_INT64_MAX)
+        sum_out_of_range("bigint");
+    PG_RETURN_INT64((int64) s->sum);
 }
 
 /*

@@ -1,0 +1,275 @@
+/*
+ * The numeric assignment rule's casts (IBM's Db2 for i SQL reference,
+ * "Numeric assignments"): a number given a target of an exact numeric type
+ * keeps its whole part and loses the digits past the target's scale, never
+ * rounded; a whole part the target cannot hold is SQLSTATE 22003. PostgreSQL
+ * rounds (its fitting of numeric(p, s), its casts of numeric, real and double
+ * precision to the integers); the stand-in's cluster is its own, so these are
+ * the casts PostgreSQL takes for every assignment (sql/12-numbers.sql makes
+ * them so). They run for every value assigned (each row stored, each CAST), so
+ * a decimal is cut where it lies, in PostgreSQL's own layout of a numeric
+ * (utils/adt/numeric.c: a header, then base-10000 digits), with one copy made
+ * for a decimal and none for an integer, where PostgreSQL's truncation and
+ * fitting made a value of each. devhost/start compiles this file with the
+ * others in ext/ against the server's headers.
+ */
+#include "postgres.h"
+
+#include <math.h>
+
+#include "fmgr.h"
+#include "utils/fmgrprotos.h"
+#include "utils/numeric.h"
+
+#include "db2_numbers.h"
+
+PG_FUNCTION_INFO_V1(db2_numeric_fit);
+PG_FUNCTION_INFO_V1(db2_numeric_int2);
+PG_FUNCTION_INFO_V1(db2_numeric_int4);
+PG_FUNCTION_INFO_V1(db2_numeric_int8);
+PG_FUNCTION_INFO_V1(db2_float8_int2);
+PG_FUNCTION_INFO_V1(db2_float8_int4);
+PG_FUNCTION_INFO_V1(db2_float8_int8);
+PG_FUNCTION_INFO_V1(db2_float4_int2);
+PG_FUNCTION_INFO_V1(db2_float4_int4);
+PG_FUNCTION_INFO_V1(db2_float4_int8);
+
+/*
+ * PostgreSQL's numeric, as utils/adt/numeric.c lays it out: after the length
+ * word a 16-bit header, then (in the long form) a 16-bit weight, then the
+ * digits, each 0..9999, the first of weight `weight` (the value is the sum of
+ * digit[i] * 10000^(weight - i)). The short form (top bits 10) packs the
+ * sign (0x2000), the display scale (6 bits at 7) and the weight (7 bits,
+ * signed) into the header; the long form (top bits 00 positive, 01 negative)
+ * keeps 14 bits of display scale. Top bits 11: NaN or an infinity.
+ */
+#define NBASE 10000
+#define DEC_DIGITS 4
+
+typedef struct
+{
+    bool negative;
+    int weight;
+    int dscale;
+    int ndigits;
+    const int16 *digits;
+} DecimalView;
+
+static bool view_of(Numeric num, DecimalView *v)
+{
+    const char *p = VARDATA(num);
+    uint16 header = *(const uint16 *) p;
+    int length = VARSIZE(num) - VARHDRSZ;
+
+    if ((header & 0xC000) == 0xC000)
+        return false;
+    if (header & 0x8000) {
+        v->negative = (header & 0x2000) != 0;
+        v->dscale = (header & 0x1F80) >> 7;
+        v->weight = (header & 0x0040) ? (int) (~0x003F | (header & 0x003F)) : (int) (header & 0x003F);
+        v->digits = (const int16 *) (p + sizeof(uint16));
+        v->ndigits = (length - (int) sizeof(uint16)) / (int) sizeof(int16);
+    } else {
+        v->negative = (header & 0x4000) != 0;
+        v->dscale = header & 0x3FFF;
+        v->weight = *(const int16 *) (p + sizeof(uint16));
+        v->digits = (const int16 *) (p + 2 * sizeof(uint16));
+        v->ndigits = (length - 2 * (int) sizeof(uint16)) / (int) sizeof(int16);
+    }
+    return true;
+}
+
+/* A numeric of these digits (no leading or trailing zero digits), as PostgreSQL makes one. */
+static Numeric make_decimal(bool negative, int weight, int dscale, const int16 *digits, int ndigits)
+{
+    bool can_be_short = dscale <= 0x3F && weight <= 63 && weight >= -64;
+    int header_size = can_be_short ? (int) sizeof(uint16) : 2 * (int) sizeof(uint16);
+    int length = VARHDRSZ + header_size + ndigits * (int) sizeof(int16);
+    Numeric result = (Numeric) palloc(length);
+    char *p = VARDATA(result);
+
+    if (ndigits == 0) {
+        negative = false;
+        weight = 0;
+    }
+    SET_VARSIZE(result, length);
+    if (can_be_short) {
+        *(uint16 *) p = (uint16) (0x8000 | (negative ? 0x2000 : 0) | (dscale << 7) | (weight < 0 ? 0x0040 : 0)
+            | (weight & 0x003F));
+    } else {
+        *(uint16 *) p = (uint16) ((negative ? 0x4000 : 0) | (dscale & 0x3FFF));
+        *(int16 *) (p + sizeof(uint16)) = (int16) weight;
+    }
+    if (ndigits > 0)
+        memcpy(p + header_size, digits, ndigits * sizeof(int16));
+    return result;
+}
+
+static const int pow10[] = { 1, 10, 100, 1000, 10000 };
+
+/* The decimal digits of a base-10000 digit (1 to 4). */
+static int decimal_digits(int digit)
+{
+    return digit >= 1000 ? 4 : digit >= 100 ? 3 : digit >= 10 ? 2 : 1;
+}
+
+Numeric db2_fit_decimal(Numeric num, int precision, int scale)
+{
+    DecimalView v;
+    int16 *kept;
+    int fraction_digits, keep, whole;
+
+    if (!view_of(num, &v))
+        return num; /* NaN or infinity: PostgreSQL's fitting refuses it */
+    /* the digits up to 10^-scale: those of weight >= -ceil(scale / 4), the last cut within */
+    fraction_digits = (scale + DEC_DIGITS - 1) / DEC_DIGITS;
+    keep = Max(0, Min(v.ndigits, v.weight + fraction_digits + 1));
+    kept = (int16 *) palloc(Max(keep, 1) * sizeof(int16));
+    memcpy(kept, v.digits, keep * sizeof(int16));
+    if (keep == v.weight + fraction_digits + 1 && keep > 0)
+        kept[keep - 1] -= kept[keep - 1] % pow10[fraction_digits * DEC_DIGITS - scale];
+    while (keep > 0 && kept[keep - 1] == 0)
+        keep--;
+    /* the whole part's digits, at most precision - scale of them */
+    whole = keep == 0 || v.weight < 0 ? 0 : v.weight * DEC_DIGITS + decimal_digits(kept[0]);
+    if (whole > precision - scale)
+        ereport(ERROR,
+                (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("numeric field overflow"),
+                 errdetail("A field with precision %d, scale %d must round to an absolute value less than %s%d.",
+                           precision, scale, precision - scale > 0 ? "10^" : "", precision - scale > 0 ? precision - scale : 1)));
+    return make_decimal(v.negative, v.weight, scale, kept, keep);
+}
+
+Numeric db2_shift_decimal(Numeric num, int places)
+{
+    DecimalView v;
+
+    if (!view_of(num, &v))
+        return num;
+    return make_decimal(v.negative, v.weight + places, Max(0, v.dscale - places * DEC_DIGITS), v.digits, v.ndigits);
+}
+
+int64 db2_whole_number(Numeric num, int64 min, int64 max, const char *type)
+{
+    DecimalView v;
+    int128 whole = 0;
+    int i;
+
+    if (!view_of(num, &v))
+        ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED), errmsg("cannot convert NaN or infinity to %s", type)));
+    /* a digit of weight >= 0 only: the fraction is cut; more than 5 of them pass any integer */
+    if (v.weight > 4)
+        ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("%s out of range", type)));
+    for (i = 0; i <= v.weight; i++)
+        whole = whole * NBASE + (i < v.ndigits ? v.digits[i] : 0);
+    if (v.negative)
+        whole = -whole;
+    if (whole < min || whole > max)
+        ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("%s out of range", type)));
+    return (int64) whole;
+}
+
+/*
+ * A decimal fitted to DECIMAL(p, s) (a column's, a CAST's, a variable's):
+ * the digits past s dropped, where PostgreSQL's fitting rounds them (1.239 as
+ * DECIMAL(5, 2) is 1.23 on the host); a whole part of more than p - s digits
+ * fails as PostgreSQL's fitting fails (numeric field overflow, SQL0406).
+ */
+Datum db2_numeric_fit(PG_FUNCTION_ARGS)
+{
+    Numeric num = PG_GETARG_NUMERIC(0);
+    int32 typmod = PG_GETARG_INT32(1);
+    int precision, scale;
+
+    if (typmod < (int32) VARHDRSZ)
+        PG_RETURN_NUMERIC(num);
+    precision = ((typmod - VARHDRSZ) >> 16) & 0xffff;
+    /* the scale as PostgreSQL packs it into the modifier (11 bits, signed) */
+    scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
+    if (scale < 0 || scale > precision || numeric_is_nan(num) || numeric_is_inf(num))
+        return DirectFunctionCall2(numeric, NumericGetDatum(num), Int32GetDatum(typmod));
+    PG_RETURN_NUMERIC(db2_fit_decimal(num, precision, scale));
+}
+
+/*
+ * A decimal given a SMALLINT, INTEGER or BIGINT: its fraction cut, where
+ * PostgreSQL's casts round (2.9 is 2, -2.9 is -2); a whole part out of the
+ * type's range fails as PostgreSQL's (SQLSTATE 22003).
+ */
+Datum db2_numeric_int2(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT16((int16) db2_whole_number(PG_GETARG_NUMERIC(0), PG_INT16_MIN, PG_INT16_MAX, "smallint"));
+}
+
+Datum db2_numeric_int4(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT32((int32) db2_whole_number(PG_GETARG_NUMERIC(0), PG_INT32_MIN, PG_INT32_MAX, "integer"));
+}
+
+Datum db2_numeric_int8(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT64(db2_whole_number(PG_GETARG_NUMERIC(0), PG_INT64_MIN, PG_INT64_MAX, "bigint"));
+}
+
+static void integer_out_of_range(const char *type)
+{
+    ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("%s out of range", type)));
+}
+
+/*
+ * A double or a real given an integer: its fraction cut (the host's
+ * "Floating-point or decimal to integer"), where PostgreSQL's casts round.
+ */
+Datum db2_float8_int2(PG_FUNCTION_ARGS)
+{
+    float8 num = trunc(PG_GETARG_FLOAT8(0));
+
+    if (isnan(num) || !FLOAT8_FITS_IN_INT16(num))
+        integer_out_of_range("smallint");
+    PG_RETURN_INT16((int16) num);
+}
+
+Datum db2_float8_int4(PG_FUNCTION_ARGS)
+{
+    float8 num = trunc(PG_GETARG_FLOAT8(0));
+
+    if (isnan(num) || !FLOAT8_FITS_IN_INT32(num))
+        integer_out_of_range("integer");
+    PG_RETURN_INT32((int32) num);
+}
+
+Datum db2_float8_int8(PG_FUNCTION_ARGS)
+{
+    float8 num = trunc(PG_GETARG_FLOAT8(0));
+
+    if (isnan(num) || !FLOAT8_FITS_IN_INT64(num))
+        integer_out_of_range("bigint");
+    PG_RETURN_INT64((int64) num);
+}
+
+Datum db2_float4_int2(PG_FUNCTION_ARGS)
+{
+    float4 num = truncf(PG_GETARG_FLOAT4(0));
+
+    if (isnan(num) || !FLOAT4_FITS_IN_INT16(num))
+        integer_out_of_range("smallint");
+    PG_RETURN_INT16((int16) num);
+}
+
+Datum db2_float4_int4(PG_FUNCTION_ARGS)
+{
+    float4 num = truncf(PG_GETARG_FLOAT4(0));
+
+    if (isnan(num) || !FLOAT4_FITS_IN_INT32(num))
+        integer_out_of_range("integer");
+    PG_RETURN_INT32((int32) num);
+}
+
+Datum db2_float4_int8(PG_FUNCTION_ARGS)
+{
+    float4 num = truncf(PG_GETARG_FLOAT4(0));
+
+    if (isnan(num) || !FLOAT4_FITS_IN_INT64(num))
+        integer_out_of_range("bigint");
+    PG_RETURN_INT64((int64) num);
+}
