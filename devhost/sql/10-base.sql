@@ -544,7 +544,7 @@ SELECT pg_catalog.replace(:'ext_lib', '/db2_durations.so', '/routine_settings.so
 CREATE FUNCTION qsys.rights_user() RETURNS name
   LANGUAGE c VOLATILE AS :'settings_lib', 'db2_rights_user';
 -- What a routine may set (devhost/ext/routine_settable.h), as the tests and
--- docs/host.md read it: every other setting a user may set is refused inside a
+-- docs/host-dialect.md read it: every other setting a user may set is refused inside a
 -- routine (devhost/ext/routine_settings.c).
 CREATE FUNCTION qsys.routine_settable(OUT name text, OUT prefix boolean, OUT why text) RETURNS SETOF record
   LANGUAGE c STABLE AS :'settings_lib', 'db2_routine_settable';
