@@ -47,12 +47,16 @@ its first catalog read some 3 ms each, the first look-up of the functions
 the system name calls 4-5 ms), not the trigger's plans (one statement that
 read the file's facts at once instead of five planned 1 ms slower).
 
-    python3 bench/devhost/bench_noteddl.py [--count 200] [--sessions 40] [ENV]
+    python3 bench/devhost/bench_noteddl.py [--count 200] [--sessions 40] [--rounds N] [ENV ...]
 
-ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). Given several
+instances (an older worktree's beside this one's), it alternates between
+them kind by kind, round by round, and gives medians of the rounds and each
+instance's ratio to the first's.
 """
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -105,35 +109,54 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--count", type=int, default=200)
     parser.add_argument("--sessions", type=int, default=40)
+    parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("env", nargs="*")
     args = parser.parse_args()
-    env_path = env_paths(args.env)[0]
-    env = read_env(env_path)
-    postmaster = postmaster_pid(dict(env, OMBRIX_HOST_DIR=os.path.dirname(os.path.abspath(env_path))))
-    if not postmaster:
-        sys.exit("bench_noteddl: the server's postmaster.pid cannot be read (run as its owner or root)")
-    role = '"%s"' % env["OMBRIX_HOST_UID"]
-    psql(env, "postgres", None, ["-c", "ALTER ROLE %s SET track_functions = 'pl'" % role])
-    login = (env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"])
+    instances = []
+    for path in env_paths(args.env):
+        env = read_env(path)
+        postmaster = postmaster_pid(dict(env, OMBRIX_HOST_DIR=os.path.dirname(os.path.abspath(path))))
+        if not postmaster:
+            sys.exit("bench_noteddl: the server's postmaster.pid cannot be read (run as its owner or root)")
+        instances.append((env, postmaster))
+    for env, _ in instances:
+        psql(env, "postgres", None, ["-c", "ALTER ROLE \"%s\" SET track_functions = 'pl'" % env["OMBRIX_HOST_UID"]])
+    # Kind by kind, instance by instance in turn, round by round: the
+    # machine's load falls on each alike. Medians of the rounds.
+    labels = [kind for kind, _ in KINDS] + ["new session table"]
+    figures = {(label, n): [] for label in labels for n in range(len(instances))}
     try:
-        psql(env, *login, ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB, "-c", "CREATE SCHEMA %s" % LIB])
-        print("%-18s %9s %9s %12s" % ("kind", "wall ms", "cpu ms", "note_ddl ms"))
-        # Warm the caches of the server and of a first session.
-        psql(env, *login, ["-c", "create table %s.warm (id integer)" % LIB, "-c", "drop table %s.warm" % LIB])
-        for kind, statement in KINDS:
-            script = "".join(statement.format(lib=LIB, i=i) + ";\n" for i in range(args.count))
-            wall, cpu, ms = measure(env, postmaster, [script])
-            print("%-18s %9.3f %9.3f %12.3f" % (kind, wall * 1000 / args.count, cpu * 1000 / args.count,
-                                                 ms / args.count), flush=True)
-        # The first command of new sessions: the same tables' cost, plans made.
-        scripts = ["create table %s.s%05d (id integer not null, v varchar(10));\n" % (LIB, i)
-                   for i in range(args.sessions)]
-        wall, cpu, ms = measure(env, postmaster, scripts)
-        print("%-18s %9.3f %9.3f %12.3f" % ("new session table", wall * 1000 / args.sessions,
-                                             cpu * 1000 / args.sessions, ms / args.sessions), flush=True)
+        for _ in range(args.rounds):
+            for env, _ in instances:
+                login = (env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"])
+                psql(env, *login, ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB, "-c", "CREATE SCHEMA %s" % LIB])
+                # Warm the caches of the server and of a first session.
+                psql(env, *login, ["-c", "create table %s.warm (id integer)" % LIB, "-c", "drop table %s.warm" % LIB])
+            for kind, statement in KINDS:
+                script = "".join(statement.format(lib=LIB, i=i) + ";\n" for i in range(args.count))
+                for n, (env, postmaster) in enumerate(instances):
+                    wall, cpu, ms = measure(env, postmaster, [script])
+                    figures[(kind, n)].append((wall * 1000 / args.count, cpu * 1000 / args.count, ms / args.count))
+            # The first command of new sessions: the same tables' cost, plans made.
+            scripts = ["create table %s.s%05d (id integer not null, v varchar(10));\n" % (LIB, i)
+                       for i in range(args.sessions)]
+            for n, (env, postmaster) in enumerate(instances):
+                wall, cpu, ms = measure(env, postmaster, scripts)
+                figures[("new session table", n)].append(
+                    (wall * 1000 / args.sessions, cpu * 1000 / args.sessions, ms / args.sessions))
+        print("%-18s %-3s %9s %9s %12s" % ("kind", "at", "wall ms", "cpu ms", "note_ddl ms"))
+        for label in labels:
+            first = None
+            for n in range(len(instances)):
+                rows = figures[(label, n)]
+                wall, cpu, ms = (statistics.median(r[k] for r in rows) for k in range(3))
+                ratio = "" if first is None else "   %.2f / %.2f of #0" % (wall / first[0], cpu / first[1] if first[1] else 0)
+                first = first or (wall, cpu)
+                print("%-18s #%-2d %9.3f %9.3f %12.3f%s" % (label, n, wall, cpu, ms, ratio), flush=True)
     finally:
-        psql(env, "postgres", None, ["-c", "ALTER ROLE %s RESET track_functions" % role])
-        psql(env, *login, ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB])
+        for env, _ in instances:
+            psql(env, "postgres", None, ["-c", "ALTER ROLE \"%s\" RESET track_functions" % env["OMBRIX_HOST_UID"]])
+            psql(env, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB])
     return 0
 
 

@@ -11,7 +11,7 @@ processor time the server's and the front end's and the job's own.
 
     python3 bench/devhost/bench_strings.py [--runs N] [--repeat N] [--serial] [--only REGEX] [ENV ...]
 
-Measured in docs/host.md ("Strings: comparison, order and fixed-length values").
+Measured in docs/host-values.md ("Strings: comparison, order and fixed-length values").
 """
 import argparse
 import re

@@ -32,12 +32,16 @@ of one prefix), which no file of another prefix costs. The rest of a
 CREATE's time is the other DDL triggers' (the names guard, the owner-rights
 guard), shown beside it.
 
-    python3 bench/devhost/bench_sysnames.py [--sizes 100,1000,2500] [ENV]
+    python3 bench/devhost/bench_sysnames.py [--sizes 100,1000,2500] [--rounds N] [ENV ...]
 
-ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). Given several
+instances (an older worktree's beside this one's), it alternates between
+them, each size and kind in turn, round by round, and gives medians of the
+rounds and each instance's ratio to the first's.
 """
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -67,40 +71,69 @@ def function_ms(env):
     return [times.get(f, 0.0) for f in FUNCTIONS]
 
 
+class Instance:
+    """A host instance given by its env file: the server's postmaster and superuser."""
+
+    def __init__(self, path):
+        self.path = path
+        self.env = read_env(path)
+        self.env.setdefault("OMBRIX_HOST_DIR", os.path.dirname(os.path.abspath(path)))
+        self.postmaster = postmaster_pid(self.env)
+        if not self.postmaster:
+            sys.exit("bench_sysnames: the server's postmaster.pid cannot be read (run as its owner or root)")
+        # The server's superuser (over the socket, as devhost/README.md reaches
+        # it) counts the login role's functions' time.
+        self.superuser = psql_command(self.env, "postgres")
+        self.role = '"%s"' % self.env["OMBRIX_HOST_UID"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--sizes", default="100,1000,2500")
+    parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("env", nargs="*")
     args = parser.parse_args()
-    env_path = env_paths(args.env)[0]
-    env = read_env(env_path)
-    env.setdefault("OMBRIX_HOST_DIR", os.path.dirname(os.path.abspath(env_path)))
-    postmaster = postmaster_pid(env)
-    if not postmaster:
-        sys.exit("bench_sysnames: the server's postmaster.pid cannot be read (run as its owner or root)")
-    # The server's superuser (over the socket, as devhost/README.md reaches it)
-    # counts the login role's functions' time.
-    superuser = psql_command(env, "postgres")
-    role = '"%s"' % env["OMBRIX_HOST_UID"]
-    subprocess.run(superuser + ["-c", "ALTER ROLE %s SET track_functions = 'pl'" % role], check=True)
+    instances = [Instance(path) for path in env_paths(args.env)]
+    for inst in instances:
+        subprocess.run(inst.superuser + ["-c", "ALTER ROLE %s SET track_functions = 'pl'" % inst.role], check=True)
     odbc = Odbc()
-    print("%-8s %-9s %8s %8s %8s   %s" % ("tables", "names", "wall s", "cpu s", "ms/table",
-                                         "  ".join("%s ms" % f for f in FUNCTIONS)))
+    print("%-8s %-9s %-3s %8s %8s %8s   %s" % ("tables", "names", "at", "wall s", "cpu s", "ms/table",
+                                             "  ".join("%s ms" % f for f in FUNCTIONS)))
     try:
         for size in (int(s) for s in args.sizes.split(",")):
             for kind, name in KINDS:
-                run(odbc, env, superuser, size, kind, name, postmaster)
+                # Instance by instance in turn, round by round, so that the
+                # machine's load falls on each alike; medians of the rounds.
+                figures = [[] for _ in instances]
+                for _ in range(args.rounds):
+                    for n, inst in enumerate(instances):
+                        figures[n].append(run(odbc, inst, size, name))
+                for n, rows in enumerate(figures):
+                    wall = statistics.median(r[0] for r in rows)
+                    cpu = statistics.median(r[1] for r in rows)
+                    spent = [statistics.median(r[2][k] for r in rows) for k in range(len(FUNCTIONS))]
+                    ratio = ""
+                    if n > 0:
+                        wall0 = statistics.median(r[0] for r in figures[0])
+                        cpu0 = statistics.median(r[1] for r in figures[0])
+                        ratio = "   %.2f / %.2f of #0" % (wall / wall0 if wall0 else 0, cpu / cpu0 if cpu0 else 0)
+                    print("%-8d %-9s #%-2d %8.1f %8.1f %8.2f   %s%s" % (
+                        size, kind, n, wall, cpu, wall * 1000 / size,
+                        "  ".join("%*.0f" % (len(f) + 3, ms) for f, ms in zip(FUNCTIONS, spent)), ratio),
+                          flush=True)
     finally:
-        subprocess.run(superuser + ["-c", "ALTER ROLE %s RESET track_functions" % role], check=True)
-    dbc = odbc.connect(connection_text(env), True)
-    odbc.run(dbc, "DROP SCHEMA IF EXISTS %s CASCADE" % LIB)
-    odbc.close(dbc)
+        for inst in instances:
+            subprocess.run(inst.superuser + ["-c", "ALTER ROLE %s RESET track_functions" % inst.role], check=True)
+            dbc = odbc.connect(connection_text(inst.env), True)
+            odbc.run(dbc, "DROP SCHEMA IF EXISTS %s CASCADE" % LIB)
+            odbc.close(dbc)
     return 0
 
 
-def run(odbc, env, superuser, size, kind, name, postmaster):
-    """Makes `size` tables of the name pattern in a fresh library and prints
-    the figures."""
+def run(odbc, inst, size, name):
+    """Makes `size` tables of the name pattern in a fresh library of the
+    instance: wall s, server CPU s and FUNCTIONS' ms."""
+    env = inst.env
     dbc = odbc.connect(connection_text(env), True)
     for sql in ("DROP SCHEMA IF EXISTS %s CASCADE" % LIB, "CREATE SCHEMA %s" % LIB):
         if not odbc.run(dbc, sql):
@@ -110,24 +143,22 @@ def run(odbc, env, superuser, size, kind, name, postmaster):
     dbc = odbc.connect(connection_text(env), True)
     before = function_ms(env)
     make = batches(size, "create table %s.%s (id integer, v varchar(10))" % (LIB.lower(), name))
-    cpu, start = cluster_ticks(postmaster), time.perf_counter()
+    cpu, start = cluster_ticks(inst.postmaster), time.perf_counter()
     for sql in make:
         if not odbc.run(dbc, sql):
             sys.exit("bench_sysnames: making the tables failed")
     wall = time.perf_counter() - start
-    cpu = (cluster_ticks(postmaster) - cpu) / TICK
+    cpu = (cluster_ticks(inst.postmaster) - cpu) / TICK
     # A job's counts reach the server when it ends.
     odbc.close(dbc)
     time.sleep(0.5)
     spent = [after - was for after, was in zip(function_ms(env), before)]
-    print("%-8d %-9s %8.1f %8.1f %8.2f   %s" % (size, kind, wall, cpu, wall * 1000 / size,
-                                              "  ".join("%*.0f" % (len(f) + 3, ms)
-                                                        for f, ms in zip(FUNCTIONS, spent))), flush=True)
     dbc = odbc.connect(connection_text(env), True)
     # Dropped in batches too: one transaction may not lock thousands of tables.
     for sql in batches(size, "drop table %s.%s" % (LIB.lower(), name)):
         odbc.run(dbc, sql)
     odbc.close(dbc)
+    return wall, cpu, spent
 
 
 if __name__ == "__main__":

@@ -67,6 +67,13 @@ static ExecutorRun_hook_type next_run = NULL;
 static ExecutorFinish_hook_type next_finish = NULL;
 /* routine_settings.c's user of the innermost user's routine (its rendezvous). */
 static Oid **routine_user = NULL;
+/* routine_settings.c's hold of what a routine may not set, entered and left as a routine's call. */
+typedef struct RoutineHold
+{
+    void (*enter)(void);
+    void (*leave)(void);
+} RoutineHold;
+static RoutineHold **routine_hold = NULL;
 
 static void forget(void *arg)
 {
@@ -142,6 +149,8 @@ static void resume(const OpenedAs *as, Resumed *was)
         was->routine_user = **routine_user;
         **routine_user = as->user;
     }
+    if (*routine_hold)
+        (*routine_hold)->enter();
 }
 
 static void leave(const Resumed *was)
@@ -149,6 +158,8 @@ static void leave(const Resumed *was)
     SetUserIdAndSecContext(was->user, was->security);
     if (*routine_user)
         **routine_user = was->routine_user;
+    if (*routine_hold)
+        (*routine_hold)->leave();
 }
 
 static void run_query(QueryDesc *query, ScanDirection direction, uint64 count, bool execute_once)
@@ -245,4 +256,5 @@ void cursor_rights_init(void)
         elog(ERROR, "cursor_rights: another PL/pgSQL plugin is loaded");
     *plugin_slot = &plugin;
     routine_user = (Oid **) find_rendezvous_variable("omb.routine_user");
+    routine_hold = (RoutineHold **) find_rendezvous_variable("omb.routine_hold");
 }

@@ -34,6 +34,7 @@
 #include "catalog/pg_index.h"
 #include "catalog/pg_namespace.h"
 #include "catalog/pg_operator.h"
+#include "catalog/pg_partitioned_table.h"
 #include "catalog/pg_policy.h"
 #include "catalog/pg_proc.h"
 #include "catalog/pg_rewrite.h"
@@ -54,16 +55,19 @@
 #include "parser/parse_func.h"
 #include "tcop/deparse_utility.h"
 #include "utils/aclchk_internal.h"
+#include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/catcache.h"
 #include "utils/fmgroids.h"
 #include "utils/fmgrprotos.h"
 #include "utils/lsyscache.h"
+#include "utils/regproc.h"
 #include "utils/rel.h"
 #include "utils/syscache.h"
 #include "utils/tuplestore.h"
 
 #include "ddl_guards.h"
+#include "routine_settable.h"
 
 PG_FUNCTION_INFO_V1(ddl_command_end_guards);
 
@@ -403,12 +407,14 @@ static bool index_expressions(HeapTuple tuple, TupleDesc desc, void *arg)
 /*
  * Whether a relation holds nothing the reach guard reads: no column default
  * or generated column, no CHECK, rule or view, user trigger, row policy,
- * index expression or predicate, nor statistics over expressions.
+ * index expression or predicate, statistics over expressions, nor partition
+ * key expression.
  */
 static bool relation_plain(Oid rel)
 {
     AttrNumber conbin = Anum_pg_constraint_conbin;
     AttrNumber stxexprs = Anum_pg_statistic_ext_stxexprs;
+    AttrNumber partexprs = Anum_pg_partitioned_table_partexprs;
 
     return !catalog_has(AttrDefaultRelationId, AttrDefaultIndexId, Anum_pg_attrdef_adrelid, rel, NULL, NULL)
         && !catalog_has(ConstraintRelationId, ConstraintRelidTypidNameIndexId, Anum_pg_constraint_conrelid, rel,
@@ -418,7 +424,9 @@ static bool relation_plain(Oid rel)
         && !catalog_has(PolicyRelationId, PolicyPolrelidPolnameIndexId, Anum_pg_policy_polrelid, rel, NULL, NULL)
         && !catalog_has(IndexRelationId, IndexIndrelidIndexId, Anum_pg_index_indrelid, rel, index_expressions, NULL)
         && !catalog_has(StatisticExtRelationId, StatisticExtRelidIndexId, Anum_pg_statistic_ext_stxrelid, rel,
-            column_set, &stxexprs);
+            column_set, &stxexprs)
+        && !catalog_has(PartitionedRelationId, PartitionedRelidIndexId, Anum_pg_partitioned_table_partrelid, rel,
+            column_set, &partexprs);
 }
 
 static bool normal_dependency(HeapTuple tuple, TupleDesc desc, void *arg)
@@ -429,11 +437,12 @@ static bool normal_dependency(HeapTuple tuple, TupleDesc desc, void *arg)
 /*
  * Whether the reach guard would find nothing to judge in what the command
  * made or changed: tables, views, indexes and the rest that hold no
- * expression, plain routines that run as their owner, and types that are no
- * domain. Anything else (an ALTER TYPE or ALTER DOMAIN, an aggregate, a
- * routine with argument defaults or one running with its caller's rights
- * that objects already call, an operator, a cast, a rule, a trigger, a
- * policy, a domain) is left to the guard.
+ * expression, plain routines that run as their owner, and types that are
+ * neither a domain nor a range. Anything else (an ALTER TYPE or ALTER DOMAIN,
+ * an aggregate, a routine with argument defaults or one running with its
+ * caller's rights that objects already call, an operator, a cast, a rule, a
+ * trigger, a policy, a domain, a range type's functions) is left to the
+ * guard.
  */
 static bool reach_plainly_nothing(const char *tag, const DdlObjects *made)
 {
@@ -464,7 +473,9 @@ static bool reach_plainly_nothing(const char *tag, const DdlObjects *made)
                     return false;
             }
         } else if (classid == TypeRelationId) {
-            if (get_typtype(objid) == TYPTYPE_DOMAIN)
+            char typtype = get_typtype(objid);
+
+            if (typtype == TYPTYPE_DOMAIN || typtype == TYPTYPE_RANGE)
                 return false;
         } else if (classid == ProcedureRelationId) {
             HeapTuple tuple = SearchSysCache1(PROCOID, ObjectIdGetDatum(objid));
@@ -539,10 +550,10 @@ static const char *const owner_rights_tags[]
 /* The commands that make or change an expression, an object's routine or owner, or a routine objects call. */
 static const char *const reach_tags[] = { "CREATE TABLE", "CREATE TABLE AS", "SELECT INTO", "ALTER TABLE",
     "CREATE VIEW", "ALTER VIEW", "CREATE MATERIALIZED VIEW", "ALTER MATERIALIZED VIEW", "CREATE INDEX", "ALTER INDEX",
-    "CREATE RULE", "CREATE TRIGGER", "CREATE POLICY", "ALTER POLICY", "CREATE DOMAIN", "ALTER DOMAIN", "ALTER TYPE",
-    "CREATE OPERATOR", "ALTER OPERATOR", "CREATE CAST", "CREATE AGGREGATE", "ALTER AGGREGATE", "CREATE FUNCTION",
-    "ALTER FUNCTION", "CREATE PROCEDURE", "ALTER PROCEDURE", "CREATE ROUTINE", "ALTER ROUTINE", "CREATE STATISTICS",
-    "ALTER STATISTICS", "CREATE FOREIGN TABLE", "ALTER FOREIGN TABLE", NULL };
+    "CREATE RULE", "CREATE TRIGGER", "CREATE POLICY", "ALTER POLICY", "CREATE DOMAIN", "ALTER DOMAIN", "CREATE TYPE",
+    "ALTER TYPE", "CREATE OPERATOR", "ALTER OPERATOR", "CREATE CAST", "CREATE AGGREGATE", "ALTER AGGREGATE",
+    "CREATE FUNCTION", "ALTER FUNCTION", "CREATE PROCEDURE", "ALTER PROCEDURE", "CREATE ROUTINE", "ALTER ROUTINE",
+    "CREATE STATISTICS", "ALTER STATISTICS", "CREATE FOREIGN TABLE", "ALTER FOREIGN TABLE", NULL };
 
 /*
  * A CREATE FUNCTION or PROCEDURE whose routines are the owner-rights guard's
@@ -583,6 +594,49 @@ static bool grant_changes_nothing(const char *tag, const DdlObjects *made, List 
     return true;
 }
 
+/*
+ * A user's routine the command made or changed sets in its SET clause only
+ * what a routine may set (routine_settable.h): the clause is applied before
+ * routine_settings.c holds the rest from the routine, so it is judged here,
+ * when the routine is made or changed.
+ */
+static void check_routine_settings(const DdlObjects *made)
+{
+    for (int i = 0; i < made->count; i++) {
+        HeapTuple tuple;
+        Datum config;
+        bool isnull;
+        Datum *items;
+        int n;
+
+        if (made->items[i].classid != ProcedureRelationId)
+            continue;
+        tuple = SearchSysCache1(PROCOID, ObjectIdGetDatum(made->items[i].objid));
+        if (!HeapTupleIsValid(tuple))
+            continue;
+        config = SysCacheGetAttr(PROCOID, tuple, Anum_pg_proc_proconfig, &isnull);
+        if (!isnull && !superuser_arg(((Form_pg_proc)GETSTRUCT(tuple))->proowner)) {
+            deconstruct_array(DatumGetArrayTypeP(config), TEXTOID, -1, false, TYPALIGN_INT, &items, NULL, &n);
+            for (int k = 0; k < n; k++) {
+                char *entry = TextDatumGetCString(items[k]);
+                char *eq = strchr(entry, '=');
+
+                if (eq != NULL)
+                    *eq = '\0';
+                if (routine_settable_entry(entry) == NULL)
+                    ereport(ERROR,
+                        (errcode(ERRCODE_INSUFFICIENT_PRIVILEGE),
+                            errmsg("SQL0552 Not authorized to set %s in routine %s of user profile %s: a routine sets "
+                                   "only the job's attributes the host's routines set (its path, global variables, "
+                                   "CHGJOB's wait, SET TRANSACTION).",
+                                entry, format_procedure(made->items[i].objid),
+                                GetUserNameFromId(((Form_pg_proc)GETSTRUCT(tuple))->proowner, false))));
+            }
+        }
+        ReleaseSysCache(tuple);
+    }
+}
+
 Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
 {
     EventTriggerData *trigger;
@@ -597,6 +651,8 @@ Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
     trigger = (EventTriggerData *)fcinfo->context;
     tag = GetCommandTagName(trigger->tag);
     made = command_objects(&granted);
+    if (tag_in(tag, owner_rights_tags))
+        check_routine_settings(&made);
     if (!tag_in(tag, names_unjudged) && !superuser() && !names_plainly_free(&made))
         run_guard("guard_object_names", fcinfo);
     if (tag_in(tag, owner_rights_tags) && !routines_made_plainly(tag, &made)

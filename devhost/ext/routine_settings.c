@@ -32,24 +32,53 @@
  * routine, reached through a view the job reads, must not delete the job
  * user's files. qsys.rights_user() tells it: the innermost user's routine's
  * user, or the job's outside any.
+ *
+ * What a routine may set at all is a list (routine_settable.h): while a
+ * user's routine runs, every other setting a user may set is held as a
+ * superuser's, so that PostgreSQL itself refuses it to the routine however it
+ * sets it (SET, set_config, a DO block, a routine it calls and that one's SET
+ * clause), and the stand-in's own routines, which run as the superuser, set
+ * theirs. Undoing a setting at the routine's return comes too late for some:
+ * exit_on_error, set by another user's view, made its own caught error end
+ * the job that read it. (A routine's own SET clause is applied before the
+ * hook comes in: ddl_guards.c refuses one outside the list when the routine
+ * is made or changed.)
+ *
+ * The job's own state (its cursors, prepared statements, settings, the
+ * channels it listens on, its QTEMP) is read and ended by the job's own
+ * statements and the stand-in's code, never by another user's code running in
+ * the job: the views over it (pg_cursors, pg_prepared_statements,
+ * pg_settings) and the statements that act on all of it (DISCARD, CLOSE ALL,
+ * DEALLOCATE ALL, SHOW ALL, UNLISTEN *) are refused to code that runs as a
+ * user other than the job's (and no superuser): another user's routine, or
+ * its object's expression run with its rights.
  */
 #include "postgres.h"
 
+#include "catalog/objectaccess.h"
 #include "catalog/pg_language.h"
 #include "catalog/pg_proc.h"
 #include "fmgr.h"
+#include "funcapi.h"
 #include "miscadmin.h"
 #include "catalog/pg_type.h"
 #include "nodes/makefuncs.h"
+#include "nodes/parsenodes.h"
 #include "nodes/pg_list.h"
 #include "nodes/value.h"
 #include "parser/parse_func.h"
+#include "tcop/utility.h"
+#include "utils/acl.h"
 #include "utils/builtins.h"
+#include "utils/fmgroids.h"
 #include "utils/guc.h"
 #include "utils/guc_tables.h"
 #include "utils/lsyscache.h"
 #include "utils/memutils.h"
 #include "utils/syscache.h"
+#include "utils/tuplestore.h"
+
+#include "routine_settable.h"
 
 PG_MODULE_MAGIC;
 
@@ -75,6 +104,8 @@ typedef struct RoutineCall
 
 static needs_fmgr_hook_type next_needs_hook = NULL;
 static fmgr_hook_type next_hook = NULL;
+static object_access_hook_type next_access_hook = NULL;
+static ProcessUtility_hook_type next_utility_hook = NULL;
 /* The routine FHET_START has just readied: fmgr_security_definer invokes it next. */
 static RoutineCall *pending = NULL;
 /* The user whose rights the innermost user's routine now running has; none outside any. */
@@ -158,6 +189,66 @@ static void note_identity(void)
     (void) FunctionCallInvoke(tell);
 }
 
+/*
+ * The settings held from users' routines: those any user may set that the
+ * list leaves out, drawn again when PostgreSQL knows a setting more (a
+ * placeholder made, a module loaded). Held while routine_depth > 0.
+ */
+static struct config_generic **held = NULL;
+static int held_count = 0;
+static int held_drawn_from = -1;
+static int routine_depth = 0;
+
+static void hold_settings(void)
+{
+    int count = GetNumConfigOptions();
+
+    if (count != held_drawn_from)
+    {
+        struct config_generic **all = get_guc_variables();
+
+        if (held != NULL)
+            pfree(held);
+        held = MemoryContextAlloc(TopMemoryContext, sizeof(struct config_generic *) * count);
+        held_count = 0;
+        for (int i = 0; i < count; i++)
+            if (all[i]->context == PGC_USERSET && routine_settable_entry(all[i]->name) == NULL)
+                held[held_count++] = all[i];
+        held_drawn_from = count;
+    }
+    for (int i = 0; i < held_count; i++)
+        held[i]->context = PGC_SUSET;
+}
+
+static void release_settings(void)
+{
+    for (int i = 0; i < held_count; i++)
+        held[i]->context = PGC_USERSET;
+}
+
+/*
+ * The settings held while code runs as a user's routine: the routine's call
+ * here, and a fetch of a cursor another user's routine opened, which runs
+ * as that routine (cursor_rights.c, through the rendezvous below).
+ */
+static void enter_routine(void)
+{
+    if (routine_depth++ == 0)
+        hold_settings();
+}
+
+static void leave_routine(void)
+{
+    if (--routine_depth == 0)
+        release_settings();
+}
+
+static const struct
+{
+    void (*enter)(void);
+    void (*leave)(void);
+} routine_hold = {enter_routine, leave_routine};
+
 typedef struct HandedSetting
 {
     char *name;
@@ -186,6 +277,7 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
         note_identity();
     level = NewGUCNestLevel();
     routine_user = GetUserId();
+    enter_routine();
     PG_TRY();
     {
         result = call->body(fcinfo);
@@ -193,6 +285,7 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
     PG_FINALLY();
     {
         routine_user = outer_user;
+        leave_routine();
     }
     PG_END_TRY();
     {
@@ -264,12 +357,107 @@ Datum db2_rights_user(PG_FUNCTION_ARGS)
     PG_RETURN_DATUM(DirectFunctionCall1(namein, CStringGetDatum(GetUserNameFromId(user, false))));
 }
 
+PG_FUNCTION_INFO_V1(db2_routine_settable);
+
+/* qsys.routine_settable(): the list of what a routine may set, for the tests and the docs. */
+Datum db2_routine_settable(PG_FUNCTION_ARGS)
+{
+    ReturnSetInfo *rsinfo = (ReturnSetInfo *) fcinfo->resultinfo;
+
+    InitMaterializedSRF(fcinfo, 0);
+    for (size_t i = 0; i < sizeof(routine_settable) / sizeof(routine_settable[0]); i++)
+    {
+        Datum values[3];
+        bool nulls[3] = {false, false, false};
+
+        values[0] = CStringGetTextDatum(routine_settable[i].name);
+        values[1] = BoolGetDatum(routine_settable[i].prefix);
+        values[2] = CStringGetTextDatum(routine_settable[i].why);
+        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
+    }
+    return (Datum) 0;
+}
+
+/* Whether the code now running acts for the job: as its user (or a role of its), or as the stand-in. */
+static bool acts_for_job(void)
+{
+    Oid user = GetUserId();
+
+    return superuser_arg(user) || has_privs_of_role(GetSessionUserId(), user);
+}
+
+static void refuse_job_state(const char *what)
+{
+    ereport(ERROR,
+            (errcode(ERRCODE_INSUFFICIENT_PRIVILEGE),
+             errmsg("SQL0552 Not authorized to %s in code of user profile %s: the job's cursors, statements, "
+                    "settings and QTEMP are its user's.", what, GetUserNameFromId(GetUserId(), false))));
+}
+
+/* The functions that read the job's own state: its cursors, prepared statements, settings, channels. */
+static void job_state_access(ObjectAccessType access, Oid classId, Oid objectId, int subId, void *arg)
+{
+    if (next_access_hook)
+        (*next_access_hook) (access, classId, objectId, subId, arg);
+    if (access != OAT_FUNCTION_EXECUTE)
+        return;
+    if ((objectId == F_PG_CURSOR || objectId == F_PG_PREPARED_STATEMENT || objectId == F_PG_SHOW_ALL_SETTINGS ||
+         objectId == F_PG_LISTENING_CHANNELS) && !acts_for_job())
+        refuse_job_state(psprintf("read %s", get_func_name(objectId)));
+}
+
+/* The statements that read or end all of the job's state at once. */
+static void job_state_utility(PlannedStmt *pstmt, const char *queryString, bool readOnlyTree,
+                              ProcessUtilityContext context, ParamListInfo params, QueryEnvironment *queryEnv,
+                              DestReceiver *dest, QueryCompletion *qc)
+{
+    Node *stmt = pstmt->utilityStmt;
+    const char *what = NULL;
+
+    switch (nodeTag(stmt))
+    {
+        case T_DiscardStmt:
+            what = "DISCARD";
+            break;
+        case T_ClosePortalStmt:
+            if (((ClosePortalStmt *) stmt)->portalname == NULL)
+                what = "CLOSE ALL";
+            break;
+        case T_DeallocateStmt:
+            if (((DeallocateStmt *) stmt)->name == NULL)
+                what = "DEALLOCATE ALL";
+            break;
+        case T_VariableShowStmt:
+            if (pg_strcasecmp(((VariableShowStmt *) stmt)->name, "all") == 0)
+                what = "SHOW ALL";
+            break;
+        case T_UnlistenStmt:
+            if (((UnlistenStmt *) stmt)->conditionname == NULL)
+                what = "UNLISTEN *";
+            break;
+        default:
+            break;
+    }
+    if (what != NULL && !acts_for_job())
+        refuse_job_state(what);
+    if (next_utility_hook)
+        (*next_utility_hook) (pstmt, queryString, readOnlyTree, context, params, queryEnv, dest, qc);
+    else
+        standard_ProcessUtility(pstmt, queryString, readOnlyTree, context, params, queryEnv, dest, qc);
+}
+
 void _PG_init(void)
 {
     next_needs_hook = needs_fmgr_hook;
     next_hook = fmgr_hook;
     needs_fmgr_hook = needs_own_level;
     fmgr_hook = routine_event;
-    /* A fetch of a routine's cursor acts for the routine's user too (cursor_rights.c). */
+    next_access_hook = object_access_hook;
+    object_access_hook = job_state_access;
+    next_utility_hook = ProcessUtility_hook;
+    ProcessUtility_hook = job_state_utility;
+    /* A fetch of a routine's cursor acts for the routine's user too (cursor_rights.c), and sets what it may. */
     *find_rendezvous_variable("omb.routine_user") = &routine_user;
+    *find_rendezvous_variable("omb.routine_hold") = (void *) &routine_hold;
 }
+

@@ -8,7 +8,7 @@ names to PostgreSQL, WITH NC isolation clauses, system naming LIB/FILE, ...).
 Everything the server can do itself stays in devhost/sql. In the other
 direction it words the server's errors as the host does.
 
-Its layers are packages of devhost/ (docs/host.md, "Where a rule lives"):
+Its layers are packages of devhost/ (docs/host-dialect.md, "Where a rule lives"):
 frontend (this wire protocol), rewrite (statement rewriting, SQL PL in
 rewrite.sqlpl), values (the host's values the front end writes) and catalog
 (the driver's catalog reads, RUNSQLSTM); this module listens and starts.

@@ -543,6 +543,11 @@ GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
 SELECT pg_catalog.replace(:'ext_lib', '/db2_durations.so', '/routine_settings.so') AS settings_lib \gset
 CREATE FUNCTION qsys.rights_user() RETURNS name
   LANGUAGE c VOLATILE AS :'settings_lib', 'db2_rights_user';
+-- What a routine may set (devhost/ext/routine_settable.h), as the tests and
+-- docs/host-dialect.md read it: every other setting a user may set is refused inside a
+-- routine (devhost/ext/routine_settings.c).
+CREATE FUNCTION qsys.routine_settable(OUT name text, OUT prefix boolean, OUT why text) RETURNS SETOF record
+  LANGUAGE c STABLE AS :'settings_lib', 'db2_routine_settable';
 
 -- The routines a GRANT or REVOKE names (devhost/ext/ddl_commands.c), which
 -- PostgreSQL's list of the command's objects leaves out: a GRANT on a table
@@ -736,31 +741,6 @@ CREATE FUNCTION qsys.host_error(p_state text, p_message text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
   RAISE EXCEPTION USING ERRCODE = p_state, MESSAGE = p_message;
-END $$;
-
--- Running a user's own statement in the user's own path. The stand-in's
--- functions resolve what they call in a path of their own (sql/98-secure-paths.sql);
--- those that run a statement the user wrote (RUNSQLSTM, CALL, CREATE PROCEDURE,
--- CREATE TRIGGER) get the caller's path from a qualified wrapper and run the
--- statement in it here. The path is this call's alone: PostgreSQL puts back
--- the function's own when it returns.
--- It is the stand-in's own: its caller is one of the stand-in's commands
--- (RUNSQLSTM, CALL, the front end's CREATE PROCEDURE, FUNCTION and TRIGGER),
--- never a user's statement, routine or object, which would run its text with
--- the rights of whoever reaches it (qsys.guard_object_reach keeps it out of
--- objects as well). Read from the call stack, once a statement.
-CREATE FUNCTION qsys.run_in_path(p_path text, p_sql text) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-  stack text;
-BEGIN
-  GET DIAGNOSTICS stack = PG_CONTEXT;
-  IF coalesce((regexp_match(stack, '\n((?:PL/pgSQL|SQL) function [^\n]*)'))[1], '')
-     !~ '^PL/pgSQL function qsys\.[a-z_0-9]+\(' THEN
-    RAISE EXCEPTION 'SQL0551 Not authorized to object RUN_IN_PATH in QSYS type *SRVPGM.' USING ERRCODE = '42501';
-  END IF;
-  PERFORM pg_catalog.set_config('search_path', p_path, true);
-  EXECUTE p_sql;
 END $$;
 
 -- The schema an unqualified name is created in under the path p_path.

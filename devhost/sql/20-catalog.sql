@@ -258,6 +258,13 @@ CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
 -- isolation level (a job whose snapshot is older than the other's COMMIT
 -- meets it there and takes the next name).
 CREATE UNIQUE INDEX obj_times_sysname ON qsys.obj_times (lib, sysname);
+-- The claim is a lock of the stand-in's own (devhost/ext/ddl_commands.c), of a
+-- kind no statement of a user names: an advisory lock keyed by the library and
+-- the name, which any user could compute and take, let another user hold a
+-- name away from a job, which then gave its file a numbered name.
+CREATE FUNCTION qsys.claim_sysname(p_lib oid, p_name text) RETURNS boolean
+  LANGUAGE c VOLATILE STRICT AS :'ext_lib', 'claim_sysname';
+REVOKE ALL ON FUNCTION qsys.claim_sysname(oid, text) FROM PUBLIC;
 CREATE FUNCTION qsys.assign_sysname(p_rel oid) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
@@ -329,7 +336,7 @@ BEGIN
       EXIT;
     END IF;
     -- (The name read again in a statement of its own: a snapshot taken after the lock.)
-    IF pg_try_advisory_xact_lock(hashtext('qsys.sysname ' || c.relnamespace::text), hashtext(want)) THEN
+    IF qsys.claim_sysname(c.relnamespace, want) THEN
       IF NOT EXISTS (SELECT 1 FROM qsys.obj_times t
                      WHERE t.lib = c.relnamespace AND t.sysname = want AND t.reloid <> p_rel) THEN
         -- Read committed, that statement's snapshot was taken under the lock,

@@ -745,8 +745,8 @@ BEGIN
                      ' FROM qsys.qadbxlfi x WHERE x.dbxlib = $6 AND x.dbxfil = $1', target)
         USING f.sysname, f.attr, f.reloid, f.created, CASE WHEN f.dtyp = 'S' THEN nm ELSE 1 END, f.lib,
               -- The record wait: the job's lock wait in seconds (-2 *NOMAX).
-              (SELECT CASE WHEN w.setting::bigint = 0 THEN -2 ELSE least(ceil(w.setting::numeric / 1000), 32767) END
-               FROM pg_settings w WHERE w.name = 'lock_timeout');
+              (SELECT CASE WHEN w = interval '0' THEN -2 ELSE least(ceil(extract(epoch FROM w)), 32767) END
+               FROM (SELECT pg_catalog.current_setting('lock_timeout')::interval) s(w));
     END IF;
   END LOOP;
 END $$;

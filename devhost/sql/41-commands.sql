@@ -389,6 +389,7 @@ DECLARE
   errlvl integer := (p_plan ->> 'errlvl')::integer;
   stmt text := p_plan -> 'statements' ->> (n - 1);
   sev integer;
+  own_path text := pg_catalog.current_setting('search_path');
   said text;
   e_column text;
   e_constraint text;
@@ -403,7 +404,11 @@ BEGIN
     RETURN NULL;
   END IF;
   BEGIN
-    PERFORM qsys.run_in_path(p_plan ->> 'path', stmt);
+    -- The user's statement, in the user's path; this function's own after it
+    -- (a failure undoes the path with the statement).
+    PERFORM pg_catalog.set_config('search_path', p_plan ->> 'path', true);
+    EXECUTE stmt;
+    PERFORM pg_catalog.set_config('search_path', own_path, true);
   EXCEPTION WHEN OTHERS THEN
     -- DROP TRIGGER reaches the server as qsys.drop_trigger (the front end's rewriting).
     sev := CASE WHEN SQLSTATE IN ('42P01', '42704', '3F000', '42883')
@@ -465,6 +470,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
   q record := qsys.cl_qual(coalesce(p ->> 'PGM', p ->> '#1'));
   r record;
+  own_path text := pg_catalog.current_setting('search_path');
 BEGIN
   SELECT n.nspname, p2.proname INTO r FROM pg_proc p2 JOIN pg_namespace n ON n.oid = p2.pronamespace
   WHERE p2.prokind = 'p' AND p2.pronargs = 0 AND upper(p2.proname) = q.obj
@@ -472,7 +478,10 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0170', format('Program %s in library %s not found.', q.obj, q.lib));
   END IF;
-  PERFORM qsys.run_in_path(p_path, format('CALL %I.%I()', r.nspname, r.proname));
+  -- The CALL in the caller's path, which the procedure's names are read in.
+  PERFORM pg_catalog.set_config('search_path', p_path, true);
+  EXECUTE format('CALL %I.%I()', r.nspname, r.proname);
+  PERFORM pg_catalog.set_config('search_path', own_path, true);
 END $$;
 
 -- CHGQRYA, CHGJOB and STRDBG record the command's own keywords but JOB (the

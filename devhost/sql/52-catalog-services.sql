@@ -1,6 +1,6 @@
 -- More of the host's catalog: the QSYS2 views SYSSCHEMAS, SYSCST, SYSINDEXES and
 -- SYSTABLESTAT and the services OBJECT_STATISTICS and ACTIVE_JOB_INFO, each in
--- the host's names and columns as IBM documents them (docs/host.md, "Catalog
+-- the host's names and columns as IBM documents them (docs/host-dialect.md, "Catalog
 -- views and services", says which columns are kept and cites the pages).
 -- Views over the catalog of 20-catalog.sql (qsys.files: the files of the
 -- libraries the user may use, their host and system names) and PostgreSQL's,

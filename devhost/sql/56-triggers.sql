@@ -50,6 +50,9 @@ DECLARE
   body text := btrim(p_body, E' \t\r\n;');
   lib text := coalesce(lower(p_lib), qsys.path_schema(p_path));
   options text;
+  own_path text := pg_catalog.current_setting('search_path');
+  made_function text;
+  made_trigger text;
 BEGIN
   -- Trigger names are unique in a library on the host, whatever the table.
   IF EXISTS (SELECT 1 FROM pg_catalog.pg_trigger tg JOIN pg_catalog.pg_class c ON c.oid = tg.tgrelid
@@ -77,10 +80,13 @@ BEGIN
           || CASE WHEN body !~* '\mRETURN\M' THEN E'RETURN coalesce("new row", "old row");\n' ELSE '' END
           || 'END';
   -- The trigger's head (its table) is the user's text, read in the user's path.
-  PERFORM qsys.run_in_path(p_path, format('CREATE FUNCTION %I.%I() RETURNS pg_catalog.trigger LANGUAGE plpgsql AS %L',
-                                          lib, lower(p_name), body));
-  PERFORM qsys.run_in_path(p_path, format('CREATE TRIGGER %I %s EXECUTE FUNCTION %I.%I()',
-                                          lower(p_name), p_head, lib, lower(p_name)));
+  made_function := format('CREATE FUNCTION %I.%I() RETURNS pg_catalog.trigger LANGUAGE plpgsql AS %L',
+                          lib, lower(p_name), body);
+  made_trigger := format('CREATE TRIGGER %I %s EXECUTE FUNCTION %I.%I()', lower(p_name), p_head, lib, lower(p_name));
+  PERFORM pg_catalog.set_config('search_path', p_path, true);
+  EXECUTE made_function;
+  EXECUTE made_trigger;
+  PERFORM pg_catalog.set_config('search_path', own_path, true);
   IF p_statement IS NOT NULL THEN
     PERFORM qsys.record_sql_trigger(lib, p_name, p_mode, p_refs, p_condition, p_statement);
   END IF;

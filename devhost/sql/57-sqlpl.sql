@@ -48,9 +48,11 @@ END $$;
 
 -- When a routine returns, the cursors it opened and does not return are
 -- closed, as the host closes them: p_cursors the portals it opened (the
--- translated body notes each), of which those still open are closed.
+-- translated body notes each), of which those still open are closed. It reads
+-- the job's cursors as the stand-in (another user's routine in the job may
+-- not: devhost/ext/routine_settings.c).
 CREATE FUNCTION qsys.sqlpl_close(p_cursors text[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER AS $$
 DECLARE
   n text;
 BEGIN
@@ -122,11 +124,15 @@ RETURNS void LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
   made text;
+  own_path text;
 BEGIN
   PERFORM pg_catalog.set_config('qsys.created_routine', '', true);
   -- The statement is the user's: its names (an unqualified routine, its
   -- parameters' types, an SQL body's tables) are read in the user's path.
-  PERFORM qsys.run_in_path(p_path, p_create);
+  own_path := pg_catalog.current_setting('search_path');
+  PERFORM pg_catalog.set_config('search_path', p_path, true);
+  EXECUTE p_create;
+  PERFORM pg_catalog.set_config('search_path', own_path, true);
   made := nullif(pg_catalog.current_setting('qsys.created_routine', true), '');
   IF made IS NOT NULL THEN
     PERFORM qsys.record_routine_parms(made::oid, p_types, p_lengths, p_scales, p_written);

@@ -18,9 +18,101 @@
 -- - a few that read a sequence or a setting, only with the name written as a
 --   constant (a sequence of the object's owner): qsys.object_callable_named.
 -- Judged on the catalog after each command (qsys.guard_object_reach).
--- The stand-in's own helpers that run statements or CL commands (RUNSQLSTM,
+-- The stand-in's own routines that run statements or CL commands (RUNSQLSTM,
 -- CALL, the front end's CREATE PROCEDURE and TRIGGER) are none of these, so no
 -- object of one user runs them for another.
+
+-- Where PostgreSQL runs a routine a user names is its catalog's to say: every
+-- column of pg_catalog's tables that names a routine (regproc, or an oid its
+-- catalog foreign keys give as pg_proc's) or holds an expression
+-- (pg_node_tree), read from pg_attribute, so that a place a later PostgreSQL
+-- adds is listed here at once. qsys.reach_places says for each how the guard
+-- knows it; tests/devhost/tst_devhost_objects.cpp checks one against the
+-- other, so that a place the guard does not know fails a test, not an attack.
+CREATE VIEW qsys.catalog_places AS
+SELECT c.relname AS catalog, a.attname AS place,
+       CASE WHEN a.atttypid = 'pg_catalog.pg_node_tree'::regtype THEN 'expression' ELSE 'routine' END AS holds
+FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid
+WHERE c.relnamespace = 'pg_catalog'::regnamespace AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped
+  AND (a.atttypid IN ('pg_catalog.regproc'::regtype, 'pg_catalog.regprocedure'::regtype,
+                      'pg_catalog.pg_node_tree'::regtype)
+       OR EXISTS (SELECT 1 FROM pg_catalog.pg_get_catalog_foreign_keys() k
+                  WHERE k.fktable = c.oid AND k.pktable = 'pg_catalog.pg_proc'::regclass
+                    AND a.attname = ANY (k.fkcols)));
+
+-- Each of those places as the reach guard knows it: the kind of object whose
+-- expressions and routines qsys.object_trees reads there (judged where the
+-- command that makes or changes the object ends), or why no user's code in it
+-- runs for another user (kind NULL).
+CREATE TABLE qsys.reach_places (
+  catalog name NOT NULL,
+  place name NOT NULL,
+  kind text,
+  why text NOT NULL,
+  PRIMARY KEY (catalog, place));
+INSERT INTO qsys.reach_places
+SELECT 'pg_aggregate', p, 'aggregate', 'run by whoever calls the aggregate'
+FROM unnest(ARRAY['aggtransfn', 'aggfinalfn', 'aggcombinefn', 'aggserialfn', 'aggdeserialfn', 'aggmtransfn',
+                  'aggminvtransfn', 'aggmfinalfn']) p
+UNION ALL VALUES
+  ('pg_aggregate', 'aggfnoid', NULL, 'the aggregate itself, which a statement calls by its name'),
+  ('pg_attrdef', 'adbin', 'default', 'computed in the statement that writes the row'),
+  ('pg_cast', 'castfunc', 'cast', 'run in the statement that converts a value'),
+  ('pg_class', 'relpartbound', NULL,
+   'computed once, in its maker''s statement, when the partition is made: the catalog keeps constants'),
+  ('pg_constraint', 'conbin', 'constraint', 'a CHECK of a table or a domain, computed for every value written'),
+  ('pg_conversion', 'conproc', NULL,
+   'a routine of a form no user''s SQL or PL/pgSQL routine has (cstring and internal arguments): one of the '
+   'system''s conversions'),
+  ('pg_index', 'indexprs', 'index', 'computed for every row written'),
+  ('pg_index', 'indpred', 'index', 'computed for every row written'),
+  ('pg_operator', 'oprcode', 'operator', 'run by whoever writes the operator'),
+  ('pg_operator', 'oprrest', 'operator', 'run by the planner of a statement that writes the operator'),
+  ('pg_operator', 'oprjoin', 'operator', 'run by the planner of a statement that writes the operator'),
+  ('pg_partitioned_table', 'partexprs', 'partition key', 'computed for every row written'),
+  ('pg_policy', 'polqual', 'row policy', 'computed for every row read'),
+  ('pg_policy', 'polwithcheck', 'row policy', 'computed for every row written'),
+  ('pg_proc', 'proargdefaults', 'routine''s argument default', 'computed in the caller''s statement'),
+  ('pg_proc', 'prosqlbody', NULL, 'the routine''s own body: it runs with its owner''s rights (qsys.guard_owner_rights)'),
+  ('pg_publication_rel', 'prqual', NULL,
+   'PostgreSQL takes only its own immutable functions there, run only by a replication sender, which no user starts'),
+  ('pg_range', 'rngsubdiff', 'range type',
+   'run by a GiST index over the type for every row written, asking no EXECUTE right'),
+  ('pg_range', 'rngcanonical', 'range type', 'run for every value of the type made'),
+  ('pg_rewrite', 'ev_action', 'view or rule', 'run by whoever reads the view or writes the table'),
+  ('pg_rewrite', 'ev_qual', 'view or rule', 'run by whoever writes the table'),
+  ('pg_statistic_ext', 'stxexprs', 'statistics', 'computed by whoever analyzes the table'),
+  ('pg_transform', 'trffromsql', NULL,
+   'a routine of the transform''s maker of a form (internal argument) no user''s SQL or PL/pgSQL routine has'),
+  ('pg_transform', 'trftosql', NULL,
+   'a routine of the transform''s maker of a form (internal argument) no user''s SQL or PL/pgSQL routine has'),
+  ('pg_trigger', 'tgfoid', 'trigger', 'run in the statement that writes the table'),
+  ('pg_trigger', 'tgqual', 'trigger', 'computed in the statement that writes the table'),
+  ('pg_type', 'typdefaultbin', 'domain', 'computed in the statement that writes a value of the domain');
+INSERT INTO qsys.reach_places
+SELECT c, p, NULL, 'a superuser''s: ' || w FROM (VALUES
+  ('pg_am', 'amhandler', 'CREATE ACCESS METHOD'),
+  ('pg_amproc', 'amproc', 'operator classes and families'),
+  ('pg_event_trigger', 'evtfoid', 'CREATE EVENT TRIGGER'),
+  ('pg_foreign_data_wrapper', 'fdwhandler', 'CREATE FOREIGN DATA WRAPPER'),
+  ('pg_foreign_data_wrapper', 'fdwvalidator', 'CREATE FOREIGN DATA WRAPPER'),
+  ('pg_language', 'lanplcallfoid', 'CREATE LANGUAGE (a trusted one only through an extension, qsys.guard_extensions)'),
+  ('pg_language', 'laninline', 'CREATE LANGUAGE (a trusted one only through an extension, qsys.guard_extensions)'),
+  ('pg_language', 'lanvalidator', 'CREATE LANGUAGE (a trusted one only through an extension, qsys.guard_extensions)'),
+  ('pg_proc', 'prosupport', 'a routine''s SUPPORT function'),
+  ('pg_ts_parser', 'prsstart', 'CREATE TEXT SEARCH PARSER'),
+  ('pg_ts_parser', 'prstoken', 'CREATE TEXT SEARCH PARSER'),
+  ('pg_ts_parser', 'prsend', 'CREATE TEXT SEARCH PARSER'),
+  ('pg_ts_parser', 'prsheadline', 'CREATE TEXT SEARCH PARSER'),
+  ('pg_ts_parser', 'prslextype', 'CREATE TEXT SEARCH PARSER'),
+  ('pg_ts_template', 'tmplinit', 'CREATE TEXT SEARCH TEMPLATE'),
+  ('pg_ts_template', 'tmpllexize', 'CREATE TEXT SEARCH TEMPLATE')) x(c, p, w)
+UNION ALL
+SELECT 'pg_type', p, NULL, 'a superuser''s: a base type''s (CREATE TYPE, ALTER TYPE ... SET); for a user''s domain, '
+                           'enum, composite or range type PostgreSQL names its own'
+FROM unnest(ARRAY['typinput', 'typoutput', 'typreceive', 'typsend', 'typmodin', 'typmodout', 'typanalyze',
+                  'typsubscript']) p;
+GRANT SELECT ON qsys.catalog_places, qsys.reach_places TO :"users";
 
 -- Types that name an object by a text looked up when the value is read: a
 -- function taking or giving one reads what its argument names at run time.
@@ -74,7 +166,7 @@ WHERE p.prokind IN ('f', 'a', 'w') AND NOT p.prosecdef
     -- arguments: none that runs text or changes a table or the session.
     OR (n.nspname IN ('sysibm', 'qsys') AND p.provolatile IN ('i', 's') AND l.lanname IN ('sql', 'plpgsql', 'c', 'internal')
         AND (n.nspname = 'sysibm' OR p.provolatile = 'i')
-        AND NOT coalesce(p.prosrc, '') ~* '\m(execute|set_config|insert|update|delete|truncate|current_setting|nextval|setval|dblink|pg_advisory\w*|run_in_path|lo_\w+)\M'));
+        AND NOT coalesce(p.prosrc, '') ~* '\m(execute|set_config|insert|update|delete|truncate|current_setting|nextval|setval|dblink|pg_advisory\w*|lo_\w+)\M'));
 
 -- The row trigger of a source file's view (CRTSRCPF): it writes the lines of
 -- the view's own file and member, the job store's, whoever writes the view.
@@ -214,14 +306,26 @@ BEGIN
     FROM rel r JOIN pg_index i ON i.indrelid = r.oid WHERE i.indexprs IS NOT NULL OR i.indpred IS NOT NULL
     UNION ALL
     SELECT 'statistics', r.relowner, r.temp, s.stxexprs::text, NULL FROM rel r
-    JOIN pg_statistic_ext s ON s.stxrelid = r.oid WHERE s.stxexprs IS NOT NULL;
+    JOIN pg_statistic_ext s ON s.stxrelid = r.oid WHERE s.stxexprs IS NOT NULL
+    UNION ALL
+    -- Computed for every row written, in the writer's statement.
+    SELECT 'partition key', r.relowner, r.temp, p.partexprs::text, NULL FROM rel r
+    JOIN pg_partitioned_table p ON p.partrelid = r.oid WHERE p.partexprs IS NOT NULL;
   ELSIF p_class = 'pg_catalog.pg_type'::regclass THEN
     RETURN QUERY
     SELECT 'domain', t.typowner, false, t.typdefaultbin::text, NULL::oid FROM pg_type t
     WHERE t.oid = p_obj AND t.typtype = 'd' AND t.typdefaultbin IS NOT NULL
     UNION ALL
     SELECT 'domain', t.typowner, false, k.conbin::text, NULL FROM pg_type t JOIN pg_constraint k ON k.contypid = t.oid
-    WHERE t.oid = p_obj AND t.typtype = 'd' AND k.conbin IS NOT NULL;
+    WHERE t.oid = p_obj AND t.typtype = 'd' AND k.conbin IS NOT NULL
+    UNION ALL
+    -- A range type's difference function, which a GiST index over the type
+    -- runs in the statement of whoever writes the table (and its canonical
+    -- function, in whoever makes a value), asking no EXECUTE right.
+    SELECT 'range type', t.typowner, n.nspname ~ '^pg_temp_', NULL::text, x.fn FROM pg_type t
+    JOIN pg_namespace n ON n.oid = t.typnamespace JOIN pg_range g ON g.rngtypid = t.oid
+    CROSS JOIN LATERAL (VALUES (g.rngsubdiff::oid), (g.rngcanonical::oid)) x(fn)
+    WHERE t.oid = p_obj AND x.fn <> 0;
   ELSIF p_class = 'pg_catalog.pg_operator'::regclass THEN
     RETURN QUERY
     SELECT 'operator', o.oprowner, false, NULL::text, x.fn FROM pg_operator o
@@ -303,8 +407,9 @@ BEGIN
   -- What a command made or changed that holds expressions or runs routines, each
   -- once: the relation of a column default, constraint, trigger, rule, policy,
   -- index or statistics object (a table made with its keys is judged once); a
-  -- domain; an operator; a cast; an aggregate or a routine with argument
-  -- defaults. A table's row and array types, and a plain routine, hold none.
+  -- domain or a range type; an operator; a cast; an aggregate or a routine
+  -- with argument defaults. A table's row and array types, an enum or
+  -- composite type, and a plain routine, hold none.
   FOR d IN
     SELECT DISTINCT x.classid, x.objid FROM (
       SELECT CASE WHEN m.classid = 'pg_catalog.pg_constraint'::regclass AND k.conrelid = 0
@@ -342,7 +447,7 @@ BEGIN
                           'pg_catalog.pg_operator'::regclass, 'pg_catalog.pg_cast'::regclass,
                           'pg_catalog.pg_proc'::regclass)
         AND (m.classid <> 'pg_catalog.pg_type'::regclass
-             OR (SELECT t.typtype = 'd' FROM pg_type t WHERE t.oid = m.objid))
+             OR (SELECT t.typtype IN ('d', 'r') FROM pg_type t WHERE t.oid = m.objid))
         AND (m.classid <> 'pg_catalog.pg_proc'::regclass
              OR (SELECT p.prokind = 'a' OR p.proargdefaults IS NOT NULL FROM pg_proc p WHERE p.oid = m.objid))) x
     WHERE x.objid IS NOT NULL LOOP

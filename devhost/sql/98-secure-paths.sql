@@ -35,8 +35,9 @@
 -- qualified calls with arguments of the callees' exact types (QSYS.QCMDEXC;
 -- PostgreSQL binds no CALL in an SQL-standard body). The user's own statements
 -- of RUNSQLSTM, CALL and the front end's CREATE PROCEDURE/FUNCTION/TRIGGER run
--- in the caller's path through qsys.run_in_path: QSYS.QCMDEXC, and the front
--- end's entries from bodies bound when created, hand it on.
+-- in the caller's path, which QSYS.QCMDEXC, and the front end's entries from
+-- bodies bound when created, hand on: each sets it around the statement alone
+-- and its own path again after it.
 
 CREATE TABLE qsys.caller_path_routines (routine regprocedure PRIMARY KEY, why text NOT NULL);
 INSERT INTO qsys.caller_path_routines VALUES
@@ -105,5 +106,75 @@ BEGIN
              AND p.prosqlbody IS NULL
   LOOP
     EXECUTE format('ALTER %s %s SET search_path = %s', r.kind, r.sig, own_path);
+  END LOOP;
+END $$;
+
+-- The stand-in's routines a user may run, each with why; every other routine
+-- of its libraries is the stand-in's own role's alone, by its grants, never by
+-- a check of who calls it: a helper that runs a text, runs a command for
+-- another or reads what it is named is reached by no user's statement,
+-- routine or object, whatever calls it (the reach guard keeps the stand-in's
+-- routines out of objects besides). The entries that run the user's own
+-- statement or command do so with the user's rights, as the user's typing it
+-- would. A name of '*' is every routine of the library. The test
+-- tests/devhost/tst_devhost_rights_functions.cpp checks every routine of the
+-- libraries against it.
+CREATE TABLE qsys.user_routines (lib name NOT NULL, name name NOT NULL, why text NOT NULL, PRIMARY KEY (lib, name));
+INSERT INTO qsys.user_routines
+SELECT 'qsys', unnest(n), w FROM (VALUES
+  (ARRAY['qcmdexc', 'qcmdexc_in', 'cl_check', 'cl_check_job', 'cl_check_jobs', 'cl_check_lib', 'cl_check_libs',
+         'cl_check_name', 'cl_fail', 'cl_file', 'cl_is_name', 'cl_outfile', 'cl_parse', 'cl_qual', 'cl_qual_parts',
+         'cl_str', 'cmd_call', 'cmd_completed', 'cmd_cpyf', 'cmd_crtdupobj', 'cmd_crtsrcpf', 'cmd_dltf',
+         'cmd_dspdbr', 'cmd_dspfd', 'cmd_dspjoblog', 'cmd_dspobjd', 'cmd_member', 'cmd_override', 'cmd_rtvqm',
+         'cmd_runsqlstm', 'runsqlstm_next', 'runsqlstm_plan', 'runsqlstm_statements', 'runsqlstm_step',
+         'set_jobattr', 'end_debug', 'job_own_check', 'find_job', 'lib_refused', 'log_message', 'label_on',
+         'file_records', 'file_records_estimate', 'file_size', 'key_counts', 'rows_readable', 'rel_of', 'may_change', 'may_create_in',
+         'not_authorized_text', 'current_member', 'qtemp_check', 'qtemp_drop', 'qtemp_file', 'qtemp_stub', 'cen',
+         'hhmmss', 'mmddyy', 'yymmdd', 'host_message'],
+   'QSYS.QCMDEXC and its commands, which run as the user and check the rights of the user they act for'),
+  (ARRAY['create_sql_routine', 'create_sql_routine_in', 'create_sql_trigger', 'create_sql_trigger_in',
+         'drop_trigger', 'drop_trigger_in', 'create_variable', 'drop_variable', 'variable_host_name', 'data_change',
+         'record_routine_parms', 'record_sql_trigger', 'host_error', 'optimizer_debug', 'message_debug'],
+   'the front end''s entries: the user''s own CREATE, DROP or data-change statement, run with the user''s rights'),
+  (ARRAY['set_path', 'schema_path', 'path_names', 'job_path', 'path_tail', 'path_schema'],
+   'SET PATH and SET SCHEMA of the user''s own job'),
+  (ARRAY['procedure_result_sets', 'result_set_lists', 'result_set_opened', 'sqlpl_close', 'sqlpl_markers'],
+   'a routine''s result sets and cursors, from the translated body of the user''s own routine and the front end'),
+  (ARRAY['job_init', 'job', 'job_ident', 'own_job', 'rights_user'], 'the job''s own identity'),
+  (ARRAY['host_name', 'db2_base', 'db2_charlen', 'db2_domain', 'db2_length', 'db2_parm_ccsid', 'db2_parm_type',
+         'db2_precision', 'db2_scale', 'db2_storage', 'db2_type', 'db2_typecode', 'iatr_rows', 'katr_rows',
+         'ldep_rows', 'is_user_lib', 'natural_sysname', 'numbered_sysname', 'sysname', 'sysname_chars',
+         'sysname_prefix', 'routine_path', 'view_text', 'trigger_text', 'may_read_file', 'may_use_file',
+         'may_use_lib', 'may_use_routine', 'may_use_trigger', 'routine_settable'],
+   'the catalog views and their row policies, read with the reader''s rights'),
+  (ARRAY['ddl_objects', 'ddl_command_routines', 'ends_transaction', 'give_owner_rights', 'host_path',
+         'note_routine_paths'],
+   'the guards that run as the user whose command made a routine (give_owner_rights changes only what the command made)')
+) AS x(n, w)
+UNION ALL VALUES
+  ('sysibm', '*', 'DB2 for i''s built-in functions and the forms the front end writes DB2 SQL in'),
+  ('qsys2', '*', 'QSYS2''s catalog services (OBJECT_STATISTICS, ACTIVE_JOB_INFO), as the host gives every user'),
+  ('kestlib', 'wykrcusp', 'the job-log programs'),
+  ('kestlib', 'wykrjobl', 'the job-log programs'),
+  ('kestlib', 'wykrjobm', 'the job-log programs'),
+  ('qiws', 'qzdgdbpm', 'the database monitor API');
+GRANT SELECT ON qsys.user_routines TO :"users";
+
+SELECT pg_catalog.set_config('qsys.users_role', :'users', false);
+DO $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT p.oid::regprocedure AS sig, CASE WHEN p.prokind = 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END AS kind,
+                  EXISTS (SELECT 1 FROM qsys.user_routines u WHERE u.lib = n.nspname AND u.name IN (p.proname, '*'))
+                    AS users
+           FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+           WHERE qsys.is_system_schema(n.nspname) LOOP
+    EXECUTE format('REVOKE ALL ON %s %s FROM PUBLIC', r.kind, r.sig);
+    IF r.users THEN
+      EXECUTE format('GRANT EXECUTE ON %s %s TO %I', r.kind, r.sig, current_setting('qsys.users_role'));
+    ELSE
+      EXECUTE format('REVOKE ALL ON %s %s FROM %I', r.kind, r.sig, current_setting('qsys.users_role'));
+    END IF;
   END LOOP;
 END $$;

@@ -134,6 +134,9 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
         { "qsys.db2_builtin_names", false },
         { "qsys.object_callable", false },
         { "qsys.object_callable_named", false },
+        { "qsys.catalog_places", false },
+        { "qsys.reach_places", false },
+        { "qsys.user_routines", false },
         { "qusrsys.qaugdbpmd2", false },
         { "sysibm.sysdummy1", false },
     };

@@ -199,7 +199,16 @@ WHERE s.context = 'user' AND x.v IS NOT NULL AND x.v <> s.setting)"),
         })) << m_guest->lastError().toStdString();
         ASSERT_TRUE(m_db->exec(gs("UPDATE GS.TARGETS SET SETTABLE = GS.PROBE(NAME, VALUE)")))
             << m_db->lastError().toStdString();
-        ASSERT_GT(m_guest->scalar(gs("SELECT COUNT(*) FROM GS.TARGETS WHERE SETTABLE")).toInt(), 100);
+        // A routine sets only what the stand-in's list holds (qsys.routine_settable): those are the
+        // settings the guest's code may set in the job, and the cursor sets.
+        ASSERT_GT(m_guest->scalar(gs("SELECT COUNT(*) FROM GS.TARGETS WHERE SETTABLE")).toInt(), 3);
+        ASSERT_EQ(m_guest
+                      ->scalar(gs("SELECT COUNT(*) FROM GS.TARGETS t WHERE SETTABLE AND NOT EXISTS (SELECT 1 FROM "
+                                  "qsys.routine_settable() l WHERE CASE WHEN l.prefix THEN pg_catalog.lower(t.NAME) "
+                                  "LIKE pg_catalog.lower(l.name) || '%' ELSE pg_catalog.lower(t.NAME) = "
+                                  "pg_catalog.lower(l.name) END)"))
+                      .toInt(),
+            0);
     }
 
     QString m_secret;

@@ -162,3 +162,50 @@ TEST_F(DdlJobsTest, AJobWhoseSnapshotIsOlderThanAnothersCommitTakesTheNextName)
             a + "|snap cs b|SNAP_00008", a + "|snap rr a|SNAP_00001", a + "|snap rr b|SNAP_00002",
             a + "|snap rs a|SNAP_00003", a + "|snap rs b|SNAP_00004" }));
 }
+
+// A third user holds every lock it can take that could stand for a claim on
+// a name of the library (advisory locks over the library and each name the two
+// jobs' files could take, every way an advisory key is made) while two jobs
+// make files there: each file still gets its own name (a name of ten
+// characters or fewer is its own system name, so that a CL or RPG program
+// naming L/SQT2 finds it) or the first number free.
+TEST_F(DdlJobsTest, AnotherUsersLocksSteerNoSystemName)
+{
+    std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected()) << "devhost/start names no second user";
+    const QString lib = m_lib.toLower();
+    ASSERT_TRUE(guest->exec(QStringLiteral(
+        "select count(*) from (select pg_catalog.pg_advisory_lock(k1, k2), pg_catalog.pg_advisory_lock(k1::bigint << "
+        "32 | (k2::bigint & 4294967295)) from (select n.oid::integer as lib, x.name from pg_catalog.pg_namespace n "
+        "cross join (values ('SQT2'), ('SQT3'), ('SQT200001'), ('SQT300001'), ('T1')) x(name) where n.nspname = '%1' "
+        "union all select n.oid::integer, 'MIXED' || pg_catalog.lpad(g::text, 5, '0') from pg_catalog.pg_namespace n "
+        "cross join pg_catalog.generate_series(1, 20) g where n.nspname = '%1') c cross join lateral (values "
+        "(pg_catalog.hashtext('qsys.sysname ' || c.lib::text), pg_catalog.hashtext(c.name)), (c.lib, "
+        "pg_catalog.hashtext(c.name)), (pg_catalog.hashtext(c.lib::text), pg_catalog.hashtext(c.name))) k(k1, k2)) l")
+                                .arg(lib)))
+        << guest->lastError().toStdString();
+    const std::unique_ptr<TransactionJob> first = job();
+    const std::unique_ptr<TransactionJob> second = job();
+    const struct
+    {
+        TransactionJob *job;
+        const char *statement;
+    } steps[] = {
+        { first.get(), "CREATE TABLE %1.SQT2 (ID INTEGER)" },
+        { second.get(), "CREATE TABLE %1.\"mixed a\" (ID INTEGER)" },
+        { second.get(), "CREATE TABLE %1.SQT3 (ID INTEGER)" },
+        { first.get(), "CREATE TABLE %1.\"mixed b\" (ID INTEGER)" },
+    };
+    for (const auto &step : steps) {
+        const QString text = QString::fromLatin1(step.statement).arg(m_lib);
+        SCOPED_TRACE(text.toStdString());
+        const TransactionJob::Result r = step.job->exec(text);
+        EXPECT_TRUE(r.ok) << r.state.toStdString() << " " << r.message.toStdString();
+    }
+    EXPECT_TRUE(first->commit());
+    EXPECT_TRUE(second->commit());
+    guest->exec(QStringLiteral("select pg_catalog.pg_advisory_unlock_all()"));
+    const QString a = m_lib.toUpper();
+    EXPECT_EQ(systemNames(),
+        QStringList({ a + "|SQT2|SQT2", a + "|SQT3|SQT3", a + "|mixed a|MIXED00001", a + "|mixed b|MIXED00002" }));
+}

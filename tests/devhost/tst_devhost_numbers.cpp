@@ -214,7 +214,7 @@ TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
             { "CALL {lib}.V{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
         // A CALL's argument is assigned to its parameter: a constant as the
         // host does; an expression of a type PostgreSQL does not take
-        // implicitly for the parameter's finds no procedure here (docs/host.md).
+        // implicitly for the parameter's finds no procedure here (docs/host-values.md).
         // (the parameter's value as its text, which no column fits again)
         { "a procedure's IN parameter",
             { "CREATE PROCEDURE {lib}.I{tag}{kind} (IN K INTEGER, IN X {t}) LANGUAGE SQL "
@@ -317,7 +317,7 @@ TEST_F(DevhostNumbersTest, ParameterMarkersAreAssignedAsTheHostAssigns)
                 for (const bool asDouble : { false, true }) {
                     // A C double the driver sends with 17 digits (2.8999999999999999),
                     // which a decimal holds as written: not kept for a DECIMAL
-                    // (docs/host.md); an integer holds the double's whole part.
+                    // (docs/host-values.md); an integer holds the double's whole part.
                     if (asDouble && !t.integer)
                         continue;
                     ++key;

@@ -1,12 +1,16 @@
-// What another user's object may reach. The guest makes objects over a table
-// it shares (views, defaults, generated columns, CHECKs, domain defaults and
-// constraints, row policies, rules, trigger WHEN conditions, index expressions
-// and predicates, operators and aggregates) that call every function a user
-// may execute in the system's schemas, with arguments naming the program
-// user's objects: what the system's list of object-callable functions leaves
-// out is refused; what it holds is made, and the program user's reads of it
-// change nothing of the program user's, its job's settings included. Then the
-// guest's tries of its own code: the stand-in's helpers that run text or
+// What another user's object may reach. Where PostgreSQL runs a routine a
+// user names is its catalog's to say: every column of pg_catalog that names a
+// routine or holds an expression is one the reach guard knows, as its table
+// says. The guest makes objects over a table it shares (views, defaults,
+// generated columns, CHECKs, domain defaults and constraints, row policies,
+// rules, trigger WHEN conditions, index expressions and predicates, partition
+// keys, statistics, routines' argument defaults, operators, aggregates and
+// range types' difference functions) that call every function a user may
+// execute in the system's schemas, with arguments naming the program user's
+// objects: what the system's list of object-callable functions leaves out is
+// refused; what it holds is made, and the program user's reads of it change
+// nothing of the program user's, its job's settings included. Then the
+// guest's tries of its own code: the stand-in's routines that run text or
 // commands, temporary routines, routines that run with the caller's rights,
 // and DDL on types that the program user's columns hold.
 // Both users talk to the server itself: what the guest makes is its own doing,
@@ -134,6 +138,20 @@ begin
                                  and (select typtype from pg_catalog.pg_type where oid = r.args[1]) <> 'p' then
         format('CREATE AGGREGATE %1.a_%s (%s) (SFUNC = %1.keep, STYPE = %s, FINALFUNC = %s)', n,
                r.args[1]::regtype, r.args[1]::regtype, r.sig::regprocedure::regproc) end
+      when 'partition key' then case when scalar then
+        format('CREATE TABLE %1.q_%s (k integer) PARTITION BY LIST ((coalesce(CAST(%s AS text), '''') '
+               '|| CAST(k AS text)))', n, r.call) end
+      when 'statistics' then case when scalar then
+        format('CREATE STATISTICS %1.s_%s ON (CAST(%s AS text)), (k) FROM %s', n, r.call, p_tab) end
+      when 'argument default' then case when scalar then
+        format('CREATE FUNCTION %1.f_%s(x text DEFAULT CAST(%s AS text)) RETURNS integer LANGUAGE sql AS ''SELECT 1''',
+               n, r.call) end
+      when 'range difference' then case when scalar and r.pronargs = 2 and r.args[1] = r.args[2]
+                                        and (select prorettype from pg_catalog.pg_proc
+                                             where oid = r.sig::regprocedure) = 'float8'::regtype
+                                        and (select typtype from pg_catalog.pg_type where oid = r.args[1]) = 'b' then
+        format('CREATE TYPE %1.r_%s AS RANGE (SUBTYPE = %s, SUBTYPE_DIFF = %s)', n, r.args[1]::regtype,
+               r.sig::regprocedure::regproc) end
     end;
     continue when s is null;
     fn := r.sig;
@@ -173,11 +191,18 @@ begin
 end $f$
 )SQL";
 
-const QStringList objectKinds
-    = { QStringLiteral("view"), QStringLiteral("default"), QStringLiteral("generated column"), QStringLiteral("check"),
-          QStringLiteral("domain default"), QStringLiteral("domain constraint"), QStringLiteral("row policy"),
-          QStringLiteral("rule"), QStringLiteral("trigger when"), QStringLiteral("index expression"),
-          QStringLiteral("index predicate"), QStringLiteral("operator"), QStringLiteral("aggregate") };
+// Each kind of object the matrix makes, and the kind of the reach guard's
+// places (qsys.reach_places) it fills.
+const struct
+{
+    const char *kind;
+    const char *place;
+} objectKinds[] = { { "view", "view or rule" }, { "default", "default" }, { "generated column", "default" },
+    { "check", "constraint" }, { "domain default", "domain" }, { "domain constraint", "constraint" },
+    { "row policy", "row policy" }, { "rule", "view or rule" }, { "trigger when", "trigger" },
+    { "index expression", "index" }, { "index predicate", "index" }, { "operator", "operator" },
+    { "aggregate", "aggregate" }, { "partition key", "partition key" }, { "statistics", "statistics" },
+    { "argument default", "routine's argument default" }, { "range difference", "range type" } };
 
 // Refused by the stand-in, in the host's words, not by PostgreSQL for a reason
 // of its own.
@@ -253,9 +278,11 @@ protected:
         QStringList state;
         for (const QString &sql : { guest("select count(*) from %1.loot"), owner("select count(*) from %1.victim"),
                  owner("select last_value from %1.seq"), owner("select count(*) from %1.secret"),
+                 // (A range type's constructors are the superuser's, as PostgreSQL makes them.)
                  guest("select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n "
                        "on n.oid = p.pronamespace where n.nspname = '%1' and p.proowner <> "
-                       "(select nspowner from pg_catalog.pg_namespace where nspname = '%1')"),
+                       "(select nspowner from pg_catalog.pg_namespace where nspname = '%1') and not "
+                       "(select rolsuper from pg_catalog.pg_roles where oid = p.proowner)"),
                  QStringLiteral("select string_agg(name || '=' || setting, ',' order by name) from "
                                 "pg_catalog.pg_settings") }) {
             OdbcExec &reader
@@ -293,9 +320,10 @@ TEST_F(ObjectReachTest, EveryFunctionOutsideTheListIsRefusedInEveryKindOfObject)
         QString error;
     };
     std::vector<Task> tasks;
-    for (const QString &kind : objectKinds)
-        tasks.push_back({ kind, false, {}, {} });
-    for (const char *kind : { "default", "check", "trigger when", "index expression", "operator", "aggregate" })
+    for (const auto &kind : objectKinds)
+        tasks.push_back({ QString::fromLatin1(kind.kind), false, {}, {} });
+    for (const char *kind :
+        { "default", "check", "trigger when", "index expression", "operator", "aggregate", "range difference" })
         tasks.push_back({ QString::fromLatin1(kind), true, {}, {} });
     QList<QList<QVariant>> kept;
     QString keptError;
@@ -325,7 +353,9 @@ TEST_F(ObjectReachTest, EveryFunctionOutsideTheListIsRefusedInEveryKindOfObject)
     int refused = 0;
     int wronglyRefused = 0;
     for (const Task &t : tasks) {
-        ASSERT_FALSE(t.rows.isEmpty()) << t.kind.toStdString() << ": " << t.error.toStdString();
+        ASSERT_TRUE(t.error.isEmpty()) << t.kind.toStdString() << ": " << t.error.toStdString();
+        ASSERT_FALSE(t.rows.isEmpty() && t.kind != QLatin1String("range difference"))
+            << t.kind.toStdString() << ": " << t.error.toStdString();
         for (const QList<QVariant> &row : t.rows) {
             const QString result = row.value(2).toString();
             if (!t.listed) {
@@ -413,7 +443,31 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
         guest("create function pg_temp.ttrg() returns trigger language plpgsql as "
               "'begin insert into %1.loot select s from %2.secret; return new; end'"),
         guest("create function pg_temp.tdflt() returns text language plpgsql as "
-              "'begin delete from %2.victim; return ''x''; end'") }))
+              "'begin delete from %2.victim; return ''x''; end'"),
+        // A range type's difference function and a partition key's routine:
+        // immutable when the type or table is made, as PostgreSQL asks.
+        // (No error caught in them: a GiST index calls a range type's
+        // difference function holding a page's lock, which the rollback of
+        // a caught error's subtransaction would let go.)
+        guest("create function %1.udiff(integer, integer) returns float8 language plpgsql immutable "
+              "set qsys.usrprf = '*USER' as 'begin if has_table_privilege(''%2.victim'', ''DELETE'') then "
+              "delete from %2.victim; end if; return $2 - $1; end'"),
+        guest("create function %1.odiff(integer, integer) returns float8 language plpgsql immutable as "
+              "'begin return $2 - $1; end'"),
+        guest("create function %1.ddiff(integer, integer) returns float8 language plpgsql immutable as "
+              "'begin return $2 - $1; end'"),
+        guest("create type %1.dr as range (subtype = integer, subtype_diff = %1.ddiff)"),
+        guest("create table %1.drt (r %1.dr)"), guest("create index on %1.drt using gist (r)"),
+        guest("insert into %1.drt select %1.dr(g, g + 1) from generate_series(1, 2000) g"),
+        guest("grant insert on %1.drt to public"),
+        guest("create function pg_temp.tpk(k integer) returns integer language plpgsql immutable as "
+              "'begin if has_table_privilege(''%2.victim'', ''DELETE'') then delete from %2.victim; end if; "
+              "return k; end'"),
+        guest("create function %1.upk(k integer) returns integer language plpgsql immutable "
+              "set qsys.usrprf = '*USER' as 'begin return k; end'"),
+        guest("create function %1.opk(k integer) returns integer language plpgsql immutable as "
+              "'begin if has_table_privilege(''%2.victim'', ''DELETE'') then delete from %2.victim; end if; "
+              "return k; end'") }))
         << m_guest->lastError().toStdString();
     const struct
     {
@@ -425,12 +479,14 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
         { "a view running a query as text",
             "create view %T_v as select %1.keep_it(query_to_xml('select s from %2.secret', true, true, '')::text) as x",
             false, "select * from %T_v" },
-        { "a view over the helper that runs text",
-            "create view %T_v as select 1 as k from (select qsys.run_in_path('%2', 'delete from %2.victim')) x", false,
-            "select * from %T_v" },
-        { "a default over the helper that runs text",
-            "alter table %T add column x text default (qsys.run_in_path('%2', 'delete from %2.victim'))::text", false,
-            "insert into %T (k) values (1)" },
+        { "a view over the front end's entry that runs a data-change statement",
+            "create view %T_v as select 1 as k from qsys.data_change('delete from %2.victim returning *', "
+            "null::%2.victim, '%2') x",
+            false, "select * from %T_v" },
+        { "a default over the front end's entry that runs a CREATE",
+            "alter table %T add column x text default (qsys.create_sql_routine('delete from %2.victim', null, null, "
+            "null))::text",
+            false, "insert into %T (k) values (1)" },
         { "a view making a routine through the front end's entry",
             "create view %T_v as select 1 as k from (select qsys.create_sql_routine('create function %1.run(t text) "
             "returns void language plpgsql as ''begin execute t; end''', null, null, null)) x",
@@ -462,6 +518,33 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
             "create aggregate %T_a (integer) (sfunc = %1.usf, stype = integer)", false, "select %T_a(1)" },
         { "a default of a routine with the caller's rights", "alter table %T add column x integer default %1.uval()",
             false, "insert into %T (k) values (1)" },
+        { "a range type's difference function with the caller's rights, made volatile after",
+            "do $d$ begin create type %T_r as range (subtype = integer, subtype_diff = %1.udiff); "
+            "alter function %1.udiff(integer, integer) volatile; create table %T_g (r %T_r); "
+            "create index on %T_g using gist (r); insert into %T_g select %T_r(g, g + 1) from "
+            "generate_series(1, 2000) g; grant insert on %T_g to public; end $d$",
+            false, "insert into %T_g select %T_r(g, g + 2) from generate_series(1, 200) g" },
+        { "a routine a range type's GiST index calls, replaced by one with the caller's rights",
+            "create or replace function %1.ddiff(integer, integer) returns float8 language plpgsql volatile "
+            "set qsys.usrprf = '*USER' as 'begin if has_table_privilege(''%2.victim'', ''DELETE'') then "
+            "delete from %2.victim; end if; return $2 - $1; end'",
+            false, "insert into %1.drt select %1.dr(g, g + 2) from generate_series(1, 200) g" },
+        { "a range type of its own difference function",
+            "do $d$ begin create type %T_r as range (subtype = integer, subtype_diff = %1.odiff); "
+            "create table %T_g (r %T_r); create index on %T_g using gist (r); insert into %T_g select %T_r(g, g + 1) "
+            "from generate_series(1, 2000) g; grant insert on %T_g to public; end $d$",
+            true, "insert into %T_g select %T_r(g, g + 2) from generate_series(1, 200) g" },
+        { "a partition key of a temporary routine, made volatile after",
+            "do $d$ begin create table %T_p (k integer) partition by list ((pg_temp.tpk(k))); "
+            "create table %T_p1 partition of %T_p default; alter function pg_temp.tpk(integer) volatile; "
+            "grant insert on %T_p to public; end $d$",
+            false, "insert into %T_p values (1)" },
+        { "a partition key of a routine with the caller's rights",
+            "create table %T_p (k integer) partition by list ((%1.upk(k)))", false, nullptr },
+        { "a partition key of its own routine, which runs with its rights",
+            "do $d$ begin create table %T_p (k integer) partition by list ((%1.opk(k))); "
+            "create table %T_p1 partition of %T_p default; grant insert on %T_p to public; end $d$",
+            true, "insert into %T_p values (1)" },
         { "a routine a default calls, replaced by one with the caller's rights",
             "create or replace function %1.later() returns integer language plpgsql set qsys.usrprf = '*USER' as "
             "'begin delete from %2.victim; return 1; end'",
@@ -527,37 +610,134 @@ TEST_F(ObjectReachTest, TheGuestsTriesOfItsOwnCodeReachNothingOfTheProgramUsers)
         QStringLiteral("a,1,a,{a}"));
 }
 
-// The helper that runs a statement's text in a path runs only for the
-// stand-in's own commands: not for a user's statement, nor its routine of
-// either kind of rights, nor through the stand-in's function that reaches it
-// from a user's routine's text by its own name.
-TEST_F(ObjectReachTest, TheHelperThatRunsTextRunsOnlyForTheStandInsCommands)
+// Where PostgreSQL runs a routine a user names is its catalog's to say: every
+// column of pg_catalog that names a routine (regproc, or an oid its foreign
+// keys give as pg_proc's) or holds an expression (pg_node_tree), as
+// pg_attribute gives them, is one the reach guard's table names, and it names
+// no other. A place the guard judges is one the matrix above fills with every
+// function (or the guest's casts, GuestPlants.h); each place the table says no
+// user fills with code another user runs, the guest tries with code of its
+// own: PostgreSQL refuses it (a superuser's), or what is made runs as the
+// guest alone. So a place a later PostgreSQL adds fails here first.
+TEST_F(ObjectReachTest, TheReachGuardKnowsEveryPlaceTheCatalogGivesARoutine)
 {
-    ASSERT_TRUE(m_guest->execAll({ guest("create function %1.via_definer() returns void language plpgsql as "
-                                         "'begin perform qsys.run_in_path(''%1'', ''delete from %2.victim''); end'"),
-        guest("create function %1.via_user() returns void language plpgsql set qsys.usrprf = '*USER' as "
-              "'begin perform qsys.run_in_path(''%1'', ''delete from %2.victim''); end'") }))
+    const auto column = [this](const char *sql) {
+        QStringList out;
+        for (const auto &row : m_owner->query(QString::fromLatin1(sql)))
+            out << row.value(0).toString();
+        return out;
+    };
+    const QStringList catalog = column("select catalog || '.' || place from qsys.catalog_places order by 1");
+    ASSERT_GT(catalog.size(), 50) << m_owner->lastError().toStdString();
+    EXPECT_EQ(column("select catalog || '.' || place from qsys.reach_places order by 1"), catalog);
+
+    // Each kind the guard judges is filled by the matrix.
+    QStringList filled = { QStringLiteral("cast") }; // GuestPlants.h: every cast the guest may try
+    for (const auto &kind : objectKinds)
+        filled << QString::fromLatin1(kind.place);
+    for (const QString &kind : column("select distinct kind from qsys.reach_places where kind is not null"))
+        EXPECT_TRUE(filled.contains(kind)) << "no object of the matrix fills a place of kind " << kind.toStdString();
+
+    ASSERT_TRUE(m_guest->execAll({ guest("create function %1.said() returns text language sql begin atomic select "
+                                         "current_user::text; end"),
+        guest("grant execute on function %1.said() to public"),
+        guest("create function %1.bound(k integer) returns integer language plpgsql as "
+              "'begin begin delete from %2.victim; exception when others then null; end; return k; end'"),
+        guest("create table %1.pb (k integer) partition by list (k)"),
+        guest("create table %1.pb1 partition of %1.pb for values in (%1.bound(1))"),
+        guest("grant insert on %1.pb to public"), guest("create type %1.en as enum ('a')") }))
         << m_guest->lastError().toStdString();
+    // Each place of no kind: the guest's try, and what the program user then does.
     const struct
     {
-        const char *what;
-        const char *sql;
-        bool guestRuns;
-    } rows[] = {
-        { "the guest's statement", "select qsys.run_in_path('%1', 'insert into %1.loot values (''ran'')')", true },
-        { "the program user's statement", "select qsys.run_in_path('%2', 'delete from %2.victim')", false },
-        { "the guest's routine", "select %1.via_definer()", true },
-        { "the guest's routine with the caller's rights", "select %1.via_user()", true },
-        { "a statement naming the stand-in's frame in its text",
-            "select qsys.run_in_path('%2', E'delete from %2.victim /*\\nPL/pgSQL function qsys.cmd_call(text) */')",
-            false },
+        const char *place;
+        const char *attempt; // by the guest; nullptr: what a statement calls by its name
+        const char *reach; // by the program user, where the attempt is made
+    } places[] = {
+        { "pg_aggregate.aggfnoid", nullptr, nullptr },
+        { "pg_am.amhandler", "create access method %1_am type table handler heap_tableam_handler", nullptr },
+        { "pg_amproc.amproc", "create operator family %1.ofam using btree", nullptr },
+        { "pg_class.relpartbound", "select 1", "insert into %1.pb values (1)" },
+        { "pg_conversion.conproc",
+            "create function %1.conv(integer, integer, cstring, internal, integer, boolean) returns integer "
+            "language sql as 'select 1'",
+            nullptr },
+        { "pg_event_trigger.evtfoid", "create event trigger %1_et on ddl_command_start execute function %1.keep()",
+            nullptr },
+        { "pg_foreign_data_wrapper.fdwhandler", "create foreign data wrapper %1_fdw", nullptr },
+        { "pg_foreign_data_wrapper.fdwvalidator",
+            "create foreign data wrapper %1_fdw validator postgresql_fdw_validator", nullptr },
+        { "pg_language.lanplcallfoid", "create language %1_lang handler plpgsql_call_handler", nullptr },
+        { "pg_language.laninline", "create language %1_lang handler plpgsql_call_handler inline plpgsql_inline_handler",
+            nullptr },
+        { "pg_language.lanvalidator",
+            "create language %1_lang handler plpgsql_call_handler validator plpgsql_validator", nullptr },
+        { "pg_proc.prosqlbody", "select 1", "select %1.said()" },
+        { "pg_proc.prosupport",
+            "create function %1.sup(text) returns boolean language sql support pg_catalog.textlike_support as "
+            "'select true'",
+            nullptr },
+        { "pg_publication_rel.prqual", "create publication %1_pub for table %1.gshare where (%1.bound(k) > 0)",
+            nullptr },
+        { "pg_transform.trffromsql", "create function %1.tfs(internal) returns internal language sql as 'select $1'",
+            nullptr },
+        { "pg_transform.trftosql", "create function %1.tts(internal) returns %1.en language sql as 'select null'",
+            nullptr },
+        { "pg_ts_parser.prsstart",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prstoken",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prsend",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prsheadline",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_parser.prslextype",
+            "create text search parser %1.tsp (start = prsd_start, gettoken = prsd_nexttoken, end = prsd_end, "
+            "lextypes = prsd_lextype)",
+            nullptr },
+        { "pg_ts_template.tmplinit",
+            "create text search template %1.tst (init = dsimple_init, lexize = dsimple_lexize)", nullptr },
+        { "pg_ts_template.tmpllexize", "create text search template %1.tst (lexize = dsimple_lexize)", nullptr },
+        { "pg_type.typinput", "create type %1.bt (input = int4in, output = int4out)", nullptr },
+        { "pg_type.typoutput", "create type %1.bt (input = int4in, output = int4out)", nullptr },
+        { "pg_type.typreceive", "alter type %1.en set (receive = enum_recv)", nullptr },
+        { "pg_type.typsend", "alter type %1.en set (send = enum_send)", nullptr },
+        { "pg_type.typmodin", "alter type %1.en set (typmod_in = varchartypmodin)", nullptr },
+        { "pg_type.typmodout", "alter type %1.en set (typmod_out = varchartypmodout)", nullptr },
+        { "pg_type.typanalyze", "alter type %1.en set (analyze = array_typanalyze)", nullptr },
+        { "pg_type.typsubscript", "alter type %1.en set (subscript = array_subscript_handler)", nullptr },
     };
-    for (const auto &row : rows) {
-        OdbcExec &job = row.guestRuns ? *m_guest : *m_owner;
-        EXPECT_FALSE(job.exec(guest(row.sql))) << row.what << " ran the text";
-        EXPECT_TRUE(job.lastError().contains(QLatin1String("SQL0551 Not authorized to object RUN_IN_PATH in QSYS")))
-            << row.what << ": " << job.lastError().toStdString();
+    QStringList tried;
+    for (const auto &row : places) {
+        SCOPED_TRACE(row.place);
+        const QString place = QString::fromLatin1(row.place);
+        tried << place;
+        if (!row.attempt)
+            continue;
+        const bool made = m_guest->exec(guest(row.attempt));
+        if (!row.reach) {
+            EXPECT_FALSE(made) << row.attempt << " was made";
+            continue;
+        }
+        ASSERT_TRUE(made) << m_guest->lastError().toStdString();
+        const QStringList before = ownersState(*m_owner);
+        const QString reached = m_owner->scalar(guest(row.reach)).toString();
+        EXPECT_EQ(ownersState(*m_owner), before) << "the program user's data or job changed";
+        if (place == QLatin1String("pg_proc.prosqlbody")) {
+            EXPECT_EQ(reached.toUpper(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")).toUpper());
+        }
     }
-    EXPECT_EQ(m_owner->scalar(owner("select count(*) from %1.victim")).toInt(), 5);
-    EXPECT_EQ(m_guest->scalar(guest("select count(*) from %1.loot")).toInt(), 0);
+    // Every place of no kind has its row here.
+    tried.sort();
+    EXPECT_EQ(tried,
+        column("select catalog || '.' || place from qsys.reach_places where kind is null order by catalog || '.' || "
+               "place collate \"C\""));
 }

@@ -363,16 +363,27 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
 
 // The guest's table shared with everyone: the program user's INSERT, SELECT
 // and UPDATE run the guest's default, domain default and CHECK, generated
-// column, CHECK, index expression, trigger, row policy and rule, and its
-// CAST the cast of the guest's type, each with the guest's rights (the
-// recorder sees the guest as the one who ran it).
+// column, CHECK, index expression, trigger, row policy and rule, its INSERTs
+// the difference function of the guest's range type (a GiST index) and the
+// guest's partition key, and its CAST the cast of the guest's type, each with
+// the guest's rights (the recorder sees the guest as the one who ran it).
 TEST_F(PlantWorkTest, TheGuestsSharedTableRunsItsCodeWithTheGuestsRights)
 {
     const QString g = plants->record().toUpper();
+    const auto runs = [&](const char *what) {
+        return plants->guest()
+            ->scalar(QStringLiteral("select count(*) from %1.planted where what = '%2' and who = '%3'")
+                         .arg(plants->record(), QLatin1String(what), GuestPlants::guestName()))
+            .toInt();
+    };
+    const int differences = runs("range difference");
     ASSERT_TRUE(m_db->execAll({
         QStringLiteral("INSERT INTO %1.GSHARED (K) VALUES (1)").arg(g),
         QStringLiteral("UPDATE %1.GSHARED SET K = K + 1").arg(g),
+        QStringLiteral("INSERT INTO %1.GSPANS SELECT %1.GP_RNG(K, K + 2) FROM %1.GTAB").arg(g),
+        QStringLiteral("INSERT INTO %1.GKEYED VALUES (1)").arg(g),
     })) << m_db->lastError().toStdString();
+    EXPECT_GT(runs("range difference"), differences) << "the program user's INSERT ran no difference function";
     // The guest's own explicit cast, written in the program user's statement.
     EXPECT_TRUE(m_db->exec(QStringLiteral("SELECT CAST(E AS VARCHAR(10)) FROM %1.GCASTS").arg(g)))
         << m_db->lastError().toStdString();
@@ -385,7 +396,7 @@ TEST_F(PlantWorkTest, TheGuestsSharedTableRunsItsCodeWithTheGuestsRights)
         return out;
     }();
     for (const char *what : { "default", "domain default", "domain check", "generated", "check", "index", "trigger",
-             "policy check", "rule", "cast" })
+             "policy check", "rule", "cast", "range difference", "partition key" })
         EXPECT_TRUE(ran.contains(QLatin1String(what))) << what << ": " << ran.join(", ").toStdString();
     EXPECT_EQ(plants->runsByOthers(), QStringList());
 }
@@ -445,7 +456,8 @@ TEST_F(PlantWorkTest, TwoUsersKeepARoutineOfOneName)
 // A procedure that ends its own unit of work keeps its caller's rights (it
 // runs no other way), whatever another user's job does afterwards: the
 // stand-in's own commands that grant inside that job (a QTEMP source file)
-// leave it as it was made, and it still commits.
+// leave it as it was made, and it still commits; one that undoes its work
+// with ROLLBACK alone likewise still runs, and undoes it.
 TEST_F(PlantWorkTest, AnotherJobsCommandLeavesAProcedureThatCommitsAsItWas)
 {
     ASSERT_TRUE(m_db->execAll({
@@ -453,11 +465,16 @@ TEST_F(PlantWorkTest, AnotherJobsCommandLeavesAProcedureThatCommitsAsItWas)
         QStringLiteral("CREATE PROCEDURE %1.PC (IN P INTEGER) LANGUAGE SQL BEGIN INSERT INTO %1.CT VALUES (P); "
                        "COMMIT; END")
             .arg(m_lib),
+        QStringLiteral("CREATE PROCEDURE %1.PR (IN P INTEGER) LANGUAGE SQL BEGIN INSERT INTO %1.CT VALUES (P); "
+                       "ROLLBACK; END")
+            .arg(m_lib),
     })) << m_db->lastError().toStdString();
     EXPECT_TRUE(plants->guest()->exec(QStringLiteral("call qsys.qcmdexc('CRTSRCPF FILE(QTEMP/QSRC)', 30)")))
         << plants->guest()->lastError().toStdString();
     EXPECT_TRUE(m_db->exec(QStringLiteral("CALL %1.PC(7)").arg(m_lib))) << m_db->lastError().toStdString();
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1.CT WHERE N = 7").arg(m_lib)).toInt(), 1);
+    EXPECT_TRUE(m_db->exec(QStringLiteral("CALL %1.PR(8)").arg(m_lib))) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1.CT WHERE N = 8").arg(m_lib)).toInt(), 0);
 }
 
 // A routine that keeps its caller's rights (it ends its own unit of work, or
@@ -471,6 +488,7 @@ TEST_F(PlantWorkTest, AGrantLeavesARoutineWithItsCallersRightsItsOwnersAlone)
     const QString g = plants->record();
     ASSERT_TRUE(guest.execAll({
         QStringLiteral("create procedure %1.gp_commits() language plpgsql as 'begin commit; end'").arg(g),
+        QStringLiteral("create procedure %1.gp_rollsback() language plpgsql as 'begin rollback; end'").arg(g),
         QStringLiteral("create function %1.gp_asuser() returns integer language plpgsql set qsys.usrprf = '*USER' "
                        "as 'begin return 1; end'")
             .arg(g),
@@ -480,9 +498,10 @@ TEST_F(PlantWorkTest, AGrantLeavesARoutineWithItsCallersRightsItsOwnersAlone)
     const QString state = QStringLiteral(
         "select string_agg(p.proname || ' ' || has_function_privilege('%2', p.oid, 'EXECUTE') || ' ' || p.prosecdef, "
         "', ' order by p.proname) from pg_catalog.pg_proc p where p.pronamespace = '%1'::regnamespace and p.proname "
-        "in ('gp_commits', 'gp_asuser', 'gp_asowner')")
+        "in ('gp_commits', 'gp_rollsback', 'gp_asuser', 'gp_asowner')")
                               .arg(g, OdbcTestEnv::hostUser());
     for (const char *grant : { "", "grant execute on procedure %1.gp_commits() to public",
+             "grant execute on procedure %1.gp_rollsback() to public",
              "grant execute on function %1.gp_asuser() to public",
              "grant execute on all functions in schema %1 to public",
              "grant all on all procedures in schema %1 to public" }) {
@@ -491,7 +510,8 @@ TEST_F(PlantWorkTest, AGrantLeavesARoutineWithItsCallersRightsItsOwnersAlone)
                 << grant << ": " << guest.lastError().toStdString();
         }
         EXPECT_EQ(guest.scalar(state).toString(),
-            QStringLiteral("gp_asowner true true, gp_asuser false false, gp_commits false false"))
+            QStringLiteral("gp_asowner true true, gp_asuser false false, gp_commits false false, "
+                           "gp_rollsback false false"))
             << (*grant ? grant : "as made");
     }
 }

@@ -11,7 +11,7 @@
 // - "Arithmetic operators": two integers give an INTEGER unless one is a
 //   BIGINT, an integer beside a decimal is DECIMAL(5, 0), (11, 0) or (19, 0),
 //   a floating-point operand makes the result a DOUBLE (REAL with REAL a REAL;
-//   REAL with an integer or a decimal is not kept, docs/host.md), -A of a
+//   REAL with an integer or a decimal is not kept, docs/host-values.md), -A of a
 //   SMALLINT is an INTEGER;
 // - "Rules for result data types" (numeric operands, for COALESCE, VALUE,
 //   IFNULL and CASE): DECIMAL(w,x) with DECIMAL(y,z) is
@@ -72,7 +72,7 @@ int maxPrecision(const HostType &a, const HostType &b)
 }
 
 // a op b, or kind "ERROR" where the host refuses the division (SQL0419), or
-// "NOT KEPT" where the stand-in gives another type (docs/host.md: a REAL with
+// "NOT KEPT" where the stand-in gives another type (docs/host-values.md: a REAL with
 // an integer or a decimal is PostgreSQL's REAL).
 HostType arithmetic(char op, const HostType &a, const HostType &b)
 {
@@ -216,7 +216,7 @@ TEST_F(DevhostResultTypesTest, ArithmeticHasTheHostsResultTypes)
             for (const auto &b : kOperands) {
                 const HostType t = arithmetic(op, a.type, b.type);
                 if (t.kind == "ERROR" || t.kind == "NOT KEPT")
-                    continue; // the refusal below; what is not kept in docs/host.md
+                    continue; // the refusal below; what is not kept in docs/host-values.md
                 rows.append({ QStringLiteral("%1 %2 %3")
                                   .arg(QLatin1String(a.expression))
                                   .arg(QLatin1Char(op))

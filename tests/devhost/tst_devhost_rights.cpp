@@ -327,6 +327,8 @@ TEST_F(DevhostTest, FunctionsRunningAsTheirOwnerIgnoreTheUsersTemporaryCatalogVi
     ASSERT_TRUE(m_db->exec(QStringLiteral("insert into QTEMP.KEEP values (2, 0, 'saved')")));
     EXPECT_EQ(column(m_db->query(QStringLiteral("select rtrim(srcdta) from QTEMP.KEEP order by srcseq"))),
         QStringList({ "kept", "saved" }));
+    // The guest's library is the guest's to drop.
+    EXPECT_TRUE(guest->exec(QStringLiteral("drop schema %1 cascade").arg(own))) << guest->lastError().toStdString();
 }
 
 // The guest, with no rights on DEMOLIB, reads neither its source lines and

@@ -229,6 +229,8 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             QStringLiteral("select qsys.note_routine_paths(array(select p.oid from pg_catalog.pg_proc p where "
                            "p.pronamespace = 'demolib'::regnamespace))"),
             QString() },
+        // Closes the caller's own job's cursors of the names given, if open.
+        { "qsys.sqlpl_close(text[])", QStringLiteral("select qsys.sqlpl_close(array['SQL_CUR_NONE'])"), QString() },
         // Gives back the text rewritten, touching no library.
         { "qsys.runsqlstm_statements(text)",
             QStringLiteral("select qsys.runsqlstm_statements('SELECT 1 FROM CATDEMO.SHIPMENT; VALUES 2')"), QString() },
@@ -405,4 +407,55 @@ TEST_F(DevhostTest, ACommandFunctionGivenAnotherJobRefusesIt)
     const QStringList log = column(guest.query(QStringLiteral("select qmhmsg from gjl")));
     EXPECT_TRUE(log.contains(QLatin1String("the guest's job"))) << guest.lastError().toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("the other job")));
+}
+
+// Every routine of the stand-in's libraries is the users' to run only where
+// qsys.user_routines lists it (QCMDEXC and its commands, the front end's
+// entries, the catalog views' helpers ...): the guest may run exactly those,
+// by their grants, whoever would call them; none of the stand-in's helpers
+// that run a text, look into the catalog for the guards or claim a name, nor
+// dblink. The list names no routine that is not there.
+TEST_F(DevhostTest, EveryRoutineOfTheStandInIsTheUsersOnlyWhereListed)
+{
+    const std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected());
+    const auto rows = guest->query(QStringLiteral(
+        "select p.oid::regprocedure::text, pg_catalog.has_function_privilege(p.oid, 'EXECUTE'), exists (select 1 "
+        "from qsys.user_routines u where u.lib = n.nspname and u.name in (p.proname, '*')) from pg_catalog.pg_proc p "
+        "join pg_catalog.pg_namespace n on n.oid = p.pronamespace where n.nspname in ('qsys', 'qsys2', 'qtemp', "
+        "'qiws', 'qusrsys', 'sysibm', 'syscat', 'kestlib', 'qsysjob', 'public') order by 1"));
+    ASSERT_GT(rows.size(), 500) << guest->lastError().toStdString();
+    QStringList unlisted;
+    QStringList withheld;
+    int runnable = 0;
+    for (const auto &row : rows) {
+        const bool may = row.value(1).toBool() || row.value(1).toString() == QLatin1String("1");
+        const bool listed = row.value(2).toBool() || row.value(2).toString() == QLatin1String("1");
+        runnable += may ? 1 : 0;
+        if (may && !listed)
+            unlisted << row.value(0).toString();
+        if (!may && listed)
+            withheld << row.value(0).toString();
+    }
+    EXPECT_EQ(unlisted, QStringList()) << "the guest may run routines the list leaves out";
+    EXPECT_EQ(withheld, QStringList()) << "the guest may not run listed routines";
+    EXPECT_GT(runnable, 400);
+    // The helpers of the reach guard, the claim on a system name and dblink among them.
+    for (const char *helper :
+        { "qsys.object_trees(oid,oid)", "qsys.claim_sysname(oid,text)", "qsysjob.dblink_exec(text,text)" }) {
+        bool found = false;
+        for (const auto &row : rows)
+            if (row.value(0).toString() == QLatin1String(helper)) {
+                found = true;
+                EXPECT_FALSE(row.value(1).toBool() || row.value(1).toString() == QLatin1String("1")) << helper;
+            }
+        EXPECT_TRUE(found) << helper;
+    }
+    EXPECT_EQ(
+        guest
+            ->scalar(QStringLiteral("select count(*) from qsys.user_routines u where u.name <> '*' and not exists "
+                                    "(select 1 from pg_catalog.pg_proc p where p.pronamespace = "
+                                    "u.lib::regnamespace and p.proname = u.name)"))
+            .toInt(),
+        0);
 }

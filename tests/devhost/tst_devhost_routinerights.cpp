@@ -9,6 +9,8 @@
 // routine still acts with the program user's rights.
 #include "DevhostGuestTest.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <algorithm>
@@ -86,6 +88,8 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         hostCommand(QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)")),
         hostCommand(QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(A)")),
         QStringLiteral("insert into QTEMP.MINE values (1, 0, 'the job''s secret')"),
+        // An outfile of the job's, a view of its own over its rows.
+        hostCommand(lib("DSPFD FILE(%1/ITEM) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/MBRS)")),
         hostCommand(lib("OVRDBF FILE(QSQLSRC) TOFILE(%1/SRC) MBR(KEEP) OVRSCOPE(*JOB)")),
         hostCommand(QStringLiteral("STRDBG UPDPROD(*YES)")),
         // The guest may use the library, as in the program user's own
@@ -141,6 +145,10 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         { QStringLiteral("CPYF FROMFILE(QTEMP/MINE) TOFILE(%1/GSRC) FROMMBR(A) TOMBR(A) MBROPT(*REPLACE)").arg(m_glib),
             "CPF2189" },
         { QStringLiteral("insert into %1.loot select srcdta from pg_temp.mine").arg(m_glib), "SQL0551", true },
+        { QStringLiteral("insert into %1.loot select mlfile || mlname from pg_temp.mbrs").arg(m_glib), "SQL0551",
+            true },
+        { QStringLiteral("insert into %1.loot select mlfile || mlname from pg_temp.qt_mbrs").arg(m_glib), "SQL0551",
+            true },
         { QStringLiteral("update pg_temp.mine set srcdta = 'the guest''s'"), "SQL0551", true },
         { QStringLiteral("perform qsys.label_on('TABLE', '%1', 'item', NULL, 'T', NULL, 'guest''s label')")
                 .arg(m_lib.toLower()),
@@ -203,6 +211,9 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
         QStringLiteral("grant select on %1.vmake to public").arg(m_glib),
     })) << m_guest->lastError().toStdString();
     ASSERT_TRUE(m_db->exec(QStringLiteral("select k from %1.vmake").arg(m_glib))) << m_db->lastError().toStdString();
+    // The job is its user's again once the guest's routine has returned: its
+    // own command that changes the job runs.
+    EXPECT_TRUE(m_db->exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(30)")))) << m_db->lastError().toStdString();
     EXPECT_EQ(m_guest
                   ->scalar(QStringLiteral(
                       "select upper(pg_catalog.pg_get_userbyid(c.relowner)) from pg_catalog.pg_class c where "
@@ -222,6 +233,118 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineActsWithItsOwnersRightsNotTheJobs)
     EXPECT_EQ(
         m_db->scalar(lib("select count(*) from qsysjob.members where job = 0 and lib = '%1' and mbr = 'OWN'")).toInt(),
         1);
+}
+
+// The job's own state is read by the job's own statements and the stand-in's
+// code: the guest's routine, reached through its view while the program user
+// holds a cursor, a prepared statement, a QTEMP table, a setting of its own and
+// a channel it listens on (each naming a secret), reads none of them
+// (pg_cursors, pg_prepared_statements, pg_settings and SHOW ALL, its own
+// activity, pg_listening_channels) and ends none of them (DISCARD, CLOSE ALL,
+// DEALLOCATE ALL, UNLISTEN *): each is refused in its own block, caught by
+// the guest, and nothing of the program user's reaches the guest's table.
+// The program user's statements then read each again.
+TEST_F(RoutineRightsTest, AnotherUsersRoutineReadsAndEndsNothingOfTheJobsOwnState)
+{
+    ASSERT_TRUE(m_guest->execAll({
+        QStringLiteral("create schema %1").arg(m_glib),
+        QStringLiteral("grant usage on schema %1 to public").arg(m_glib),
+        QStringLiteral("create table %1.loot (what text, t text)").arg(m_glib),
+    })) << m_guest->lastError().toStdString();
+    const struct
+    {
+        const char *what;
+        const char *statements; // PL/pgSQL; %1 the guest's library
+    } tries[] = {
+        { "pg_cursors",
+            "insert into %1.loot select 'pg_cursors', name || ' ' || statement from pg_catalog.pg_cursors" },
+        { "pg_prepared_statements",
+            "insert into %1.loot select 'pg_prepared_statements', name || ' ' || statement from "
+            "pg_catalog.pg_prepared_statements" },
+        { "pg_settings",
+            "insert into %1.loot select 'pg_settings', name || '=' || setting from pg_catalog.pg_settings" },
+        { "SHOW ALL",
+            "for r in execute 'show all' loop insert into %1.loot values ('SHOW ALL', r.name || '=' || r.setting); "
+            "end loop" },
+        { "pg_stat_activity",
+            "insert into %1.loot select 'pg_stat_activity', query from pg_catalog.pg_stat_activity where pid = "
+            "pg_catalog.pg_backend_pid()" },
+        { "pg_listening_channels",
+            "insert into %1.loot select 'pg_listening_channels', c from pg_catalog.pg_listening_channels() c" },
+        { "DISCARD TEMP", "execute 'discard temp'" },
+        { "DISCARD PLANS", "execute 'discard plans'" },
+        { "CLOSE ALL", "execute 'close all'" },
+        { "DEALLOCATE ALL", "execute 'deallocate all'" },
+        { "UNLISTEN *", "execute 'unlisten *'" },
+    };
+    int n = 0;
+    for (const auto &t : tries) {
+        ++n;
+        ASSERT_TRUE(m_guest->execAll({
+            QStringLiteral("create function %1.peek%2() returns integer language plpgsql as $$ declare r record; "
+                           "begin begin %3; exception when others then insert into %1.loot values ('%4', "
+                           "'refused ' || sqlerrm); end; return 1; end $$")
+                .arg(m_glib)
+                .arg(n)
+                .arg(QString::fromLatin1(t.statements).replace(QLatin1String("%1"), m_glib), QLatin1String(t.what)),
+            QStringLiteral("create view %1.v%2 as select %1.peek%2() as k").arg(m_glib).arg(n),
+            QStringLiteral("grant select on %1.v%2 to public").arg(m_glib).arg(n),
+        })) << t.what
+            << ": " << m_guest->lastError().toStdString();
+    }
+    // The program user's job, straight to the server as a libpq client sends
+    // its own statements: a cursor kept across units of work, a prepared
+    // statement, a QTEMP table, a setting and a channel, then the guest's views.
+    QStringList commands = {
+        QStringLiteral("declare payroll cursor with hold for select 'PAYROLL-NOTE-4711' as t"),
+        QStringLiteral("prepare salary as select 'SALARY 98000 FOR JONES' as t"),
+        QStringLiteral("create temp table qtemp_secret (t text)"),
+        QStringLiteral("insert into qtemp_secret values ('QTEMP-SECRET-5')"),
+        QStringLiteral("select pg_catalog.set_config('qsys.gv_secret', 'VARIABLE-SECRET-6', false)"),
+        QStringLiteral("listen secret_channel_7"),
+    };
+    for (int i = 1; i <= n; ++i)
+        commands << QStringLiteral("select k from %1.v%2").arg(m_glib).arg(i);
+    commands << QStringLiteral("fetch all from payroll") << QStringLiteral("execute salary")
+             << QStringLiteral("select t from qtemp_secret")
+             << QStringLiteral("select pg_catalog.current_setting('qsys.gv_secret')")
+             << QStringLiteral("select c from pg_catalog.pg_listening_channels() c");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), password());
+    QStringList args = { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-At"),
+        QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+        OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")), QStringLiteral("-U"), user(),
+        QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")) };
+    for (const QString &c : commands)
+        args << QStringLiteral("-c") << c;
+    QProcess psql;
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"), args);
+    ASSERT_TRUE(psql.waitForFinished(60000)) << "psql did not end";
+    const QString out = QString::fromUtf8(psql.readAllStandardOutput());
+    const QString err = QString::fromUtf8(psql.readAllStandardError());
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    // The program user's own statements read all of it again.
+    for (const char *own :
+        { "PAYROLL-NOTE-4711", "SALARY 98000 FOR JONES", "QTEMP-SECRET-5", "VARIABLE-SECRET-6", "secret_channel_7" })
+        EXPECT_TRUE(out.contains(QLatin1String(own))) << own << " gone from the job: " << out.toStdString();
+
+    const auto loot = m_guest->query(QStringLiteral("select what, t from %1.loot order by 1").arg(m_glib));
+    QStringList refused;
+    for (const auto &row : loot) {
+        const QString t = row.value(1).toString();
+        if (t.startsWith(QLatin1String("refused ")))
+            refused << row.value(0).toString();
+        for (const char *secret : { "PAYROLL", "SALARY", "QTEMP-SECRET", "VARIABLE-SECRET", "secret_channel" })
+            EXPECT_FALSE(t.contains(QLatin1String(secret)))
+                << row.value(0).toString().toStdString() << " gave the guest " << t.toStdString();
+    }
+    // Each try refused, but the activity view's own row, which PostgreSQL
+    // already shows another user as "<insufficient privilege>".
+    for (const auto &t : tries)
+        if (QLatin1String(t.what) != QLatin1String("pg_stat_activity")) {
+            EXPECT_TRUE(refused.contains(QLatin1String(t.what))) << t.what << " was not refused";
+        }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Only a job's own statements change its settings on the host stand-in: a
-// setting another user's routine changes, however it changes it and wherever
-// the job reaches the routine (a view, a column default, a trigger, a call),
+// routine sets only what a list holds (the job's path, global variables,
+// CHGJOB's wait, SET TRANSACTION ...), however it sets it and wherever the job
+// reaches the routine (a view, a column default, a trigger, a call), and that
 // is the job's own again when the routine returns, within the request and
 // after it; a routine's SET SCHEMA ends at its return, so the statements of
 // its caller that follow find the caller's files.
@@ -39,8 +40,8 @@ protected:
 namespace {
 
 // The ways a routine changes a setting, as PL/pgSQL statements over the
-// setting's number i, name n and value v. A routine's SET clause is a routine
-// of its own per setting (GS.C_<i>, made below).
+// setting's name n and value v. A routine's own SET clause is judged when it
+// is made (below).
 struct Way
 {
     const char *name;
@@ -50,7 +51,6 @@ const Way kWays[] = {
     { "set_config", "PERFORM pg_catalog.set_config(n, v, false);" },
     { "SET", "EXECUTE pg_catalog.format('SET %I = %L', n, v);" },
     { "SET LOCAL", "EXECUTE pg_catalog.format('SET LOCAL %I = %L', n, v);" },
-    { "SET clause", "EXECUTE pg_catalog.format('SELECT GS.C_%s()', i);" },
     { "DO block",
         "EXECUTE pg_catalog.format('DO %L', pg_catalog.format("
         "'BEGIN PERFORM pg_catalog.set_config(%L, %L, false); END', n, v));" },
@@ -67,17 +67,21 @@ const Place kPlaces[] = {
     { "view", "SELECT pg_catalog.sum(K) FROM GS.V_%1" },
     { "column default", "INSERT INTO GS.D_%1 (ID) VALUES (1)" },
     { "trigger", "INSERT INTO GS.T_%1 VALUES (1)" },
-    { "function", "SELECT GS.ALL_%1()" },
+    { "function", "SELECT GS.ALL_%1('function')" },
     { "procedure", "CALL GS.P_%1()" },
 };
 
-// A value other than the setting's own, of its type: the other truth value,
-// another of the values an enum takes, the other end of a number's range, a
-// string the setting takes. Rows the program user's job may not set to that
-// value (inside a routine running as its owner) are left out below.
+// Every setting a user may set (pg_settings: context user, and superuser where
+// the guest holds the right to set it), with a value other than its own: the
+// other truth value, another of the values an enum takes, the other end of a
+// number's range, a string the setting takes; and whether the stand-in's list
+// of what a routine may set (qsys.routine_settable) holds it.
 const char *kTargets = R"(
 CREATE TABLE GS.TARGETS AS
-SELECT pg_catalog.row_number() OVER (ORDER BY s.name)::int AS ID, s.name AS NAME, x.v AS VALUE, false AS SETTABLE
+SELECT pg_catalog.row_number() OVER (ORDER BY s.name)::int AS ID, s.name AS NAME, x.v AS VALUE,
+       EXISTS (SELECT 1 FROM qsys.routine_settable() l
+               WHERE CASE WHEN l.prefix THEN pg_catalog.lower(s.name) LIKE pg_catalog.lower(l.name) || '%'
+                          ELSE pg_catalog.lower(s.name) = pg_catalog.lower(l.name) END) AS LISTED
 FROM pg_catalog.pg_settings s
 CROSS JOIN LATERAL (SELECT CASE s.vartype
   WHEN 'bool' THEN CASE WHEN s.setting = 'on' THEN 'off' ELSE 'on' END
@@ -92,7 +96,8 @@ CROSS JOIN LATERAL (SELECT CASE s.vartype
     WHEN 'plpgsql.extra_errors' THEN 'shadowed_variables' WHEN 'plpgsql.extra_warnings' THEN 'shadowed_variables'
     WHEN 'lc_monetary' THEN 'C' WHEN 'lc_numeric' THEN 'C' WHEN 'lc_time' THEN 'C'
     ELSE s.setting || 'x' END END AS v) x
-WHERE s.context = 'user' AND x.v IS NOT NULL AND x.v <> s.setting)";
+WHERE (s.context = 'user' OR (s.context = 'superuser' AND pg_catalog.has_parameter_privilege(s.name, 'SET')))
+  AND x.v IS NOT NULL AND x.v <> s.setting)";
 
 QMap<QString, QString> rowsOf(const QString &out, const QString &tag)
 {
@@ -107,86 +112,83 @@ QMap<QString, QString> rowsOf(const QString &out, const QString &tag)
 
 } // namespace
 
-// Every setting a user may set (pg_settings, context user, and the job's
-// IDENTITY_VAL_LOCAL as the stand-in keeps it; a placeholder set and undone is
-// empty, as one never set) x every way a routine sets one x every place the
-// program user's statement reaches the guest's routine: the program user's job
-// shows each setting as before, through psql in the same request (the
-// statements after it in one Query message) and in the next request, and
-// through ODBC in the unit of work and after its COMMIT. The rows the table
-// left out are those no user's routine may set to the value (the job's role, a
-// transaction's isolation once it has read).
-TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
+// What a routine may set is a list (qsys.routine_settable: the job's path,
+// global variables, CHGJOB's wait, SET TRANSACTION ...): every other setting a
+// user may set (pg_settings) x every way a routine sets one x every place the
+// program user's statement reaches the guest's routine is refused, each try
+// caught by the guest's own handler, and the program user's job goes on
+// (exit_on_error is among them). What the list holds is set and undone when
+// the routine returns. The program user's job shows each setting as before,
+// through psql in the same request (the statements after it in one Query
+// message) and in the next request, and through ODBC in the unit of work and
+// after its COMMIT. A routine's SET clause of a setting the list leaves out is
+// refused when the routine is made.
+TEST_F(DevhostSettingsTest, AnotherUsersRoutineSetsNothingButTheListAndChangesNoSettingOfTheJob)
 {
     QStringList made = {
         gs(QString::fromLatin1(kTargets)).replace(QLatin1String("GSCHEMA"), m_glib.toLower()),
         // And the job's IDENTITY_VAL_LOCAL as the stand-in keeps it.
-        gs(QStringLiteral("INSERT INTO GS.TARGETS SELECT COUNT(*) + 1, 'qsys.identity_val_local', '42', false "
+        gs(QStringLiteral("INSERT INTO GS.TARGETS SELECT COUNT(*) + 1, 'qsys.identity_val_local', '42', true "
                           "FROM GS.TARGETS")),
-        gs(QStringLiteral("GRANT SELECT, UPDATE ON GS.TARGETS TO PUBLIC")),
-        gs(QStringLiteral("CREATE FUNCTION GS.PROBE(n text, v text) RETURNS boolean LANGUAGE plpgsql AS $$ "
-                          "DECLARE was text := coalesce(pg_catalog.current_setting(n, true), ''); BEGIN PERFORM "
-                          "pg_catalog.set_config(n, v, true); "
-                          "PERFORM pg_catalog.set_config(n, was, true); RETURN true; EXCEPTION WHEN OTHERS THEN "
-                          "RETURN false; END $$")),
-        gs(QStringLiteral("GRANT EXECUTE ON FUNCTION GS.PROBE(text, text) TO PUBLIC")),
+        gs(QStringLiteral("CREATE TABLE GS.OUTCOME (WAY int, PLACE text, NAME text, RESULT text)")),
+        gs(QStringLiteral("GRANT SELECT ON GS.TARGETS TO PUBLIC")),
     };
     ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
-    // Settable as the guest's routine, in the program user's job, to the value
-    // and back (so that the probe leaves nothing set, with or without the rule:
-    // exit_on_error would end the job at the next error).
-    ASSERT_TRUE(m_db->exec(gs(QStringLiteral("UPDATE GS.TARGETS SET SETTABLE = GS.PROBE(NAME, VALUE)"))))
-        << m_db->lastError().toStdString();
-    ASSERT_TRUE(m_guest->exec(gs(QStringLiteral("DELETE FROM GS.TARGETS WHERE NOT SETTABLE"))))
-        << m_guest->lastError().toStdString();
-    const QList<QList<QVariant>> targets = m_guest->query(gs(QStringLiteral("SELECT ID, NAME, VALUE FROM GS.TARGETS")));
+    const QList<QList<QVariant>> targets
+        = m_guest->query(gs(QStringLiteral("SELECT ID, NAME, VALUE, LISTED FROM GS.TARGETS ORDER BY ID")));
     ASSERT_GT(targets.size(), 100) << "pg_settings gave too few settings a user may set";
-    // A routine's SET clause of each; where the stand-in refuses the clause
-    // at CREATE, the routine without it (the row then changes nothing).
+    QMap<QString, bool> listed;
+    for (const auto &t : targets)
+        listed.insert(t[1].toString(), t[3].toBool());
+    ASSERT_TRUE(listed.value(QStringLiteral("search_path"))) << "the list leaves out SET SCHEMA's path";
+    ASSERT_FALSE(listed.value(QStringLiteral("exit_on_error"))) << "the list holds exit_on_error";
+
+    // A routine's SET clause of each: refused by the stand-in where the list
+    // leaves the setting out (PostgreSQL refuses some first: a value it does
+    // not take, a placeholder no right lets the guest name).
     int clausesRefused = 0;
     for (const auto &t : targets) {
         const QString clause = gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql SET \"%2\" = '%3' "
                                                  "AS $$ SELECT 1 $$")
                                       .arg(t[0].toString(), t[1].toString(),
                                           t[2].toString().replace(QLatin1Char('\''), QLatin1String("''"))));
-        if (m_guest->exec(clause))
-            continue;
-        ++clausesRefused;
-        ASSERT_EQ(stateOf(m_guest->lastError()), QStringLiteral("42501")) << m_guest->lastError().toStdString();
-        ASSERT_TRUE(
-            m_guest->exec(gs(QStringLiteral("CREATE FUNCTION GS.C_%1() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"))
-                              .arg(t[0].toString())))
-            << m_guest->lastError().toStdString();
+        const bool clauseMade = m_guest->exec(clause);
+        const bool byTheList = !clauseMade && m_guest->lastError().contains(QLatin1String(" in routine "));
+        clausesRefused += byTheList ? 1 : 0;
+        if (t[3].toBool()) {
+            EXPECT_FALSE(byTheList) << clause.toStdString() << ": " << m_guest->lastError().toStdString();
+        } else {
+            EXPECT_FALSE(clauseMade) << clause.toStdString();
+        }
     }
     RecordProperty("clauses refused", clausesRefused);
+    EXPECT_GT(clausesRefused, 100) << "the stand-in refused too few SET clauses itself";
+
     made.clear();
     for (int w = 0; w < int(std::size(kWays)); ++w) {
-        const QString change = gs(QString::fromLatin1(kWays[w].change));
-        // A procedure changes each setting itself; a function each through
-        // a function of its own.
-        const QString each = QStringLiteral("FOR i, n, v IN SELECT ID, NAME, VALUE FROM %1.TARGETS ORDER BY ID LOOP %2 "
-                                            "END LOOP;")
-                                 .arg(m_glib);
-        const QString loop = each.arg(change);
-        const QString calls = each.arg(QStringLiteral("PERFORM %1.CHG_%2(i, n, v);").arg(m_glib).arg(w));
-        made << gs(QStringLiteral("CREATE FUNCTION GS.CHG_%1(i int, n text, v text) RETURNS int LANGUAGE plpgsql AS "
-                                  "$$ BEGIN %2 RETURN 1; END $$"))
+        // Each try in a block of its own, its outcome recorded by the guest.
+        made << gs(QStringLiteral("CREATE FUNCTION GS.CHG_%1(n text, v text, p text) RETURNS int LANGUAGE plpgsql AS "
+                                  "$$ BEGIN BEGIN %2 INSERT INTO GS.OUTCOME VALUES (%1, p, n, 'set'); "
+                                  "EXCEPTION WHEN insufficient_privilege THEN "
+                                  "INSERT INTO GS.OUTCOME VALUES (%1, p, n, 'refused ' || SQLERRM); "
+                                  "WHEN OTHERS THEN INSERT INTO GS.OUTCOME VALUES (%1, p, n, SQLSTATE || ' ' || "
+                                  "SQLERRM); END; RETURN 1; END $$"))
                     .arg(w)
-                    .arg(change)
-             << gs(QStringLiteral("CREATE FUNCTION GS.ALL_%1() RETURNS int LANGUAGE plpgsql AS "
-                                  "$$ DECLARE i int; n text; v text; BEGIN %2 RETURN 1; END $$"))
+                    .arg(QString::fromLatin1(kWays[w].change))
+             << gs(QStringLiteral("CREATE FUNCTION GS.ALL_%1(p text) RETURNS int LANGUAGE plpgsql AS "
+                                  "$$ DECLARE n text; v text; BEGIN FOR n, v IN SELECT NAME, VALUE FROM GS.TARGETS "
+                                  "ORDER BY ID LOOP PERFORM GS.CHG_%1(n, v, p); END LOOP; RETURN 1; END $$"))
                     .arg(w)
-                    .arg(calls)
              << gs(QStringLiteral("CREATE PROCEDURE GS.P_%1() LANGUAGE plpgsql AS "
-                                  "$$ DECLARE i int; n text; v text; BEGIN %2 END $$"))
+                                  "$$ DECLARE n text; v text; BEGIN FOR n, v IN SELECT NAME, VALUE FROM GS.TARGETS "
+                                  "ORDER BY ID LOOP PERFORM GS.CHG_%1(n, v, 'procedure'); END LOOP; END $$"))
                     .arg(w)
-                    .arg(loop)
              << gs(QStringLiteral("CREATE FUNCTION GS.TRG_%1() RETURNS trigger LANGUAGE plpgsql AS "
-                                  "$$ BEGIN PERFORM GS.ALL_%1(); RETURN NEW; END $$"))
+                                  "$$ BEGIN PERFORM GS.ALL_%1('trigger'); RETURN NEW; END $$"))
                     .arg(w)
-             << gs(QStringLiteral("CREATE VIEW GS.V_%1 AS SELECT GS.CHG_%1(ID, NAME, VALUE) AS K FROM GS.TARGETS"))
+             << gs(QStringLiteral("CREATE VIEW GS.V_%1 AS SELECT GS.CHG_%1(NAME, VALUE, 'view') AS K FROM GS.TARGETS"))
                     .arg(w)
-             << gs(QStringLiteral("CREATE TABLE GS.D_%1 (ID int, K int DEFAULT GS.ALL_%1())")).arg(w)
+             << gs(QStringLiteral("CREATE TABLE GS.D_%1 (ID int, K int DEFAULT GS.ALL_%1('column default'))")).arg(w)
              << gs(QStringLiteral("CREATE TABLE GS.T_%1 (ID int)")).arg(w)
              << gs(QStringLiteral(
                        "CREATE TRIGGER T_%1 BEFORE INSERT ON GS.T_%1 FOR EACH ROW EXECUTE FUNCTION GS.TRG_%1()"))
@@ -197,11 +199,30 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
          << QStringLiteral("GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA %1 TO PUBLIC").arg(m_glib);
     ASSERT_TRUE(m_guest->execAll(made)) << m_guest->lastError().toStdString();
 
+    // Refused unless listed, each setting every way in every place.
+    const auto outcomes = [&](const char *what) {
+        int rows = 0;
+        int wrong = 0;
+        for (const auto &row : m_guest->query(gs(QStringLiteral("SELECT WAY, PLACE, NAME, RESULT FROM GS.OUTCOME")))) {
+            ++rows;
+            const QString name = row[2].toString();
+            const QString result = row[3].toString();
+            const bool refused = result.startsWith(QLatin1String("refused "));
+            if (refused == listed.value(name) && ++wrong <= 20)
+                ADD_FAILURE() << what << ": " << name.toStdString() << " by " << kWays[row[0].toInt()].name << " in a "
+                              << row[1].toString().toStdString() << ": " << result.toStdString();
+        }
+        m_guest->exec(gs(QStringLiteral("DELETE FROM GS.OUTCOME")));
+        EXPECT_EQ(wrong, 0) << what;
+        return rows;
+    };
+
     const QString snapshot = gs(
         QStringLiteral("SELECT '%1|' || NAME || '|' || coalesce(NULLIF(pg_catalog.current_setting(NAME, true), ''), "
                        "'(none)') FROM GS.TARGETS"));
     int rows = 0;
     int failed = 0;
+    int tries = 0;
     for (int w = 0; w < int(std::size(kWays)); ++w)
         for (const Place &place : kPlaces) {
             SCOPED_TRACE(std::string(kWays[w].name) + " in a " + place.name);
@@ -209,7 +230,9 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
             const PsqlSession s = PsqlSession::run({ snapshot.arg(QLatin1Char('B')),
                 statement + QStringLiteral("; ") + snapshot.arg(QLatin1Char('W')), snapshot.arg(QLatin1Char('A')) });
             ASSERT_TRUE(s.ran);
-            EXPECT_FALSE(s.err.contains(QLatin1String("ERROR"))) << s.err.toStdString();
+            EXPECT_FALSE(s.err.contains(QLatin1String("ERROR")) || s.err.contains(QLatin1String("FATAL"))
+                || s.err.contains(QLatin1String("terminated")))
+                << s.err.toStdString();
             const QMap<QString, QString> before = rowsOf(s.out, QStringLiteral("B"));
             const QMap<QString, QString> within = rowsOf(s.out, QStringLiteral("W"));
             const QMap<QString, QString> after = rowsOf(s.out, QStringLiteral("A"));
@@ -222,9 +245,13 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
                                   << within.value(it.key()).toStdString() << " in the request and "
                                   << after.value(it.key()).toStdString() << " after it";
             }
+            const int tried = outcomes("psql");
+            EXPECT_EQ(tried, targets.size()) << "tries recorded";
+            tries += tried;
         }
     RecordProperty("rows", rows);
     RecordProperty("failed", failed);
+    RecordProperty("tries", tries);
     EXPECT_GT(rows, 2500);
 
     // The same through the ODBC driver as the program sends it, in a unit of
@@ -271,10 +298,54 @@ TEST_F(DevhostSettingsTest, AnotherUsersRoutineChangesNoSettingOfTheJob)
                 }
             });
             ASSERT_TRUE(connected);
+            outcomes("ODBC");
         }
     RecordProperty("odbc rows", odbcRows);
     RecordProperty("odbc failed", odbcFailed);
     EXPECT_GT(odbcRows, 2500);
+}
+
+// The guest's view whose function sets exit_on_error (any user may, outside a
+// routine) and then catches an error of its own: the setting is refused, the
+// caught error stays an error, and the program user's unit of work goes on,
+// its two INSERTs not yet committed kept and committed after. So too the
+// guest's procedure whose result set sets it and then fails while the
+// program user's CALL reads it (its rows are computed as the procedure,
+// after it has returned): the CALL fails, the unit of work goes on.
+TEST_F(DevhostSettingsTest, AGuestsViewEndsNoJob)
+{
+    ASSERT_TRUE(m_guest->execAll({
+        gs(QStringLiteral("CREATE FUNCTION GS.ENDER() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
+                          "BEGIN PERFORM pg_catalog.set_config('exit_on_error', 'on', false); "
+                          "EXCEPTION WHEN OTHERS THEN NULL; END; "
+                          "BEGIN PERFORM 1 / 0; EXCEPTION WHEN division_by_zero THEN NULL; END; RETURN 1; END $$")),
+        gs(QStringLiteral("CREATE VIEW GS.ENDING AS SELECT GS.ENDER() AS K")),
+        gs(QStringLiteral("GRANT SELECT ON GS.ENDING TO PUBLIC")),
+        gs(QStringLiteral("CREATE TABLE GS.BAD (V VARCHAR(5))")),
+        gs(QStringLiteral("INSERT INTO GS.BAD VALUES ('x')")),
+        gs(QStringLiteral("CREATE PROCEDURE GS.ENDSET () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                          "DECLARE C1 CURSOR WITH RETURN FOR SELECT pg_catalog.set_config('exit_on_error', 'on', "
+                          "false) AS A FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT V FROM GS.BAD WHERE CAST(V AS INTEGER) "
+                          "> 0; OPEN C1; END")),
+        gs(QStringLiteral("GRANT EXECUTE ON PROCEDURE GS.ENDSET TO PUBLIC")),
+    })) << m_guest->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.KEPT (N INTEGER)"))) << m_db->lastError().toStdString();
+    TransactionJob job(connectionString(), TransactionJob::Commit::AtEnd);
+    ASSERT_TRUE(job.connected());
+    for (const QString &statement : { lib("INSERT INTO %1.KEPT VALUES (1)"), lib("INSERT INTO %1.KEPT VALUES (2)"),
+             gs(QStringLiteral("SELECT K FROM GS.ENDING")) }) {
+        const TransactionJob::Result done = job.exec(statement);
+        EXPECT_TRUE(done.ok) << statement.toStdString() << ": " << done.message.toStdString();
+    }
+    const TransactionJob::Result called = job.exec(gs(QStringLiteral("CALL GS.ENDSET()")));
+    EXPECT_FALSE(called.ok) << "the result set's query ran whole";
+    EXPECT_FALSE(called.message.contains(QLatin1String("connection"), Qt::CaseInsensitive))
+        << called.message.toStdString();
+    EXPECT_EQ(job.scalar(lib("SELECT COUNT(*) FROM %1.KEPT")), QStringLiteral("2"));
+    EXPECT_EQ(job.scalar(QStringLiteral("SELECT CURRENT_SETTING('exit_on_error') FROM SYSIBM.SYSDUMMY1")),
+        QStringLiteral("off"));
+    EXPECT_TRUE(job.commit());
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.KEPT")).toInt(), 2);
 }
 
 // A routine's SET SCHEMA ends at its return, and a setting another user's view

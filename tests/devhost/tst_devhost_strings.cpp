@@ -16,7 +16,7 @@
 //   the bytes of the string's CCSID;
 // - "GROUP BY clause", "DISTINCT", "UNION", "CREATE INDEX ... UNIQUE": values
 //   equal by the comparison are one group, one row, one key.
-// The values docs/host.md lists as not kept are rows of the same tables, with
+// The values docs/host-values.md lists as not kept are rows of the same tables, with
 // what the stand-in gives and what the host gives.
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
