@@ -91,7 +91,7 @@ TEST_F(RunnerResultsTest, StatementsThatReturnRowsShowThemWhateverTheirFirstWord
         { "DELETE FROM %1.T WHERE ID = 3", "", 1 },
     };
     for (const RowsCase &c : host) {
-        const QString sql = QString::fromUtf8(c.sql).arg(lib);
+        const QString sql = QString::fromUtf8(c.sql).replace(QStringLiteral("%1"), lib);
         SCOPED_TRACE(sql.toStdString());
         log.clear();
         const size_t before = windows->windows.size();
@@ -166,7 +166,7 @@ TEST_F(RunnerResultsTest, CallShowsEveryResultSetUnderEitherProcedureOption)
     for (const auto &p : procedures)
         con->Execute(QStringLiteral("CREATE PROCEDURE %1.%2 (%3) LANGUAGE SQL DYNAMIC RESULT SETS 3 BEGIN %4 END")
                          .arg(lib, QString::fromUtf8(p.name), QString::fromUtf8(p.parameters),
-                             QString::fromUtf8(p.body).arg(lib)));
+                             QString::fromUtf8(p.body).replace(QStringLiteral("%1"), lib)));
     const struct
     {
         const char *call; // %1 the library
@@ -182,7 +182,7 @@ TEST_F(RunnerResultsTest, CallShowsEveryResultSetUnderEitherProcedureOption)
     for (const bool resultSets : { false, true }) {
         session.changeOptions([resultSets](SessionOptions &o) { o.ProcReturnsResultSet = resultSets; });
         for (const auto &c : calls) {
-            const QString sql = QString::fromUtf8(c.call).arg(lib);
+            const QString sql = QString::fromUtf8(c.call).replace(QStringLiteral("%1"), lib);
             SCOPED_TRACE(sql.toStdString() + (resultSets ? " (returns a result set)" : " (returns parameters)"));
             closeRunWindows();
             log.clear();
@@ -363,7 +363,7 @@ TEST_F(RunnerResultsTest, RunStatusShowsTheValuesTheServerReturned)
     for (const bool resultSets : { true, false }) {
         session.changeOptions([resultSets](SessionOptions &o) { o.ProcReturnsResultSet = resultSets; });
         for (const auto &c : cases) {
-            const QString sql = QString::fromUtf8(c.call).arg(lib);
+            const QString sql = QString::fromUtf8(c.call).replace(QStringLiteral("%1"), lib);
             SCOPED_TRACE(sql.toStdString() + (resultSets ? " (returns a result set)" : " (returns parameters)"));
             closeRunWindows();
             log.clear();

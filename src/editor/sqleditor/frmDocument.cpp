@@ -364,11 +364,6 @@ SQLPrs1 &frmDocument::splitter()
     return *m_SQLPrs1;
 }
 
-QString frmDocument::scriptText() const
-{
-    return SQLPrs1::fromEditorText(m_rtfTexT->text());
-}
-
 SqlDialect frmDocument::connectedDialect()
 {
     const Session &session = Session::instance();

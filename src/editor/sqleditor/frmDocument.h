@@ -106,8 +106,6 @@ public:
     frmDocumentStatementCommands *statementCommands() const { return m_statementCommands; }
     // The window's splitter, made at its first use.
     SQLPrs1 &splitter();
-    // The editor's text as the splitter reads it: CR LF line breaks, every TAB kept.
-    QString scriptText() const;
 
     // --- controls
     CodeEditor *editor() const { return m_rtfTexT; }
