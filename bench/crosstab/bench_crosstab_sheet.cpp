@@ -81,8 +81,7 @@ Times fillOnce(int X, int Y, bool perCell)
 
 QString range(std::vector<double> v)
 {
-    const ombbench::Spread s = ombbench::spread(std::move(v));
-    return QStringLiteral("%1 (%2-%3)").arg(s.median, 0, 'f', 3).arg(s.min, 0, 'f', 3).arg(s.max, 0, 'f', 3);
+    return ombbench::spreadText(std::move(v), 3);
 }
 
 } // namespace

@@ -263,25 +263,31 @@ def load():
         return " ".join(f.read().split()[:3])
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def arguments(description, repeat):
+    """The command line both this bench and bench_strings.py take."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--runs", type=int, default=7, help="timed runs of each case (the median is given)")
-    parser.add_argument("--repeat", type=int, default=5, help="statements per timed run")
+    parser.add_argument("--repeat", type=int, default=repeat, help="statements per timed run")
     parser.add_argument("--only", default="", help="run only the cases whose label this regular expression finds")
     parser.add_argument("--serial", action="store_true",
                         help="no parallel workers: the functions' own cost, without the start of a worker, which on a "
                         "loaded machine varies more than most functions cost")
     parser.add_argument("env", nargs="*", help="env files of host instances")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def run_cases(cases, args):
+    """Each case on every instance, alternated run by run; the medians and
+    each instance's ratios to the first's."""
     instances = [Instance(e, args.serial) for e in env_paths(args.env)]
     try:
         for inst in instances:
             inst.setup()
         print("%d rows, median of %d runs of %d statements%s; ms per statement; load %s" % (
             ROWS, args.runs, args.repeat, ", no parallel workers" if args.serial else "", load()))
-        print("%-40s %-28s %9s %9s %9s %9s %7s %7s %7s" % ("case", "instance", "wall", "server", "front", "job",
+        print("%-44s %-28s %9s %9s %9s %9s %7s %7s %7s" % ("case", "instance", "wall", "server", "front", "job",
                                                          "wall/1", "cpu/1", "job/1"))
-        for label, sql, *direct in CASES:
+        for label, sql, *direct in cases:
             if not re.search(args.only, label):
                 continue
             direct = bool(direct and direct[0])
@@ -299,7 +305,7 @@ def main():
             first = None
             for i, inst in enumerate(instances):
                 if i in failed:
-                    print("%-40s %-28s   cannot run it: %s" % (label, inst.name[-28:], failed[i][-120:]))
+                    print("%-44s %-28s   cannot run it: %s" % (label, inst.name[-28:], failed[i][-120:]))
                     continue
                 wall = statistics.median(s[0] for s in samples[i])
                 server = statistics.median(s[1] for s in samples[i])
@@ -307,7 +313,7 @@ def main():
                 job = statistics.median(s[3] for s in samples[i])
                 if first is None:
                     first = (wall, server + front, job)
-                print("%-40s %-28s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f" % (
+                print("%-44s %-28s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f" % (
                     label, inst.name[-28:], wall, server, front, job, wall / first[0],
                     (server + front) / first[1] if first[1] else float("nan"),
                     job / first[2] if first[2] else float("nan")))
@@ -317,6 +323,9 @@ def main():
             inst.close()
     return 0
 
+
+def main():
+    return run_cases(CASES, arguments(__doc__.splitlines()[0], 5))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -25,17 +25,6 @@
 
 namespace {
 
-QString range(std::vector<double> v, double scale, int decimals)
-{
-    for (double &x : v)
-        x *= scale;
-    const ombbench::Spread s = ombbench::spread(std::move(v));
-    return QStringLiteral("%1 (%2-%3)")
-        .arg(s.median, 0, 'f', decimals)
-        .arg(s.min, 0, 'f', decimals)
-        .arg(s.max, 0, 'f', decimals);
-}
-
 struct Times
 {
     std::vector<double> wall, cpu;
@@ -96,10 +85,10 @@ int main(int argc, char **argv)
         for (const int withReader : { 1, 0 }) {
             const char *how = withReader ? "read by the splitter" : "by the language's own delimiters";
             std::printf("  %-34s open: wall %s ms, cpu %s ms; key: wall %s ms, cpu %s ms\n", how,
-                qPrintable(range(times[withReader][0].wall, 1e3, 1)),
-                qPrintable(range(times[withReader][0].cpu, 1e3, 1)),
-                qPrintable(range(times[withReader][1].wall, 1e3, 2)),
-                qPrintable(range(times[withReader][1].cpu, 1e3, 2)));
+                qPrintable(ombbench::spreadText(times[withReader][0].wall, 1, 1e3)),
+                qPrintable(ombbench::spreadText(times[withReader][0].cpu, 1, 1e3)),
+                qPrintable(ombbench::spreadText(times[withReader][1].wall, 2, 1e3)),
+                qPrintable(ombbench::spreadText(times[withReader][1].cpu, 2, 1e3)));
         }
     }
     editor.setModified(false);

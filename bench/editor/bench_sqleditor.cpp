@@ -48,15 +48,6 @@ double splitSeconds(const QString &editorText, int expected)
     return s;
 }
 
-QString range(std::vector<double> v, int decimals)
-{
-    const ombbench::Spread s = ombbench::spread(std::move(v));
-    return QStringLiteral("%1 (%2-%3)")
-        .arg(s.median, 0, 'f', decimals)
-        .arg(s.min, 0, 'f', decimals)
-        .arg(s.max, 0, 'f', decimals);
-}
-
 bool benchSplitter()
 {
     const QString small = benchScript(10000);
@@ -75,8 +66,9 @@ bool benchSplitter()
     const double ratio = ombbench::spread(ratios).median;
     std::printf("splitter, 7 rounds, median (min-max), load %s: %.2f MB in %s s, %.2f MB in %s s; 10x text took %s "
                 "x time (target <= 11)\n",
-        qPrintable(ombbench::loadAverage()), double(small.size()) / 1e6, qPrintable(range(smallTimes, 4)),
-        double(large.size()) / 1e6, qPrintable(range(largeTimes, 4)), qPrintable(range(ratios, 2)));
+        qPrintable(ombbench::loadAverage()), double(small.size()) / 1e6,
+        qPrintable(ombbench::spreadText(smallTimes, 4)), double(large.size()) / 1e6,
+        qPrintable(ombbench::spreadText(largeTimes, 4)), qPrintable(ombbench::spreadText(ratios, 2)));
     return ratio <= 11.0;
 }
 
@@ -186,8 +178,8 @@ bool benchBatch(int statements, bool withDisk, int rounds)
     }
     std::printf("all from the cursor, %d rounds, median (min-max), load %s: %s us per statement at %d statements "
                 "against %s us at 1,000: %s x (target <= 1.25)\n",
-        rounds, qPrintable(ombbench::loadAverage()), qPrintable(range(larges, 1)), statements,
-        qPrintable(range(smalls, 1)), qPrintable(range(ratios, 2)));
+        rounds, qPrintable(ombbench::loadAverage()), qPrintable(ombbench::spreadText(larges, 1)), statements,
+        qPrintable(ombbench::spreadText(smalls, 1)), qPrintable(ombbench::spreadText(ratios, 2)));
     return ombbench::spread(ratios).median <= 1.25;
 }
 

@@ -24,17 +24,6 @@
 
 namespace {
 
-QString range(std::vector<double> v, double scale, int decimals)
-{
-    for (double &x : v)
-        x *= scale;
-    const ombbench::Spread s = ombbench::spread(std::move(v));
-    return QStringLiteral("%1 (%2-%3)")
-        .arg(s.median, 0, 'f', decimals)
-        .arg(s.min, 0, 'f', decimals)
-        .arg(s.max, 0, 'f', decimals);
-}
-
 struct Timed
 {
     std::vector<double> wall, cpu;
@@ -91,8 +80,9 @@ int main(int argc, char **argv)
                     "  F5's statement: wall %s ms, cpu %s ms%s\n"
                     "  Make .Net Class up to its prepare: wall %s ms, cpu %s ms%s\n",
             double(text.size()) / 1e6, statements, rounds, qPrintable(ombbench::loadAverage()),
-            qPrintable(range(f5.wall, 1e3, 1)), qPrintable(range(f5.cpu, 1e3, 1)), f5.ok ? "" : "  WRONG STATEMENT",
-            qPrintable(range(cls.wall, 1e3, 1)), qPrintable(range(cls.cpu, 1e3, 1)), cls.ok ? "" : "  NO REPORT");
+            qPrintable(ombbench::spreadText(f5.wall, 1, 1e3)), qPrintable(ombbench::spreadText(f5.cpu, 1, 1e3)),
+            f5.ok ? "" : "  WRONG STATEMENT", qPrintable(ombbench::spreadText(cls.wall, 1, 1e3)),
+            qPrintable(ombbench::spreadText(cls.cpu, 1, 1e3)), cls.ok ? "" : "  NO REPORT");
         ok = ok && f5.ok && cls.ok;
         ErrDisplay::unload();
         doc->editor()->setModified(false);

@@ -153,8 +153,7 @@ double drawLastRow(int rows)
 
 QString range(std::vector<double> v)
 {
-    const ombbench::Spread s = ombbench::spread(std::move(v));
-    return QStringLiteral("%1 (%2-%3)").arg(s.median, 0, 'f', 1).arg(s.min, 0, 'f', 1).arg(s.max, 0, 'f', 1);
+    return ombbench::spreadText(std::move(v), 1);
 }
 
 } // namespace

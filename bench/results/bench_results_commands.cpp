@@ -198,15 +198,6 @@ TotalTimes totals(int rows)
     return { layoutMs, loopMs };
 }
 
-QString range(std::vector<double> v, int decimals)
-{
-    const ombbench::Spread s = ombbench::spread(std::move(v));
-    return QStringLiteral("%1 (%2-%3)")
-        .arg(s.median, 0, 'f', decimals)
-        .arg(s.min, 0, 'f', decimals)
-        .arg(s.max, 0, 'f', decimals);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -236,8 +227,8 @@ int main(int argc, char *argv[])
             htmlRatio.push_back(t.html / t.plainHtml);
         }
         std::printf("copy %7d rows: text %s ms, %s x the loop; html %s ms, %s x the loop\n", copySizes[i],
-            qPrintable(range(clip, 1)), qPrintable(range(text, 2)), qPrintable(range(html, 1)),
-            qPrintable(range(htmlRatio, 2)));
+            qPrintable(ombbench::spreadText(clip, 1)), qPrintable(ombbench::spreadText(text, 2)),
+            qPrintable(ombbench::spreadText(html, 1)), qPrintable(ombbench::spreadText(htmlRatio, 2)));
     }
     for (int i = 0; i < 3; ++i) {
         std::vector<double> layout, ratio;
@@ -245,8 +236,8 @@ int main(int argc, char *argv[])
             layout.push_back(t.layout);
             ratio.push_back(t.layout / t.loop);
         }
-        std::printf("total %7d rows: layout %s ms, %s x the loop\n", totalSizes[i], qPrintable(range(layout, 1)),
-            qPrintable(range(ratio, 2)));
+        std::printf("total %7d rows: layout %s ms, %s x the loop\n", totalSizes[i],
+            qPrintable(ombbench::spreadText(layout, 1)), qPrintable(ombbench::spreadText(ratio, 2)));
     }
     return 0;
 }

@@ -178,6 +178,17 @@ Spread spread(std::vector<double> v)
     return { v.front(), v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2, v.back() };
 }
 
+QString spreadText(std::vector<double> values, int decimals, double scale)
+{
+    for (double &x : values)
+        x *= scale;
+    const Spread s = spread(std::move(values));
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(s.median, 0, 'f', decimals)
+        .arg(s.min, 0, 'f', decimals)
+        .arg(s.max, 0, 'f', decimals);
+}
+
 std::vector<PathResult> interleave(
     const QString &program, const Path &reference, const std::vector<Path> &paths, int rounds, const QString &label)
 {

@@ -79,6 +79,8 @@ struct Spread
     double min = 0, median = 0, max = 0;
 };
 Spread spread(std::vector<double> values);
+// "median (min-max)" of values times scale, with decimals digits after the point.
+QString spreadText(std::vector<double> values, int decimals, double scale = 1);
 
 struct Path
 {

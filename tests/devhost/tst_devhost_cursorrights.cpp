@@ -176,20 +176,9 @@ SELECT pg_catalog.string_agg(DISTINCT c, E'\n' ORDER BY c) FROM (
             gs(R"(CREATE TABLE GS.TARGETS AS
 SELECT s.name AS NAME, x.v AS VALUE, false AS SETTABLE
 FROM pg_catalog.pg_settings s
-CROSS JOIN LATERAL (SELECT CASE s.vartype
-  WHEN 'bool' THEN CASE WHEN s.setting = 'on' THEN 'off' ELSE 'on' END
-  WHEN 'enum' THEN (SELECT e FROM pg_catalog.unnest(s.enumvals) e WHERE e <> s.setting LIMIT 1)
-  WHEN 'integer' THEN CASE WHEN s.setting = s.min_val THEN s.max_val ELSE s.min_val END
-  WHEN 'real' THEN CASE WHEN s.setting = s.min_val THEN s.max_val ELSE s.min_val END
-  ELSE CASE pg_catalog.lower(s.name)
-    WHEN 'client_encoding' THEN 'LATIN1' WHEN 'datestyle' THEN 'SQL, DMY' WHEN 'timezone' THEN 'Asia/Tokyo'
-    WHEN 'search_path' THEN 'pg_catalog' WHEN 'default_tablespace' THEN 'pg_default'
-    WHEN 'temp_tablespaces' THEN 'pg_default' WHEN 'default_text_search_config' THEN 'pg_catalog.simple'
-    WHEN 'timezone_abbreviations' THEN 'Australia' WHEN 'restrict_nonsystem_relation_kind' THEN 'view'
-    WHEN 'plpgsql.extra_errors' THEN 'shadowed_variables' WHEN 'plpgsql.extra_warnings' THEN 'shadowed_variables'
-    WHEN 'lc_monetary' THEN 'C' WHEN 'lc_numeric' THEN 'C' WHEN 'lc_time' THEN 'C'
-    ELSE s.setting || 'x' END END AS v) x
-WHERE s.context = 'user' AND x.v IS NOT NULL AND x.v <> s.setting)"),
+%1
+WHERE s.context = 'user' AND x.v IS NOT NULL AND x.v <> s.setting)")
+                .arg(otherSettingValues(QStringLiteral("pg_catalog"))),
             gs("GRANT SELECT, UPDATE ON GS.TARGETS TO PUBLIC"),
             gs("CREATE FUNCTION GS.PROBE(n text, v text) RETURNS boolean LANGUAGE plpgsql AS $$ DECLARE was text := "
                "coalesce(pg_catalog.current_setting(n, true), ''); BEGIN PERFORM pg_catalog.set_config(n, v, true); "

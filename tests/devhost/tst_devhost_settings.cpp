@@ -83,19 +83,7 @@ SELECT pg_catalog.row_number() OVER (ORDER BY s.name)::int AS ID, s.name AS NAME
                WHERE CASE WHEN l.prefix THEN pg_catalog.lower(s.name) LIKE pg_catalog.lower(l.name) || '%'
                           ELSE pg_catalog.lower(s.name) = pg_catalog.lower(l.name) END) AS LISTED
 FROM pg_catalog.pg_settings s
-CROSS JOIN LATERAL (SELECT CASE s.vartype
-  WHEN 'bool' THEN CASE WHEN s.setting = 'on' THEN 'off' ELSE 'on' END
-  WHEN 'enum' THEN (SELECT e FROM pg_catalog.unnest(s.enumvals) e WHERE e <> s.setting LIMIT 1)
-  WHEN 'integer' THEN CASE WHEN s.setting = s.min_val THEN s.max_val ELSE s.min_val END
-  WHEN 'real' THEN CASE WHEN s.setting = s.min_val THEN s.max_val ELSE s.min_val END
-  ELSE CASE pg_catalog.lower(s.name)
-    WHEN 'client_encoding' THEN 'LATIN1' WHEN 'datestyle' THEN 'SQL, DMY' WHEN 'timezone' THEN 'Asia/Tokyo'
-    WHEN 'search_path' THEN 'GSCHEMA' WHEN 'default_tablespace' THEN 'pg_default'
-    WHEN 'temp_tablespaces' THEN 'pg_default' WHEN 'default_text_search_config' THEN 'pg_catalog.simple'
-    WHEN 'timezone_abbreviations' THEN 'Australia' WHEN 'restrict_nonsystem_relation_kind' THEN 'view'
-    WHEN 'plpgsql.extra_errors' THEN 'shadowed_variables' WHEN 'plpgsql.extra_warnings' THEN 'shadowed_variables'
-    WHEN 'lc_monetary' THEN 'C' WHEN 'lc_numeric' THEN 'C' WHEN 'lc_time' THEN 'C'
-    ELSE s.setting || 'x' END END AS v) x
+%1
 WHERE (s.context = 'user' OR (s.context = 'superuser' AND pg_catalog.has_parameter_privilege(s.name, 'SET')))
   AND x.v IS NOT NULL AND x.v <> s.setting)";
 
@@ -126,7 +114,7 @@ QMap<QString, QString> rowsOf(const QString &out, const QString &tag)
 TEST_F(DevhostSettingsTest, AnotherUsersRoutineSetsNothingButTheListAndChangesNoSettingOfTheJob)
 {
     QStringList made = {
-        gs(QString::fromLatin1(kTargets)).replace(QLatin1String("GSCHEMA"), m_glib.toLower()),
+        gs(QString::fromLatin1(kTargets).arg(otherSettingValues(m_glib.toLower()))),
         // And the job's IDENTITY_VAL_LOCAL as the stand-in keeps it.
         gs(QStringLiteral("INSERT INTO GS.TARGETS SELECT COUNT(*) + 1, 'qsys.identity_val_local', '42', true "
                           "FROM GS.TARGETS")),

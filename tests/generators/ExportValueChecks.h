@@ -1,15 +1,56 @@
 #pragma once
-// How an export's file, read back, is compared with what the grid shows of a
-// value: the same text, or the same number or moment as far as the target's
-// own type keeps it. Shared by the value tables of the exports.
+// How an export's file is made as the wizard makes it, and how, read back, it
+// is compared with what the grid shows of a value: the same text, or the same
+// number or moment as far as the target's own type keeps it. Shared by the
+// value tables of the exports.
+#include "ExportTypeList.h"
+#include "IsamTarget.h"
+
+#include <QDir>
 #include <QRegularExpression>
 #include <QString>
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace exportchecks {
+
+// A new file of the wizard's export type `entry` (its index in
+// ExportTypeList::wizardEntries(), `versionName` its name) for table `name`,
+// in a folder `name` of `dir`, named as its reader `reader` expects; `target`
+// is null, with `error`, where it cannot be opened.
+struct NewTarget
+{
+    QString file;
+    std::unique_ptr<IsamTarget> target;
+    QString error;
+};
+inline NewTarget newTarget(
+    const QDir &dir, int entry, const QString &versionName, const QString &name, const QString &reader)
+{
+    const ExportTypeList::Family family = ExportTypeList::wizardFamily(entry);
+    const IsamTarget::Format format = ExportTypeList::targetFormat(family);
+    const QString suffix = reader == u"sqlite" || reader == u"px" ? QStringLiteral(".db")
+        : reader == u"html"                                       ? QStringLiteral(".htm")
+        : reader == u"text"                                       ? QStringLiteral(".txt")
+                                                                  : u'.' + reader;
+    NewTarget out;
+    const QString folder = dir.filePath(name);
+    if (!QDir().mkpath(folder)) {
+        out.error = QStringLiteral("cannot make ") + folder;
+        return out;
+    }
+    out.file = folder + u'/' + name + suffix;
+    if (format == IsamTarget::Format::Access && !IsamTarget::createEmpty(format, out.file, &out.error))
+        return out;
+    IsamTarget::Options options;
+    options.versionName = versionName;
+    out.target
+        = IsamTarget::open(format, ExportTypeList::targetIsFolder(family) ? folder : out.file, options, &out.error);
+    return out;
+}
 
 // What a target keeps of a number, beyond what the grid shows.
 enum class Keeps {

@@ -255,27 +255,12 @@ public:
     {
         const int entry = int(entries.indexOf(target.entry));
         ASSERT_GE(entry, 0);
-        const ExportTypeList::Family family = ExportTypeList::wizardFamily(entry);
-        const IsamTarget::Format format = ExportTypeList::targetFormat(family);
-        const bool folder = ExportTypeList::targetIsFolder(family);
         const QString name = QStringLiteral("V%1").arg(entry);
         const QString reader = QString::fromLatin1(target.reader);
-        const QString suffix = reader == u"sqlite" ? QStringLiteral(".db")
-            : reader == u"px"                      ? QStringLiteral(".db")
-            : reader == u"html"                    ? QStringLiteral(".htm")
-            : reader == u"text"                    ? QStringLiteral(".txt")
-                                                   : u'.' + reader;
-        const QString dir = m_dir.filePath(name);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        const QString file = dir + u'/' + name + suffix;
-        QString error;
-        if (format == IsamTarget::Format::Access) {
-            ASSERT_TRUE(IsamTarget::createEmpty(format, file, &error)) << error.toStdString();
-        }
-        IsamTarget::Options options;
-        options.versionName = target.entry;
-        auto t = IsamTarget::open(format, folder ? dir : file, options, &error);
-        ASSERT_TRUE(t) << error.toStdString();
+        exportchecks::NewTarget made = exportchecks::newTarget(QDir(m_dir.path()), entry, target.entry, name, reader);
+        ASSERT_TRUE(made.target) << made.error.toStdString();
+        const QString &file = made.file;
+        IsamTarget *t = made.target.get();
 
         AdoRecordsetPtr rs = AdoRecordset::create();
         rs->setCacheSize(250);
