@@ -503,16 +503,22 @@ bool AdoServerCursor::readWhole(SQLUSMALLINT number, SQLSMALLINT cType, QByteArr
     }
 }
 
-long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
+bool AdoServerCursor::fetchedRows(SQLRETURN rc)
 {
-    // A fetch that ending the program cancelled fails with the driver's words.
     if (rc == kStopped || (!AdoOdbc::succeeded(rc) && rc != SQL_NO_DATA && RunningStatements::readingStopped()))
         raiseStopped();
     if (rc == SQL_NO_DATA) {
         endOfRows();
-        return 0;
+        return false;
     }
     AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
+    return true;
+}
+
+long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
+{
+    if (!fetchedRows(rc))
+        return 0;
     m_rowsetRows = long(m_fetched);
     // Rowsets held come before any the driver gives from here on.
     if (m_readAhead && m_rowsetRows > 0 && m_held.empty())

@@ -242,6 +242,9 @@ private:
     // What follows a fetch of a rowset, in this thread or ahead: the end
     // closes, an error is raised, rows start the next fetch ahead when on.
     long finishFetch(SQLRETURN rc, long n);
+    // A fetch's return: false at the end of the rows (endOfRows done). A fetch that ending
+    // the program cancelled fails with the driver's words; any other failure is raised.
+    bool fetchedRows(SQLRETURN rc);
     // The end of this result's rows: the statement freed, or kept at the result after it.
     void endOfRows();
     // Reads whole the values a fetch of rows cut to their bound buffers, in

@@ -118,14 +118,10 @@ bool AdoServerCursor::holdRest(qint64 bound, const std::function<bool(qint64 row
         if (m_ahead == Ahead::Ready) {
             m_ahead = Ahead::None;
             const SQLRETURN rc = m_aheadRc;
-            if (rc == kStopped || (!AdoOdbc::succeeded(rc) && rc != SQL_NO_DATA && RunningStatements::readingStopped()))
-                raiseStopped();
-            if (rc == SQL_NO_DATA) {
-                endOfRows();
+            if (!fetchedRows(rc)) {
                 m_heldAll = true;
                 return true;
             }
-            AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
             holdAheadSet(long(m_fetched));
             if (step && !step(m_heldRows, m_heldBytes)) {
                 bindAheadSet();
@@ -144,14 +140,10 @@ bool AdoServerCursor::holdRest(qint64 bound, const std::function<bool(qint64 row
                 return false;
             m_fetched = 0;
             const SQLRETURN rc = fetchAheadSetNow();
-            if (rc == kStopped || (!AdoOdbc::succeeded(rc) && rc != SQL_NO_DATA && RunningStatements::readingStopped()))
-                raiseStopped();
-            if (rc == SQL_NO_DATA) {
-                endOfRows();
+            if (!fetchedRows(rc)) {
                 m_heldAll = true;
                 return true;
             }
-            AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
             holdAheadSet(long(m_fetched));
             // The step may let the event loop run, and the connection close the statement.
             if ((step && !step(m_heldRows, m_heldBytes)) || m_stmt == SQL_NULL_HSTMT) {
