@@ -120,14 +120,6 @@ std::optional<AdoTimestamp> AdoTimestamp::fromText(const char *p, std::ptrdiff_t
     return out;
 }
 
-bool AdoTimestamp::heldByQt() const
-{
-    if (hour >= 24)
-        return false;
-    // A moment the local clock skips has no QDateTime in local time.
-    return isTimeOfDay() || QDateTime(date, QTime(hour, minute, second)).isValid();
-}
-
 QTime AdoTimestamp::time() const
 {
     return QTime(hour, minute, second, milliseconds(nanoseconds));
@@ -145,7 +137,7 @@ QVariant AdoTimestamp::value() const
     if (isTimeOfDay())
         return time();
     // Made once: a local QDateTime costs the C library's look at its zone.
-    // Invalid in an hour the local clock skips, as heldByQt() says.
+    // A moment the local clock skips has none in local time: invalid.
     const QDateTime dt = toDateTime();
     return dt.isValid() ? QVariant(dt) : QVariant::fromValue(*this);
 }

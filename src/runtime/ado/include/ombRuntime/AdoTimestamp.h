@@ -80,16 +80,13 @@ struct AdoTimestamp
     {
         return (std::uint64_t(hour) * 3600 + std::uint64_t(minute) * 60 + second) * 1000000000000ull + fraction12();
     }
-    // Whether the value's QDateTime (QTime) is the value, but for the
-    // fraction's digits past the milliseconds: false for 24:00:00 and for a
-    // moment the local clock skips.
-    OMB_RUNTIME_EXPORT bool heldByQt() const;
     // As the field's value reads it: the fraction rounded to milliseconds
     // (invalid for 24:00:00).
     OMB_RUNTIME_EXPORT QTime time() const;
     OMB_RUNTIME_EXPORT QDateTime toDateTime() const;
     // The field's value: the QTime of a time of day, else the QDateTime; this
-    // form itself where neither holds the value (heldByQt()).
+    // form itself where neither holds the value (24:00:00, a moment the local
+    // clock skips).
     OMB_RUNTIME_EXPORT QVariant value() const;
     // The digits the fraction is written with (see digits).
     OMB_RUNTIME_EXPORT int fractionDigits() const;
