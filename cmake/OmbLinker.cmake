@@ -21,3 +21,17 @@ if(NOT omb_linker STREQUAL "default")
   add_link_options(-fuse-ld=${omb_linker})
 endif()
 message(STATUS "Linker: ${omb_linker}")
+
+# Debug sections compressed (zlib) in objects and programs: the sanitized
+# build's 230-odd programs each carry the line tables of every static library
+# they link, and uncompressed they filled a CI machine's free disk. The
+# sanitizers' symbolizer, gdb and addr2line read the compressed form.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz OMB_HAVE_GZ)
+if(OMB_HAVE_GZ)
+  check_linker_flag(CXX -gz OMB_HAVE_GZ_LINK)
+endif()
+if(OMB_HAVE_GZ AND OMB_HAVE_GZ_LINK)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
