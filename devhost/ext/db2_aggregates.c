@@ -20,6 +20,8 @@
 #include "utils/fmgrprotos.h"
 #include "utils/numeric.h"
 
+#include "db2_numbers.h"
+
 PG_FUNCTION_INFO_V1(db2_int_avg);
 PG_FUNCTION_INFO_V1(db2_int_sum);
 PG_FUNCTION_INFO_V1(db2_bigint_avg);
@@ -222,10 +224,8 @@ Datum db2_decimal_avg(PG_FUNCTION_ARGS)
 {
     DecimalAvgState *s;
     Aggref *call;
-    int32 typmod = -1, precision, scale, keep, len, i;
-    Datum sum, count, shifted, quotient;
-    char *digits, *text, *out;
-    bool negative;
+    int32 typmod = -1, precision, scale, keep;
+    Datum sum, count;
 
     if (PG_ARGISNULL(0))
         PG_RETURN_NULL();
@@ -248,36 +248,5 @@ Datum db2_decimal_avg(PG_FUNCTION_ARGS)
     scale = ((((typmod - VARHDRSZ) & 0x7ff) ^ 1024) - 1024);
     keep = Min(31, (precision > 31 ? 63 : 31) - precision + scale);
     keep = Max(keep, 0);
-    /* sum * 10^keep divided as integers (towards zero), the point put back keep digits from the right */
-    shifted = DirectFunctionCall2(numeric_mul, sum,
-                                  DirectFunctionCall2(numeric_power, NumericGetDatum(int64_to_numeric(10)),
-                                                      NumericGetDatum(int64_to_numeric(keep))));
-    quotient = DirectFunctionCall2(numeric_div_trunc, shifted, count);
-    text = DatumGetCString(DirectFunctionCall1(numeric_out, quotient));
-    negative = text[0] == '-';
-    digits = negative ? text + 1 : text;
-    len = strlen(digits);
-    out = palloc(len + keep + 4);
-    i = 0;
-    if (negative)
-        out[i++] = '-';
-    if (len <= keep) {
-        out[i++] = '0';
-        if (keep > 0)
-            out[i++] = '.';
-        memset(out + i, '0', keep - len);
-        i += keep - len;
-        memcpy(out + i, digits, len);
-        i += len;
-    } else {
-        memcpy(out + i, digits, len - keep);
-        i += len - keep;
-        if (keep > 0) {
-            out[i++] = '.';
-            memcpy(out + i, digits + len - keep, keep);
-            i += keep;
-        }
-    }
-    out[i] = '\0';
-    return DirectFunctionCall3(numeric_in, CStringGetDatum(out), ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1));
+    PG_RETURN_NUMERIC(db2_divide_decimal(DatumGetNumeric(sum), DatumGetNumeric(count), keep));
 }

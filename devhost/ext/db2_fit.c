@@ -121,6 +121,14 @@ Numeric db2_fit_decimal(Numeric num, int precision, int scale)
 
     if (!view_of(num, &v))
         return num; /* NaN or infinity: PostgreSQL's fitting refuses it */
+    /*
+     * Already of the scale (PostgreSQL keeps no digit past a numeric's
+     * display scale) and a whole part that fits: the value itself, as a
+     * quotient of the host's division, already cut, is fitted to its type.
+     */
+    if (v.dscale == scale && v.ndigits > 0 && v.weight >= 0
+        && v.weight * DEC_DIGITS + decimal_digits(v.digits[0]) <= precision - scale)
+        return num;
     /* the digits up to 10^-scale: those of weight >= -ceil(scale / 4), the last cut within */
     fraction_digits = (scale + DEC_DIGITS - 1) / DEC_DIGITS;
     keep = Max(0, Min(v.ndigits, v.weight + fraction_digits + 1));
@@ -147,6 +155,110 @@ Numeric db2_shift_decimal(Numeric num, int places)
     if (!view_of(num, &v))
         return num;
     return make_decimal(v.negative, v.weight + places, Max(0, v.dscale - places * DEC_DIGITS), v.digits, v.ndigits);
+}
+
+/* 10^0 .. 10^38, all an int128 holds */
+static int128 power_of_ten(int n)
+{
+    static int128 powers[39];
+
+    if (powers[0] == 0) {
+        powers[0] = 1;
+        for (int i = 1; i < 39; i++)
+            powers[i] = powers[i - 1] * 10;
+    }
+    return powers[n];
+}
+
+/* A decimal as integer * 10^exponent; false where the integer passes 36 digits. */
+static bool decimal_integer(const DecimalView *v, int128 *integer, int *exponent)
+{
+    int128 n = 0;
+
+    if (v->ndigits > 9)
+        return false;
+    for (int i = 0; i < v->ndigits; i++)
+        n = n * NBASE + v->digits[i];
+    *integer = v->negative ? -n : n;
+    *exponent = (v->weight - v->ndigits + 1) * DEC_DIGITS;
+    return true;
+}
+
+/*
+ * n's base-10000 digits into digits[0..9], the last at digits[9]; the index
+ * of the first (10 for none; n < 10^40). A 128-bit division is a call to the
+ * compiler's runtime, where a 64-bit one by a constant is a multiplication:
+ * n is cut into 64-bit parts first, so that a digit costs no call.
+ */
+static int base_10000_digits(uint128 n, int16 *digits)
+{
+    const uint64 part = UINT64CONST(10000000000000000); /* 10^16: four digits */
+    int first = 10;
+
+    /* the parts below the most significant: four digits each, zeros too */
+    while (n > PG_UINT64_MAX) {
+        uint64 p = (uint64) (n % part);
+
+        n /= part;
+        for (int k = 0; k < 4; k++, p /= NBASE)
+            digits[--first] = (int16) (p % NBASE);
+    }
+    for (uint64 p = (uint64) n; p != 0; p /= NBASE)
+        digits[--first] = (int16) (p % NBASE);
+    return first;
+}
+
+/*
+ * a / b to `scale` digits, cut, in 128-bit integers: a = A * 10^ea and
+ * b = B * 10^eb give the quotient's digits as trunc(A * 10^(ea - eb + scale)
+ * / B), C's division being towards zero. NULL where an operand or a step
+ * passes 128 bits (or b is zero: PostgreSQL's division says so).
+ */
+static Numeric divide_in_128_bits(Numeric a, Numeric b, int scale)
+{
+    DecimalView va, vb;
+    int128 x, y, q;
+    int ea, eb, e, places;
+    int16 digits[10];
+    int n = 0, first;
+
+    if (!view_of(a, &va) || !view_of(b, &vb) || !decimal_integer(&va, &x, &ea) || !decimal_integer(&vb, &y, &eb)
+        || y == 0)
+        return NULL;
+    e = ea - eb + scale;
+    if (e > 38 || e < -38)
+        return NULL;
+    if (e >= 0 ? __builtin_mul_overflow(x, power_of_ten(e), &x) : __builtin_mul_overflow(y, power_of_ten(-e), &y))
+        return NULL;
+    q = x / y;
+    /* the last base-10000 digit ends at 10^-scale's place rounded up to a whole digit */
+    places = (scale + DEC_DIGITS - 1) / DEC_DIGITS;
+    if (__builtin_mul_overflow(q, power_of_ten(places * DEC_DIGITS - scale), &q))
+        return NULL;
+    first = base_10000_digits(q < 0 ? -(uint128) q : (uint128) q, digits);
+    n = 10 - first;
+    /* the trailing zero digits go, as PostgreSQL strips them; the first keeps its weight */
+    while (n > 0 && digits[first + n - 1] == 0)
+        n--;
+    return make_decimal(va.negative != vb.negative, 10 - first - 1 - places, scale, digits + first, n);
+}
+
+Numeric db2_divide_decimal(Numeric a, Numeric b, int scale)
+{
+    Numeric quotient = divide_in_128_bits(a, b, scale);
+    int places;
+
+    if (quotient != NULL)
+        return quotient;
+    /*
+     * a moved up whole base-10000 digits past the scale, divided as integers
+     * are (towards zero), moved back and cut to the scale: each move is the
+     * same digits under another weight.
+     */
+    places = (scale + DEC_DIGITS - 1) / DEC_DIGITS;
+    quotient = DatumGetNumeric(DirectFunctionCall2(numeric_div_trunc, NumericGetDatum(db2_shift_decimal(a, places)),
+                                                   NumericGetDatum(b)));
+    return db2_fit_decimal(db2_shift_decimal(quotient, -places), 1000, scale);
 }
 
 int64 db2_whole_number(Numeric num, int64 min, int64 max, const char *type)

@@ -411,8 +411,7 @@ Datum db2_decimal_divide(PG_FUNCTION_ARGS)
 {
     Numeric a = PG_GETARG_NUMERIC(0), b = PG_GETARG_NUMERIC(1);
     Division *d = (Division *) fcinfo->flinfo->fn_extra;
-    Datum quotient;
-    int scale, places;
+    int scale;
 
     if (d == NULL) {
         ArgumentTypes *types;
@@ -434,13 +433,5 @@ Datum db2_decimal_divide(PG_FUNCTION_ARGS)
             return DirectFunctionCall2(numeric_div, NumericGetDatum(a), NumericGetDatum(b));
         scale = division_scale(p, s, p2, s2);
     }
-    /*
-     * a moved up whole base-10000 digits past the scale, divided as integers
-     * are (towards zero), moved back and cut to the scale: each move is the
-     * same digits under another weight.
-     */
-    places = (scale + 3) / 4;
-    quotient = DirectFunctionCall2(numeric_div_trunc, NumericGetDatum(db2_shift_decimal(a, places)),
-                                   NumericGetDatum(b));
-    PG_RETURN_NUMERIC(db2_fit_decimal(db2_shift_decimal(DatumGetNumeric(quotient), -places), 1000, scale));
+    PG_RETURN_NUMERIC(db2_divide_decimal(a, b, scale));
 }

@@ -49,6 +49,13 @@ extern int64 db2_whole_number(Numeric num, int64 min, int64 max, const char *typ
 /* A decimal times 10000^places (places negative: divided), exactly. */
 extern Numeric db2_shift_decimal(Numeric num, int places);
 
+/*
+ * a / b with the quotient's digits past `scale` cut (towards zero), its
+ * display scale `scale`: the host's decimal division and AVG's final step.
+ * Division by zero fails as PostgreSQL's.
+ */
+extern Numeric db2_divide_decimal(Numeric a, Numeric b, int scale);
+
 /* A double given an integer, its fraction cut (db2_fit.c). */
 extern Datum db2_float8_int2(PG_FUNCTION_ARGS);
 extern Datum db2_float8_int4(PG_FUNCTION_ARGS);

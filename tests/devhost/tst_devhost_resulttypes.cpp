@@ -26,6 +26,7 @@
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -200,6 +201,67 @@ const struct
     { "F", { "DOUBLE" } },
 };
 
+// Decimal digit strings without a sign or leading zeros ("" is zero), and the
+// schoolbook steps of a long division over them.
+bool notLess(const QString &a, const QString &b)
+{
+    return a.size() != b.size() ? a.size() > b.size() : a >= b;
+}
+
+QString minus(const QString &a, const QString &b)
+{
+    QString out(a.size(), QLatin1Char('0'));
+    int borrow = 0;
+    for (int i = a.size() - 1, j = b.size() - 1; i >= 0; --i, --j) {
+        int d = a[i].digitValue() - borrow - (j >= 0 ? b[j].digitValue() : 0);
+        borrow = d < 0;
+        out[i] = QChar(u'0' + (d + 10) % 10);
+    }
+    const qsizetype first = out.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    return first < 0 ? QString() : out.mid(first);
+}
+
+// a / b (decimal texts) with the quotient's digits past `scale` cut, as
+// PostgreSQL writes a numeric of that scale: the exact reference, by long
+// division of the digits, whatever the operands' widths.
+QString cutQuotient(const QString &a, const QString &b, int scale)
+{
+    const auto digits = [](const QString &v, int &fraction) {
+        QString d = v;
+        d.remove(QLatin1Char('-'));
+        const qsizetype point = d.indexOf(QLatin1Char('.'));
+        fraction = point < 0 ? 0 : int(d.size() - point - 1);
+        d.remove(QLatin1Char('.'));
+        const qsizetype first = d.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+        return first < 0 ? QString() : d.mid(first);
+    };
+    int fa = 0, fb = 0;
+    QString x = digits(a, fa), y = digits(b, fb);
+    const int shift = scale - fa + fb; // a / b * 10^scale = x * 10^shift / y
+    if (shift >= 0)
+        x += QString(shift, QLatin1Char('0'));
+    else
+        y += QString(-shift, QLatin1Char('0'));
+    QString q, rest;
+    for (const QChar c : std::as_const(x)) {
+        rest += c;
+        rest.remove(QRegularExpression(QStringLiteral("^0+")));
+        int n = 0;
+        while (!rest.isEmpty() && notLess(rest, y)) {
+            rest = minus(rest, y);
+            ++n;
+        }
+        if (n > 0 || !q.isEmpty())
+            q += QChar(u'0' + n);
+    }
+    q = q.rightJustified(scale + 1, QLatin1Char('0'));
+    QString text = q.left(q.size() - scale);
+    if (scale > 0)
+        text += QLatin1Char('.') + q.right(scale);
+    const bool zero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return !zero && a.startsWith(QLatin1Char('-')) != b.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + text : text;
+}
+
 } // namespace
 
 // Every arithmetic operator on every pair of operand types.
@@ -254,6 +316,94 @@ TEST_F(DevhostResultTypesTest, ArithmeticHasTheHostsResultTypes)
     ASSERT_TRUE(m_db->exec(lib("INSERT INTO %1.W VALUES (1)")));
     EXPECT_FALSE(m_db->exec(lib("SELECT D310 / 2.25 FROM %1.W")));
     EXPECT_TRUE(m_db->lastError().contains(QLatin1String("SQL0419"))) << m_db->lastError().toStdString();
+}
+
+// The host's decimal division over operands of every width, each dividend
+// and divisor at its type's extremes (the most digits, the least unit), its
+// quotient held to the exact one cut to the scale IBM's rule gives (the
+// widest pass the 128-bit arithmetic the quotient is first tried in).
+TEST_F(DevhostResultTypesTest, DivisionCutsEveryQuotientAtItsScale)
+{
+    const struct
+    {
+        const char *column;
+        HostType type;
+    } operands[] = {
+        { "S", { "SMALLINT" } },
+        { "I", { "INTEGER" } },
+        { "B", { "BIGINT" } },
+        { "D52", decimal(5, 2) },
+        { "D113", decimal(11, 3) },
+        { "D310", decimal(31, 0) },
+        { "D3110", decimal(31, 10) },
+        { "D402", decimal(40, 2) },
+        { "D6310", decimal(63, 10) },
+    };
+    const int count = int(std::size(operands));
+    // Row r of each column: the type's largest, its negative, its least unit,
+    // 7, -3, and (dividends only) 0.
+    const auto value = [](const HostType &t, int row) -> QString {
+        const QString extreme = t.kind == "SMALLINT" ? QStringLiteral("32767")
+            : t.kind == "INTEGER"                    ? QStringLiteral("2147483647")
+            : t.kind == "BIGINT"                     ? QStringLiteral("9223372036854775807")
+            : t.s == 0                               ? QString(t.p, QLatin1Char('9'))
+                       : QString(t.p - t.s, QLatin1Char('9')) + QLatin1Char('.') + QString(t.s, QLatin1Char('9'));
+        switch (row) {
+        case 0:
+            return extreme;
+        case 1:
+            return t.integer() ? QString::number(-extreme.toLongLong() - 1) : QLatin1Char('-') + extreme;
+        case 2:
+            return t.s == 0 ? QStringLiteral("1") : QStringLiteral("0.") + QString(t.s - 1, QLatin1Char('0')) + "1";
+        case 3:
+            return QStringLiteral("7");
+        case 4:
+            return QStringLiteral("-3");
+        default:
+            return QStringLiteral("0");
+        }
+    };
+    QStringList columns;
+    for (const auto &o : operands)
+        columns << QStringLiteral("%1 %2").arg(QLatin1String(o.column), o.type.integer() ? o.type.kind : o.type.text());
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE TABLE %1.DIVIDEND (K INTEGER, %2)").arg(m_lib, columns.join(", ")),
+        QStringLiteral("CREATE TABLE %1.DIVISOR (K INTEGER, %2)").arg(m_lib, columns.join(", ")),
+    })) << m_db->lastError().toStdString();
+    for (int row = 0; row < 6; ++row) {
+        QStringList values;
+        for (const auto &o : operands)
+            values << value(o.type, row);
+        for (const char *table : { "DIVIDEND", "DIVISOR" }) {
+            if (row == 5 && QLatin1String(table) == "DIVISOR")
+                continue;
+            ASSERT_TRUE(m_db->exec(QStringLiteral("INSERT INTO %1.%2 VALUES (%3, %4)")
+                                       .arg(m_lib, QLatin1String(table))
+                                       .arg(row)
+                                       .arg(values.join(", "))))
+                << m_db->lastError().toStdString();
+        }
+    }
+    int compared = 0;
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j) {
+            const HostType t = arithmetic('/', operands[i].type, operands[j].type);
+            if (t.kind == "ERROR")
+                continue; // SQL0419, above
+            const QString sql = QStringLiteral("SELECT A.K, B.K, A.%1 / B.%2 FROM %3.DIVIDEND A, %3.DIVISOR B "
+                                               "ORDER BY A.K, B.K")
+                                    .arg(QLatin1String(operands[i].column), QLatin1String(operands[j].column), m_lib);
+            const auto rows = m_db->query(sql);
+            ASSERT_EQ(rows.size(), 30) << sql.toStdString() << ": " << m_db->lastError().toStdString();
+            for (const auto &r : rows) {
+                const QString a = value(operands[i].type, r[0].toInt()), b = value(operands[j].type, r[1].toInt());
+                EXPECT_EQ(r[2].toString(), cutQuotient(a, b, t.kind == "DECIMAL" ? t.s : 0))
+                    << operands[i].column << " " << a.toStdString() << " / " << operands[j].column << " "
+                    << b.toStdString() << " as " << t.text().toStdString();
+                ++compared;
+            }
+        }
+    EXPECT_GT(compared, 2000);
 }
 
 // Aggregates, window functions and scalar functions.
