@@ -182,12 +182,15 @@ protected:
     }
 };
 
-// One operand of each numeric type (columns, a decimal and an integer constant).
-const struct
+// An operand of an arithmetic expression (a column or a constant) and its type.
+struct Operand
 {
     const char *expression;
     HostType type;
-} kOperands[] = {
+};
+
+// One operand of each numeric type (columns, a decimal and an integer constant).
+const Operand kOperands[] = {
     { "S", { "SMALLINT" } },
     { "I", { "INTEGER" } },
     { "B", { "BIGINT" } },
@@ -324,11 +327,7 @@ TEST_F(DevhostResultTypesTest, ArithmeticHasTheHostsResultTypes)
 // widest pass the 128-bit arithmetic the quotient is first tried in).
 TEST_F(DevhostResultTypesTest, DivisionCutsEveryQuotientAtItsScale)
 {
-    const struct
-    {
-        const char *column;
-        HostType type;
-    } operands[] = {
+    const Operand operands[] = {
         { "S", { "SMALLINT" } },
         { "I", { "INTEGER" } },
         { "B", { "BIGINT" } },
@@ -365,7 +364,8 @@ TEST_F(DevhostResultTypesTest, DivisionCutsEveryQuotientAtItsScale)
     };
     QStringList columns;
     for (const auto &o : operands)
-        columns << QStringLiteral("%1 %2").arg(QLatin1String(o.column), o.type.integer() ? o.type.kind : o.type.text());
+        columns << QStringLiteral("%1 %2").arg(
+            QLatin1String(o.expression), o.type.integer() ? o.type.kind : o.type.text());
     ASSERT_TRUE(m_db->execAll({
         QStringLiteral("CREATE TABLE %1.DIVIDEND (K INTEGER, %2)").arg(m_lib, columns.join(", ")),
         QStringLiteral("CREATE TABLE %1.DIVISOR (K INTEGER, %2)").arg(m_lib, columns.join(", ")),
@@ -390,15 +390,16 @@ TEST_F(DevhostResultTypesTest, DivisionCutsEveryQuotientAtItsScale)
             const HostType t = arithmetic('/', operands[i].type, operands[j].type);
             if (t.kind == "ERROR")
                 continue; // SQL0419, above
-            const QString sql = QStringLiteral("SELECT A.K, B.K, A.%1 / B.%2 FROM %3.DIVIDEND A, %3.DIVISOR B "
-                                               "ORDER BY A.K, B.K")
-                                    .arg(QLatin1String(operands[i].column), QLatin1String(operands[j].column), m_lib);
+            const QString sql
+                = QStringLiteral("SELECT A.K, B.K, A.%1 / B.%2 FROM %3.DIVIDEND A, %3.DIVISOR B "
+                                 "ORDER BY A.K, B.K")
+                      .arg(QLatin1String(operands[i].expression), QLatin1String(operands[j].expression), m_lib);
             const auto rows = m_db->query(sql);
             ASSERT_EQ(rows.size(), 30) << sql.toStdString() << ": " << m_db->lastError().toStdString();
             for (const auto &r : rows) {
                 const QString a = value(operands[i].type, r[0].toInt()), b = value(operands[j].type, r[1].toInt());
                 EXPECT_EQ(r[2].toString(), cutQuotient(a, b, t.kind == "DECIMAL" ? t.s : 0))
-                    << operands[i].column << " " << a.toStdString() << " / " << operands[j].column << " "
+                    << operands[i].expression << " " << a.toStdString() << " / " << operands[j].expression << " "
                     << b.toStdString() << " as " << t.text().toStdString();
                 ++compared;
             }
