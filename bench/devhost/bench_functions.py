@@ -84,10 +84,20 @@ to the precision now), ZONED(X, 9, 2) 0.98 / 0.97 / 0.97 (fitted as DECIMAL is,
 where 0d1114e's rounded), INTEGER(X) 0.61 / 0.63 / 0.64, CAST(X AS INTEGER)
 0.86 / 0.78 / 0.77 (cut, where 0d1114e's rounded), COUNT(*) 0.93 / 1.00 /
 0.98, SUM(ID) 1.12 / 1.06 / 1.04, SUM(X) 0.92 / 0.95 / 0.94, X * 2 + ID 0.94 /
-0.95 / 0.95, AVG(ID) and AVG(X) 1.02-1.06, IFNULL and VALUE 0.99-1.03. X / 3 is
-1.36 / 1.32 / 1.31: the host's quotient of a DECIMAL(11, 3) by 3 has 28
-fraction digits (0d1114e's PostgreSQL division 20, rounded); multiplying by
-powers of ten for it cost 1.67.
+0.95 / 0.95, AVG(ID) and AVG(X) 1.02-1.06, IFNULL and VALUE 0.99-1.03. X / 3 was
+1.36 / 1.32 / 1.31: the host's quotient of a DECIMAL(11, 3) by 3 has 23
+fraction digits, cut (0d1114e's PostgreSQL division 20, rounded), and the
+digits moved up, divided and moved back cost a copy each; multiplying by
+powers of ten for it cost 1.67. The quotient is now one division in 128-bit
+integers where it fits (its base-10000 digits made from 64-bit parts: a
+128-bit division is a call per digit otherwise), and a value already of its
+type's scale is fitted as itself: against 0d1114e, --serial, quiet machine
+(load 1), 9 runs: X / 3 1.02 / 1.03 / 1.03, 11 runs 0.98 / 1.00 / 0.99;
+AVG(X) 0.85, CAST(X AS DECIMAL(9, 2)) 0.79, ZONED 0.91, DECIMAL 0.50, SUM(X)
+1.08. In the 9-run pass over every case the rows sent directly (the same
+PostgreSQL code on both) moved 0.83-1.23, and IFNULL, VALUE, SUBSTR, CHAR(D,
+USA) and DAYS(D) - DAYS(E) came out 0.72-1.32 by turns; again with 11 runs
+they were 0.88-1.09.
 """
 import argparse
 import os
