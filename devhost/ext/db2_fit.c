@@ -9,8 +9,9 @@
  * them so). They run for every value assigned (each row stored, each CAST), so
  * a decimal is cut where it lies, in PostgreSQL's own layout of a numeric
  * (utils/adt/numeric.c: a header, then base-10000 digits), with one copy made
- * for a decimal and none for an integer, where PostgreSQL's truncation and
- * fitting made a value of each. devhost/start compiles this file with the
+ * for a decimal (none where it already has the target's scale) and none for an
+ * integer, where PostgreSQL's truncation and fitting made a value of each; the
+ * host's decimal division, whose quotient is cut the same way, is here too. devhost/start compiles this file with the
  * others in ext/ against the server's headers.
  */
 #include "postgres.h"
@@ -107,6 +108,12 @@ static Numeric make_decimal(bool negative, int weight, int dscale, const int16 *
 
 static const int pow10[] = { 1, 10, 100, 1000, 10000 };
 
+/* The base-10000 digits past the point that hold `scale` decimal ones. */
+static int fraction_base_digits(int scale)
+{
+    return (scale + DEC_DIGITS - 1) / DEC_DIGITS;
+}
+
 /* The decimal digits of a base-10000 digit (1 to 4). */
 static int decimal_digits(int digit)
 {
@@ -121,16 +128,18 @@ Numeric db2_fit_decimal(Numeric num, int precision, int scale)
 
     if (!view_of(num, &v))
         return num; /* NaN or infinity: PostgreSQL's fitting refuses it */
-    /*
-     * Already of the scale (PostgreSQL keeps no digit past a numeric's
-     * display scale) and a whole part that fits: the value itself, as a
-     * quotient of the host's division, already cut, is fitted to its type.
-     */
-    if (v.dscale == scale && v.ndigits > 0 && v.weight >= 0
-        && v.weight * DEC_DIGITS + decimal_digits(v.digits[0]) <= precision - scale)
+    /* the whole part's digits, at most precision - scale of them (a cut below leaves them be) */
+    whole = v.ndigits == 0 || v.weight < 0 ? 0 : v.weight * DEC_DIGITS + decimal_digits(v.digits[0]);
+    if (whole > precision - scale)
+        ereport(ERROR,
+                (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("numeric field overflow"),
+                 errdetail("A field with precision %d, scale %d must round to an absolute value less than %s%d.",
+                           precision, scale, precision - scale > 0 ? "10^" : "", precision - scale > 0 ? precision - scale : 1)));
+    /* already of the scale (PostgreSQL keeps no digit past a numeric's display scale): the value itself */
+    if (v.dscale == scale)
         return num;
     /* the digits up to 10^-scale: those of weight >= -ceil(scale / 4), the last cut within */
-    fraction_digits = (scale + DEC_DIGITS - 1) / DEC_DIGITS;
+    fraction_digits = fraction_base_digits(scale);
     keep = Max(0, Min(v.ndigits, v.weight + fraction_digits + 1));
     kept = (int16 *) palloc(Max(keep, 1) * sizeof(int16));
     memcpy(kept, v.digits, keep * sizeof(int16));
@@ -138,13 +147,6 @@ Numeric db2_fit_decimal(Numeric num, int precision, int scale)
         kept[keep - 1] -= kept[keep - 1] % pow10[fraction_digits * DEC_DIGITS - scale];
     while (keep > 0 && kept[keep - 1] == 0)
         keep--;
-    /* the whole part's digits, at most precision - scale of them */
-    whole = keep == 0 || v.weight < 0 ? 0 : v.weight * DEC_DIGITS + decimal_digits(kept[0]);
-    if (whole > precision - scale)
-        ereport(ERROR,
-                (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("numeric field overflow"),
-                 errdetail("A field with precision %d, scale %d must round to an absolute value less than %s%d.",
-                           precision, scale, precision - scale > 0 ? "10^" : "", precision - scale > 0 ? precision - scale : 1)));
     return make_decimal(v.negative, v.weight, scale, kept, keep);
 }
 
@@ -220,7 +222,7 @@ static Numeric divide_in_128_bits(Numeric a, Numeric b, int scale)
     int128 x, y, q;
     int ea, eb, e, places;
     int16 digits[10];
-    int n = 0, first;
+    int n, first;
 
     if (!view_of(a, &va) || !view_of(b, &vb) || !decimal_integer(&va, &x, &ea) || !decimal_integer(&vb, &y, &eb)
         || y == 0)
@@ -232,7 +234,7 @@ static Numeric divide_in_128_bits(Numeric a, Numeric b, int scale)
         return NULL;
     q = x / y;
     /* the last base-10000 digit ends at 10^-scale's place rounded up to a whole digit */
-    places = (scale + DEC_DIGITS - 1) / DEC_DIGITS;
+    places = fraction_base_digits(scale);
     if (__builtin_mul_overflow(q, power_of_ten(places * DEC_DIGITS - scale), &q))
         return NULL;
     first = base_10000_digits(q < 0 ? -(uint128) q : (uint128) q, digits);
@@ -255,7 +257,7 @@ Numeric db2_divide_decimal(Numeric a, Numeric b, int scale)
      * are (towards zero), moved back and cut to the scale: each move is the
      * same digits under another weight.
      */
-    places = (scale + DEC_DIGITS - 1) / DEC_DIGITS;
+    places = fraction_base_digits(scale);
     quotient = DatumGetNumeric(DirectFunctionCall2(numeric_div_trunc, NumericGetDatum(db2_shift_decimal(a, places)),
                                                    NumericGetDatum(b)));
     return db2_fit_decimal(db2_shift_decimal(quotient, -places), 1000, scale);

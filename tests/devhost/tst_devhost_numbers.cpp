@@ -55,7 +55,8 @@ const SourceKind kKinds[] = {
 };
 
 // The values given each type: fractions of either sign, and each end of its range
-// with a fraction past it, then just outside it.
+// with a fraction past it, then just outside it (a decimal's also written at its
+// own scale, which takes no cut and must still be refused).
 QStringList valuesFor(const TargetType &t)
 {
     QStringList values = { "2.9", "-2.9", "0.999", "-0.001", "1.239", "7" };
@@ -70,7 +71,9 @@ QStringList valuesFor(const TargetType &t)
         values << "999.999"
                << "-999.999"
                << "1000"
-               << "-1000";
+               << "-1000"
+               << "1000.00"
+               << "-1000.00";
     }
     return values;
 }
