@@ -26,7 +26,6 @@
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -206,6 +205,14 @@ const Operand kOperands[] = {
 
 // Decimal digit strings without a sign or leading zeros ("" is zero), and the
 // schoolbook steps of a long division over them.
+QString withoutLeadingZeros(const QString &digits)
+{
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first);
+}
+
 bool notLess(const QString &a, const QString &b)
 {
     return a.size() != b.size() ? a.size() > b.size() : a >= b;
@@ -220,8 +227,7 @@ QString minus(const QString &a, const QString &b)
         borrow = d < 0;
         out[i] = QChar(u'0' + (d + 10) % 10);
     }
-    const qsizetype first = out.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
-    return first < 0 ? QString() : out.mid(first);
+    return withoutLeadingZeros(out);
 }
 
 // a / b (decimal texts) with the quotient's digits past `scale` cut, as
@@ -235,8 +241,7 @@ QString cutQuotient(const QString &a, const QString &b, int scale)
         const qsizetype point = d.indexOf(QLatin1Char('.'));
         fraction = point < 0 ? 0 : int(d.size() - point - 1);
         d.remove(QLatin1Char('.'));
-        const qsizetype first = d.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
-        return first < 0 ? QString() : d.mid(first);
+        return withoutLeadingZeros(d);
     };
     int fa = 0, fb = 0;
     QString x = digits(a, fa), y = digits(b, fb);
@@ -247,8 +252,7 @@ QString cutQuotient(const QString &a, const QString &b, int scale)
         y += QString(-shift, QLatin1Char('0'));
     QString q, rest;
     for (const QChar c : std::as_const(x)) {
-        rest += c;
-        rest.remove(QRegularExpression(QStringLiteral("^0+")));
+        rest = withoutLeadingZeros(rest + c);
         int n = 0;
         while (!rest.isEmpty() && notLess(rest, y)) {
             rest = minus(rest, y);
@@ -261,7 +265,7 @@ QString cutQuotient(const QString &a, const QString &b, int scale)
     QString text = q.left(q.size() - scale);
     if (scale > 0)
         text += QLatin1Char('.') + q.right(scale);
-    const bool zero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = withoutLeadingZeros(q).isEmpty();
     return !zero && a.startsWith(QLatin1Char('-')) != b.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + text : text;
 }
 
