@@ -305,8 +305,9 @@ QString shown(const QVariant &v)
     case QMetaType::QByteArray:
         return omb::binaryHex(*static_cast<const QByteArray *>(v.constData()));
     case QMetaType::Double:
-    case QMetaType::Float:
         return ValueText::doubleText(v.toDouble());
+    case QMetaType::Float:
+        return ValueText::singleText(v.toFloat());
     case QMetaType::QDate:
     case QMetaType::QTime:
         return text(v);
@@ -523,14 +524,21 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         appendTime(out, dt.time());
         return;
     }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // Read in place where it is a double: this runs for every such value written as text.
-        const double d
-            = value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
+    case QMetaType::Double: {
         // As the grid shows it, a whole number below 2^53 in its digits.
         char b[40];
-        out.append(b, ValueText::putExportDouble(b, d) - b);
+        out.append(b, ValueText::putExportDouble(b, *static_cast<const double *>(value.constData())) - b);
+        return;
+    }
+    case QMetaType::Float: {
+        // A Single's own seven digits, as the grid shows it; a whole number
+        // below 2^24 (every one a float holds) in its digits.
+        const float f = *static_cast<const float *>(value.constData());
+        char b[40];
+        if (f == std::trunc(f) && std::fabs(f) <= 16777216.0f)
+            out.append(b, std::to_chars(b, b + sizeof b, qlonglong(f)).ptr - b);
+        else
+            out.append(b, ValueText::putSingle(b, f) - b);
         return;
     }
     case QMetaType::Bool:

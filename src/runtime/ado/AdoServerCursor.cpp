@@ -429,20 +429,25 @@ void AdoServerCursor::structsFromText(bool aheadSet, long rows)
 {
     // Every row fetched, whatever its status: a row in error is never read,
     // and no row's text may stay to be read as a structure.
-    for (AdoColumn &c : m_cols) {
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        AdoColumn &c = m_cols[i];
         if (!c.structFromText || c.deferred)
             continue;
         std::vector<SQLLEN> &ind = aheadSet ? c.aheadInd : c.ind;
         char *const data = (aheadSet ? c.aheadData : c.data).data();
+        std::unordered_map<long, QByteArray> &serverTexts = aheadSet ? c.aheadWhole : c.whole;
+        serverTexts.clear();
         for (long r = 0; r < std::min(rows, long(ind.size())); ++r) {
             if (ind[size_t(r)] == SQL_NULL_DATA)
                 continue;
             char *const p = data + size_t(r) * size_t(c.bufLen);
-            // A refused value keeps the zeroed structure: no day, read as undeliverable.
-            TIMESTAMP_STRUCT t;
-            const SQLLEN n = ind[size_t(r)];
-            if (n < 0 || n >= c.bufLen || !omb::structFromDriverText(p, std::ptrdiff_t(n), t))
-                t = TIMESTAMP_STRUCT {};
+            // A value no structure holds keeps the zeroed structure, and the
+            // server's text where it is known (boundValue).
+            omb::DriverDateText reading = driverDate(c, SQLUSMALLINT(i + 1), r, p, ind[size_t(r)]);
+            if (reading.kind == omb::DriverDateText::Kind::ServerText)
+                serverTexts.emplace(r, std::move(reading.text));
+            const TIMESTAMP_STRUCT t
+                = reading.kind == omb::DriverDateText::Kind::Struct ? reading.t : TIMESTAMP_STRUCT {};
             if (c.readAs == AdoColumn::ReadAs::Date) {
                 const DATE_STRUCT d { t.year, t.month, t.day };
                 std::memcpy(p, &d, sizeof d);
@@ -633,6 +638,12 @@ long AdoServerCursor::fetchByGetData(long n)
             else {
                 // A rowset of one row: the value the driver cut reads whole
                 // where it stands, in column order with the deferred ones.
+                if (c.structFromText) {
+                    if (const auto kept = c.whole.find(0); kept != c.whole.end()) {
+                        row.append(QString::fromUtf8(kept->second));
+                        continue;
+                    }
+                }
                 c.whole.clear();
                 QByteArray bytes;
                 if (c.mayBeCut() && c.cutToBuffer(c.ind[0]) && readWhole(SQLUSMALLINT(i + 1), c.cType, bytes))

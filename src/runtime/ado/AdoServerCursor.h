@@ -258,6 +258,10 @@ private:
     // structure (structFromText) into the structure, in place, in the first
     // rows of a set of arrays.
     void structsFromText(bool aheadSet, long rows);
+    // What the driver's text of row `row` (of the rowset just fetched) of
+    // such a column tells, the value asked for again as a number where the
+    // text was made up.
+    omb::DriverDateText driverDate(const AdoColumn &c, SQLUSMALLINT number, long row, const char *p, SQLLEN n);
     // Binds every column to the one row of a fetch row by row.
     void bindSingle();
     // SQLGetData of a whole value of the statement's current row, as bytes.

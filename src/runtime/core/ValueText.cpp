@@ -80,6 +80,19 @@ char *putDouble(char *p, double v)
     return putLatin1(p, omb::vbformat::plainNumber(v));
 }
 
+char *putSingle(char *p, float v)
+{
+    if (!std::isfinite(v))
+        return putLatin1(p, omb::vbformat::nonFiniteText(double(v)));
+    return putLatin1(p, omb::vbformat::plainNumber(double(v), 7));
+}
+
+QString singleText(float v)
+{
+    char b[40];
+    return QString::fromLatin1(b, putSingle(b, v) - b);
+}
+
 QString doubleText(double v)
 {
     char b[40];
