@@ -338,9 +338,15 @@ inline void checkExports(
                 EXPECT_TRUE(listed.contains(k) && listed[k].written) << "written without a word";
                 EXPECT_TRUE(listed.value(k).reason.contains(QString::fromUtf8(kept->note)))
                     << listed.value(k).reason.toStdString();
-                EXPECT_TRUE(grid == ResultCellText::errorText() || listed.value(k).reason.contains(grid)
-                    || listed.value(k).reason.contains(QString(grid).replace(u'T', u' ')))
-                    << "the note does not name " << grid.toStdString() << ": " << listed.value(k).reason.toStdString();
+                // The value as the grid shows it (a date and time apart by a
+                // T or a blank), or as the target keeps it; one the provider
+                // could not deliver has no text to name.
+                const QString reason = listed.value(k).reason;
+                EXPECT_TRUE(grid == ResultCellText::errorText() || reason.contains(grid)
+                    || reason.contains(QString(grid).replace(u'T', u' '))
+                    || reason.contains(QString(grid).replace(u' ', u'T'))
+                    || (kept->readBack && reason.contains(QString::fromUtf8(kept->readBack))))
+                    << "the note does not name " << grid.toStdString() << ": " << reason.toStdString();
             } else {
                 EXPECT_FALSE(listed.contains(k)) << listed.value(k).reason.toStdString();
             }

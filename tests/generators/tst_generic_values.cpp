@@ -232,7 +232,7 @@ TEST_P(GenericValuesTest, TheSavedRecordsetKeepsEveryValueOrIsRefused)
             rs->Save(file, adPersistXML);
             ADD_FAILURE() << "saved";
         } catch (const OmbError &e) {
-            EXPECT_TRUE(e.description().contains(QLatin1String(domain().values[k].column)))
+            EXPECT_TRUE(e.description().contains(QLatin1String(domain().values[k].column), Qt::CaseInsensitive))
                 << e.description().toStdString();
         }
         EXPECT_FALSE(QFile::exists(file));
@@ -248,29 +248,33 @@ TEST_P(GenericValuesTest, EveryExportTypeWritesEveryValueOrSaysWhyNot)
 // The domain is drawn from pg_type: every base type whose values psqlODBC
 // describes as a type of its own has a column (a type it does not know it
 // gives as the server's text, named "unknown").
-TEST_P(GenericValuesTest, EveryBaseTypeThePostgresDriverDescribesHasAColumn)
+class PostgresTypesTest : public HostOdbcTest
 {
-    if (GetParam() != Server::Postgres)
-        GTEST_SKIP() << "PostgreSQL's catalog";
+};
+
+TEST_F(PostgresTypesTest, EveryBaseTypeTheDriverDescribesHasAColumnOfTheDomain)
+{
+    const QString connection = connectionStringOf(Server::Postgres);
+    AdoConnectionPtr con = AdoConnection::create();
+    con->Open(connection);
     QSet<QString> held;
-    for (const ValueDomain::Column &c : domain().columns) {
+    for (const ValueDomain::Column &c : GenericValueDomain::postgresColumns()) {
         AdoRecordsetPtr rs = AdoRecordset::create();
-        rs->Open(QStringLiteral("SELECT pg_typeof(%1)::text FROM %2 LIMIT 1").arg(QLatin1String(c.name), tableName()),
-            m_con);
+        rs->Open(QStringLiteral("SELECT pg_typeof(NULL::%1)::text").arg(QString::fromUtf8(c.type)), con);
         held << rs->Fields().Item(0).Value().toString();
     }
     AdoRecordsetPtr types = AdoRecordset::create();
     types->setCursorLocation(adUseClient);
     types->Open(QStringLiteral("SELECT t.oid::regtype::text FROM pg_type t WHERE t.typtype = 'b' AND t.typisdefined "
                                "AND t.typelem = 0 AND t.typnamespace = 'pg_catalog'::regnamespace ORDER BY 1"),
-        m_con);
+        con);
     QStringList baseTypes;
     for (; !types->Eof(); types->MoveNext())
         baseTypes << types->Fields().Item(0).Value().toString();
     ASSERT_GT(baseTypes.size(), 40);
     QStringList missing;
     // The driver's description of a NULL of each type, as a result column.
-    ASSERT_TRUE(onFreshOdbcConnection(connectionStringOf(GetParam()), true, [&](void *, void *stmt) {
+    ASSERT_TRUE(onFreshOdbcConnection(connection, true, [&](void *, void *stmt) {
         for (const QString &type : std::as_const(baseTypes)) {
             QByteArray sql = QStringLiteral("SELECT NULL::%1").arg(type).toUtf8();
             char name[128] = {};
@@ -340,10 +344,12 @@ TEST_P(GenericMomentsCrossTabTest, EveryDateAndTimeHeadsItsColumnAsTheGridShowsI
             continue;
         SCOPED_TRACE(column.name);
         // The values the driver gives; one it cannot deliver stops the load.
+        // (PostgreSQL names the fields in small letters.)
         const QString keys = keyList(readable(d, true));
+        const auto field = [&](const QString &f) { return GetParam() == Server::Postgres ? f.toLower() : f; };
         f3dBrowse *w = browse(QStringLiteral("SELECT %1, 'ALL' AS GRP, K FROM %2 WHERE K IN (%3) ORDER BY K")
                                   .arg(name, tableName(), keys),
-            0, name, QStringLiteral("GRP"), QString(), { QStringLiteral("K") });
+            0, field(name), field(QStringLiteral("GRP")), QString(), { field(QStringLiteral("K")) });
         ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
         QSet<QString> grid { ValueDomain::nullText() };
         for (const Value &v : d.values)

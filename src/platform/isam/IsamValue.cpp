@@ -118,6 +118,14 @@ std::optional<double> realNumber(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? -1.0 : 0.0;
+    if (v.typeId() == QMetaType::Float) {
+        // A Single is the number its seven digits show (1.1, where the double
+        // it widens to is 1.10000002384186), as the grid shows it.
+        const float f = *static_cast<const float *>(v.constData());
+        if (!std::isfinite(f))
+            return std::nullopt;
+        return ValueText::singleText(f).toDouble();
+    }
     bool ok = false;
     const double d = isText(v) ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     if (!ok || !std::isfinite(d))
@@ -142,16 +150,25 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
             return std::nullopt;
         }
         // The grid's text where it is plain digits; one it shows with an
-        // exponent is written with the column's decimals.
+        // exponent is its fifteen digits written out, never the binary
+        // digits past them (9223372036854775808 kept as a double is
+        // 9223372036854780000, as the grid's 9.22337203685478E+18 says, not
+        // 9223372036854779904).
         if (!fixed)
             raw = ValueText::exportDoubleText(*d);
         if (fixed) {
+            // A field without decimals holds no fraction, which rounding would
+            // make another number (1.75 kept in an integer column is not 2).
+            if (scale <= 0 && *d != std::trunc(*d)) {
+                *why = QStringLiteral("has decimal places, which the field has none of");
+                return std::nullopt;
+            }
             const std::optional<QByteArray> digits = IsamValue::fixedDigits(*d, scale, why);
             if (!digits)
                 return std::nullopt;
             raw = QString::fromLatin1(*digits);
         } else if (raw.contains(u'E')) {
-            raw = QString::number(*d, 'f', scale);
+            raw = QString::fromLatin1(ValueText::plainDigits(*d));
         }
     } else if (v.typeId() == QMetaType::QString) {
         raw = *static_cast<const QString *>(v.constData());
@@ -264,7 +281,9 @@ std::optional<QVariant> dateTimeValue(const QVariant &v)
     const QString s = v.toString().trimmed();
     if (const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd")); d.isValid())
         return QVariant(d);
-    if (const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs); dt.isValid())
+    // A moment with a zone is not the local one a date field keeps: its text stays a text.
+    if (const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+        dt.isValid() && dt.timeSpec() == Qt::LocalTime)
         return QVariant(dt);
     if (const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); dt.isValid())
         return QVariant(dt);

@@ -94,6 +94,10 @@ OMB_RUNTIME_EXPORT QString singleText(float v);
 // other value.
 OMB_RUNTIME_EXPORT char *putExportDouble(char *p, double v);
 OMB_RUNTIME_EXPORT QString exportDoubleText(double v);
+// A finite double's fifteen significant digits (those the grid shows) written
+// out without an exponent: 9.22337203685478E+18 is "9223372036854780000",
+// 1.5E-20 "0.000000000000000000015". Empty for a value that is no number.
+OMB_RUNTIME_EXPORT QByteArray plainDigits(double v);
 
 // A finite double in fixed notation with `decimals` places: a whole number up
 // to 2^53 in its exact digits, any other from the fifteen significant digits
