@@ -236,7 +236,7 @@ inline const QList<Value> &sqliteValues()
             wideInteger("-9223372036854775808") },
         { "INTEGER largest", "I", "9223372036854775807", "9223372036854775807", nullptr,
             wideInteger("9223372036854775807") },
-        { "REAL in an INTEGER column", "I", "1.75", "1.75", nullptr, { { Dbase, nullptr, "has decimal places" } } },
+        { "REAL in an INTEGER column", "I", "1.75", "1.75", nullptr, { { Dbase, "2" } } },
         { "TEXT in an INTEGER column", "I", "'twelve'", "twelve", nullptr, textKept("twelve", notANumber) },
         { "BLOB in an INTEGER column", "I", "X'00FF'", "00ff", nullptr, textKept("00ff", notANumber) },
         // A REAL past 2^53: SQLite keeps 9223372036854775808 and writes it

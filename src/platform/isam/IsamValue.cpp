@@ -157,12 +157,6 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
         if (!fixed)
             raw = ValueText::exportDoubleText(*d);
         if (fixed) {
-            // A field without decimals holds no fraction, which rounding would
-            // make another number (1.75 kept in an integer column is not 2).
-            if (scale <= 0 && *d != std::trunc(*d)) {
-                *why = QStringLiteral("has decimal places, which the field has none of");
-                return std::nullopt;
-            }
             const std::optional<QByteArray> digits = IsamValue::fixedDigits(*d, scale, why);
             if (!digits)
                 return std::nullopt;
