@@ -3,6 +3,7 @@
 #include "CodeWindow.h"
 #include "CommonDialog.h"
 #include "EditorFileCommands.h"
+#include "EventWait.h"
 #include "HostSessionTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
@@ -22,7 +23,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -292,14 +292,12 @@ TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItM
     AS400Utils::setReplaceHook([&](const QString &member) {
         if (member == QLatin1String("GENCODE")) {
             EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
-            for (int i = 0; i < 100
-                 && check->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
-                                                 "pid = %1")
-                                      .arg(pid))
-                         .toInt()
-                     > 0;
-                 ++i)
-                QThread::msleep(20);
+            EXPECT_TRUE(eventwait::until([&] {
+                return check->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
+                           .toInt()
+                    == 0;
+            })) << "the job (backend "
+                << pid << ") did not end";
         }
         return true;
     });

@@ -1,6 +1,7 @@
 #include "AS400Utils.h"
 #include "CodeWindow.h"
 #include "EditorFileCommands.h"
+#include "EventWait.h"
 #include "HostSessionTest.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
@@ -17,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,13 +258,12 @@ TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSay
         OdbcExec *check = m_check.get();
         auto endJob = [check, pid] {
             EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
-            for (int i = 0; i < 100; ++i) {
-                if (check->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
-                        .toInt()
-                    == 0)
-                    break;
-                QThread::msleep(20);
-            }
+            EXPECT_TRUE(eventwait::until([&] {
+                return check->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
+                           .toInt()
+                    == 0;
+            })) << "the job (backend "
+                << pid << ") did not end";
         };
         AS400Utils::setBlockHook([&](const QString &to, int firstLine) {
             if (endBefore != 0 && to != member && firstLine == endBefore)
