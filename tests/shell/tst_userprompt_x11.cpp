@@ -2,6 +2,7 @@
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "WidgetUserPrompt.h"
+#include "XServer.h"
 #include "frmMain.h"
 
 #include <QApplication>
