@@ -3,7 +3,6 @@
 #include "CodeWindow.h"
 #include "CommonDialog.h"
 #include "EditorFileCommands.h"
-#include "EventWait.h"
 #include "HostSessionTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
@@ -291,13 +290,7 @@ TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItM
     OdbcExec *check = m_check.get();
     AS400Utils::setReplaceHook([&](const QString &member) {
         if (member == QLatin1String("GENCODE")) {
-            EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
-            EXPECT_TRUE(eventwait::until([&] {
-                return check->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
-                           .toInt()
-                    == 0;
-            })) << "the job (backend "
-                << pid << ") did not end";
+            EXPECT_TRUE(endJob(*check, pid));
         }
         return true;
     });

@@ -1,7 +1,6 @@
 #include "AS400Utils.h"
 #include "CodeWindow.h"
 #include "EditorFileCommands.h"
-#include "EventWait.h"
 #include "HostSessionTest.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
@@ -256,15 +255,7 @@ TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSay
         stmt->Kill();
         ASSERT_GT(pid, 0);
         OdbcExec *check = m_check.get();
-        auto endJob = [check, pid] {
-            EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
-            EXPECT_TRUE(eventwait::until([&] {
-                return check->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
-                           .toInt()
-                    == 0;
-            })) << "the job (backend "
-                << pid << ") did not end";
-        };
+        auto endJob = [check, pid] { EXPECT_TRUE(HostSessionTest::endJob(*check, pid)); };
         AS400Utils::setBlockHook([&](const QString &to, int firstLine) {
             if (endBefore != 0 && to != member && firstLine == endBefore)
                 endJob();
