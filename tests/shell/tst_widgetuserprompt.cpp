@@ -449,7 +449,7 @@ TEST_F(WidgetUserPromptFileTest, ANameTheRuleRefusesIsNotTakenAndTheDialogSaysWh
             auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
             // The folder's model fills in the background: looked for until listed.
             QModelIndex item;
-            QTest::qWaitFor(
+            const bool shown = QTest::qWaitFor(
                 [&] {
                     const QModelIndex root = view->rootIndex();
                     for (int r = 0; r < view->model()->rowCount(root); ++r)
@@ -458,7 +458,7 @@ TEST_F(WidgetUserPromptFileTest, ANameTheRuleRefusesIsNotTakenAndTheDialogSaysWh
                     return item.isValid();
                 },
                 eventwait::kLimitMs);
-            if (!item.isValid()) {
+            if (!shown) {
                 ADD_FAILURE() << "not listed";
                 dialog->reject();
                 return;
