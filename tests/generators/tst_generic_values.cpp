@@ -181,15 +181,7 @@ protected:
     DataWindow *window(const QString &sql)
     {
         ResultWindows::registerWindows(&m_registrations);
-        Session &session = Session::instance();
-        if (!session.OdbcEnvironment()) {
-            auto environment = std::make_shared<odbcenv>();
-            environment->Sql_Init();
-            session.setOdbcConnection(environment, session.MainOdbcConnection());
-        }
-        session.setAS400SpecificMode(false);
-        session.setLogon({ connectionStringOf(GetParam()), QString(), QString(), QString() });
-        if (!Ombrix40MainMod::ConnectToDatabase())
+        if (!connectMainWith(connectionStringOf(GetParam())))
             return nullptr;
         return runQuery(sql, 250).window;
     }
