@@ -21,6 +21,7 @@ PG_MODULE_MAGIC;
 PG_FUNCTION_INFO_V1(db2_date_minus);
 PG_FUNCTION_INFO_V1(db2_timestamp_minus);
 PG_FUNCTION_INFO_V1(db2_timestampdiff);
+PG_FUNCTION_INFO_V1(db2_timestampdiff_big);
 
 /*
  * The date duration from date 2 to date 1, date 1 not the earlier, as the
@@ -197,9 +198,9 @@ Datum db2_timestamp_minus(PG_FUNCTION_ARGS)
  * for a duration under 35 minutes 47.483648 seconds. Digits past the sixth
  * fraction digit are dropped. The parts are read from the number's digits.
  */
-#define TIMESTAMPDIFF_ERROR(state, text) ereport(ERROR, (errcode(state), errmsg(text)))
+#define TIMESTAMPDIFF_ERROR(state, text) ereport(ERROR, (errcode(state), errmsg("%s", text)))
 
-Datum db2_timestampdiff(PG_FUNCTION_ARGS)
+static int64 timestampdiff(FunctionCallInfo fcinfo, bool big)
 {
     int32 n = PG_GETARG_INT32(0);
     const char *text = DatumGetCString(DirectFunctionCall1(numeric_out, PG_GETARG_DATUM(1)));
@@ -237,7 +238,7 @@ Datum db2_timestampdiff(PG_FUNCTION_ARGS)
     days = dd + mo * 30 + y * 365;
     switch (n) {
     case 1:
-        r = micro + (sec + mi * 60) * 1000000;
+        r = micro + (sec + (big ? mi + (h + days * 24) * 60 : mi) * 60) * 1000000;
         break;
     case 2:
         r = sec + (mi + (h + days * 24) * 60) * 60;
@@ -264,16 +265,29 @@ Datum db2_timestampdiff(PG_FUNCTION_ARGS)
         r = y;
         break;
     default:
-        TIMESTAMPDIFF_ERROR(
-            MAKE_SQLSTATE('4', '2', '8', '1', '5'), "SQL0171 Argument 1 of function TIMESTAMPDIFF not valid.");
-        PG_RETURN_NULL();
+        TIMESTAMPDIFF_ERROR(MAKE_SQLSTATE('4', '2', '8', '1', '5'),
+            big ? "SQL0171 Argument 1 of function TIMESTAMPDIFF_BIG not valid."
+                : "SQL0171 Argument 1 of function TIMESTAMPDIFF not valid.");
+        return 0;
     }
     /*
      * Microseconds of a duration of an hour or more are refused whatever its
      * minutes; below an hour they pass an INTEGER exactly from 35 minutes
-     * 47.483648 seconds on, the host's limit.
+     * 47.483648 seconds on, the host's limit. TIMESTAMPDIFF_BIG's BIGINT holds
+     * every duration's.
      */
-    if ((n == 1 && wholeDigits > 4) || r > PG_INT32_MAX)
+    if (!big && ((n == 1 && wholeDigits > 4) || r > PG_INT32_MAX))
         TIMESTAMPDIFF_ERROR(MAKE_SQLSTATE('2', '2', '0', '0', '3'), "SQL0802 Data conversion or data mapping error.");
-    PG_RETURN_INT32((int32)(sign * r));
+    return sign * r;
+}
+
+Datum db2_timestampdiff(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT32((int32)timestampdiff(fcinfo, false));
+}
+
+/* TIMESTAMPDIFF_BIG: the same estimate as a BIGINT. */
+Datum db2_timestampdiff_big(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT64(timestampdiff(fcinfo, true));
 }
