@@ -20,6 +20,7 @@ never reaches PostgreSQL's function of the name with PostgreSQL's meaning.
                                       INTEGER), SECOND its value with the fraction
                                       (DECIMAL(8, 6)), another sysibm.extract('u', x)
   BOOLEAN(x)                          sysibm.boolean(x) (a type's name to PostgreSQL)
+  BLOB, BINARY, VARBINARY('s' [, n])  of a string constant, its bytes in the job's CCSID
   JSON_ARRAY(v [FORMAT JSON], ... [ABSENT | NULL ON NULL] [RETURNING t])
   JSON_ARRAY(fullselect ...)          the host's compact JSON array (ABSENT the default)
   JSON_QUERY(j [FORMAT JSON], path [RETURNING t] [wrapper] [quotes]
@@ -27,9 +28,10 @@ never reaches PostgreSQL's function of the name with PostgreSQL's meaning.
   JSON_OBJECTAGG([KEY] k VALUE v | k : v [FORMAT JSON] [NULL | ABSENT ON NULL] [RETURNING t])
                                       the host's compact JSON object of the
                                       group (NULL ON NULL the default)
-  XMLELEMENT(...), XMLSERIALIZE(...) and the other XML functions, whose
-  names and clauses PostgreSQL would take in its own way: sysibm.<name>(),
-  which the server refuses in the host's words as not kept.
+  XMLELEMENT(...), XMLSERIALIZE(...), the other XML functions, JSON_TABLE
+  and ROWID, whose forms PostgreSQL would read in its own way: the statement
+  is SELECT sysibm.<name>(), which the server refuses in the host's words as
+  not kept (NotKept).
 """
 import re
 
@@ -239,6 +241,23 @@ def _boolean(code, kept):
                       if expression_starts(text, m.start(), kept) else None)
 
 
+# BLOB, BINARY and VARBINARY of a string constant: the string's bytes in the
+# job's CCSID (sysibm.blob(text) ...), where PostgreSQL would read the
+# constant as its own binary input, the type of the function's name.
+_BINARY = _calls("BLOB", "BINARY", "VARBINARY")
+_STRING_FIRST = re.compile(r"\s*\x00(\d+)\x00\s*$")
+
+
+def _binary(code, kept):
+    def rewrite(m, inner, _code):
+        args = split_top(inner)
+        first = _STRING_FIRST.match(args[0])
+        if not first or not kept[int(first.group(1))].startswith("'"):
+            return None
+        return "sysibm.%s(%s)" % (m.group(1).lower(), ",".join(["CAST(%s AS pg_catalog.text)" % args[0]] + args[1:]))
+    return _rewritten(code, _BINARY, rewrite)
+
+
 _JSON_NULLS = re.compile(r"""\s+(?:(?P<nulls>NULL|ABSENT)\s+ON\s+NULL
                              |RETURNING\s+\w+(?:\s*\(\s*\d+\s*[KMG]?\s*\))?(?:\s+CCSID\s+\d+)?(?:\s+FORMAT\s+JSON)?
                              |(?P<unique>WITH|WITHOUT)\s+UNIQUE(?:\s+KEYS)?)\s*$""", re.I | re.X)
@@ -352,17 +371,33 @@ def _json_objectaggs(code):
     return _rewritten(code, _JSON_OBJECTAGG, rewrite)
 
 
-# The XML functions this host does not keep (sql/10-builtins.sql), which
-# PostgreSQL's grammar reads (XMLELEMENT's NAME, XMLSERIALIZE's AS) or
-# refuses (XMLGROUP's AS) in its own way: the whole call as the stand-in's
-# function of the name, which the server refuses with the reason.
-_XML = _calls("XMLAGG", "XMLATTRIBUTES", "XMLCOMMENT", "XMLCONCAT", "XMLDOCUMENT", "XMLELEMENT", "XMLFOREST",
-              "XMLGROUP", "XMLNAMESPACES", "XMLPARSE", "XMLPI", "XMLROW", "XMLSERIALIZE", "XMLTEXT", "XMLVALIDATE",
-              "XSLTRANSFORM", "XMLTABLE")
+class NotKept(BuiltinRefusal):
+    """A statement naming a built-in this host does not keep whose form
+    PostgreSQL's grammar reads (XMLELEMENT's NAME, XMLSERIALIZE's AS) or
+    refuses (XMLGROUP's AS, JSON_TABLE's COLUMNS, ROWID's string, which it
+    would take for a cast) in its own way: the statement is a call of the
+    stand-in's routine of the name (sql/61-not-kept.sql), which the server
+    refuses with the list's reason, as it refuses every other call of it."""
+
+    def __init__(self, name):
+        super().__init__("42601", name)
+        self.name = name.lower()
+
+    def statement(self):
+        return "SELECT sysibm.%s(%s)" % (self.name, "*" if self.name in _AGGREGATES else "")
 
 
-def _xml(code):
-    return _rewritten(code, _XML, lambda m, _inner, _code: "sysibm.%s()" % m.group(1).lower())
+_AGGREGATES = {"xmlagg", "xmlgroup"}
+_UNREAD = _calls("XMLAGG", "XMLATTRIBUTES", "XMLCOMMENT", "XMLCONCAT", "XMLDOCUMENT", "XMLELEMENT", "XMLFOREST",
+                 "XMLGROUP", "XMLNAMESPACES", "XMLPARSE", "XMLPI", "XMLROW", "XMLSERIALIZE", "XMLTEXT",
+                 "XMLVALIDATE", "XSLTRANSFORM", "XMLTABLE", "JSON_TABLE", "ROWID")
+
+
+def _unread(code):
+    m = _UNREAD.search(code)
+    if m:
+        raise NotKept(m.group(1))
+    return code
 
 
 # The host's date and time functions that read its date, time and timestamp
@@ -382,7 +417,8 @@ def _host_string_readers(code):
 _FORMS = (("DECODE", _decode), ("NVL", _nvl), ("POSITION", _position), ("SUBSTRING", _substring),
           ("OVERLAY", _overlay), ("TRIM", _trim), ("STRIP", _strip), ("EXTRACT", _extract), ("MAX", _extremes),
           ("MIN", _extremes), ("GREATEST", _extremes), ("LEAST", _extremes), ("JSON_ARRAY", _json_arrays),
-          ("JSON_QUERY", _json_queries), ("JSON_OBJECTAGG", _json_objectaggs), ("XML", _xml), ("XSLT", _xml),
+          ("JSON_QUERY", _json_queries), ("JSON_OBJECTAGG", _json_objectaggs), ("XML", _unread),
+          ("XSLT", _unread), ("JSON_TABLE", _unread), ("ROWID", _unread),
           ("DAY", _host_string_readers), ("MONTHS_BETWEEN", _host_string_readers),
           ("TIMESTAMP", _host_string_readers), ("JULIAN", _host_string_readers), ("ADD_", _host_string_readers))
 
@@ -399,4 +435,6 @@ def builtins(code, kept):
             code = form(code)
     if "BOOLEAN" in up:
         code = _boolean(code, kept)
+    if "BINARY" in up or "BLOB" in up:
+        code = _binary(code, kept)
     return code

@@ -29,7 +29,12 @@ CREATE TABLE qsys.db2_builtin_names (
   result text NOT NULL,
   page text NOT NULL,
   how text NOT NULL CHECK (how IN ('stand-in', 'postgresql', 'refused', 'type')),
-  reason text CHECK ((how = 'refused') = (reason IS NOT NULL)));
+  reason text CHECK ((how = 'refused') = (reason IS NOT NULL)),
+  -- A stand-in's entry's PostgreSQL functions of the name that compute the
+  -- host's value for their argument types (AVG of a DOUBLE), as
+  -- regprocedure writes them; every other one of the name SYSIBM's stands
+  -- before.
+  postgresql_forms text[] NOT NULL DEFAULT '{}');
 
 CREATE TEMPORARY TABLE builtin_rows (name name, kind text, arguments text, result text, page text, how text,
                                      reason text);
@@ -349,7 +354,7 @@ INSERT INTO builtin_rows VALUES
   ('rtrim', 'scalar', 'string-expression [, trim-expression]', 'VARCHAR', 'RTRIM', 'postgresql', NULL),
   ('score', 'scalar', 'column-name, search-argument [, options]', 'DOUBLE', 'SCORE', 'refused', 'text search'),
   ('second', 'scalar', 'expression [, integer]', 'INTEGER', 'SECOND', 'stand-in', NULL),
-  ('sign', 'scalar', 'numeric-expression', 'the argument''s type', 'SIGN', 'postgresql', NULL),
+  ('sign', 'scalar', 'numeric-expression', 'the argument''s type', 'SIGN', 'stand-in', NULL),
   ('sin', 'scalar', 'expression', 'DOUBLE', 'SIN', 'postgresql', NULL),
   ('sinh', 'scalar', 'expression', 'DOUBLE', 'SINH', 'postgresql', NULL),
   ('smallint', 'scalar', 'numeric-expression | string-expression', 'SMALLINT', 'SMALLINT', 'stand-in', NULL),
@@ -472,7 +477,7 @@ INSERT INTO builtin_rows VALUES
 
 -- The QSYS2 services a program's SQL calls ("IBM i services").
 INSERT INTO builtin_rows VALUES
-  ('qcmdexc', 'procedure', 'command', 'the command run', 'QCMDEXC procedure', 'stand-in', NULL),
+  ('qcmdexc', 'procedure', 'command [, length]', 'the command run', 'QCMDEXC procedure', 'stand-in', NULL),
   ('active_job_info', 'table', '[RESET_STATISTICS =>, SUBSYSTEM_LIST_FILTER =>, JOB_NAME_FILTER =>, ...]',
    'a row for each active job', 'ACTIVE_JOB_INFO table function', 'stand-in', NULL),
   ('object_statistics', 'table', 'object-schema, object-type-list [, object-name]', 'a row for each object',
@@ -527,7 +532,7 @@ UPDATE builtin_rows SET reason = CASE reason
   WHEN 'html' THEN 'it keeps no table of HTML character entities'
   WHEN 'http' THEN 'it makes no HTTP requests'
   WHEN 'interpret' THEN 'a value''s bytes are not kept as the host''s'
-  WHEN 'json update' THEN 'it keeps no JSON_UPDATE'
+  WHEN 'json update' THEN 'a JSON value is made anew here (JSON_OBJECT, JSON_ARRAY), not changed in place'
   WHEN 'json table' THEN 'PostgreSQL 15 has no JSON_TABLE'
   WHEN 'mq' THEN 'it keeps no IBM MQ queues'
   WHEN 'rrn' THEN 'a row has no relative record number here: order by a key or a row number instead'
@@ -549,5 +554,9 @@ UPDATE builtin_rows SET reason = CASE reason
 INSERT INTO qsys.db2_builtin_names (name, kind, library, arguments, result, page, how, reason)
 SELECT name, kind, CASE WHEN page ~ '(procedure|table function|scalar function|view)$' THEN 'QSYS2' ELSE 'SYSIBM' END,
        arguments, result, page, how, reason FROM builtin_rows;
+UPDATE qsys.db2_builtin_names SET postgresql_forms = f.forms
+FROM (VALUES ('avg', ARRAY['avg(real)', 'avg(double precision)']),
+             ('sum', ARRAY['sum(numeric)', 'sum(double precision)'])) AS f(name, forms)
+WHERE db2_builtin_names.name = f.name;
 DROP TABLE builtin_rows;
 GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;

@@ -48,18 +48,22 @@ GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 -- every user's path finds first.
 
 -- SQL0138: an argument outside what a function takes (a start past a
--- string's end, a negative length). Given the argument itself, so that the
--- planner never folds a call of it into a constant (and raises) where the
--- check depends on a column or a routine's parameter; a NULL argument gives
--- NULL, as the host's functions do.
-CREATE FUNCTION sysibm.db2_argument_error(fn text, n integer, argument anyelement) RETURNS text
+-- string's end, a negative length). Given every argument its check reads,
+-- so that the planner never folds a call of it into a constant (and raises)
+-- where the check depends on a column or a routine's parameter; a NULL
+-- argument gives NULL, as the host's functions do.
+CREATE FUNCTION sysibm.db2_argument_error(fn text, n integer, VARIADIC checked text[]) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
-  IF argument IS NULL THEN
+  IF pg_catalog.array_position(checked, NULL) IS NOT NULL THEN
     RETURN NULL;
   END IF;
-  RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = format('SQL0138 Argument %s of function %s not valid.', n, fn);
+  RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = pg_catalog.format('SQL0138 Argument %s of function %s not valid.', n, fn);
 END $$;
+-- INSERT's: its own, so that INSERT's body names no data change (a view may
+-- call a function whose text names none, sql/97-object-reach.sql).
+CREATE FUNCTION sysibm.db2_insert_error(n integer, VARIADIC checked text[]) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_argument_error('INSERT', n, VARIADIC checked) $$;
 
 -- ABSVAL is ABS.
 DO $$
@@ -94,9 +98,9 @@ END $$;
 CREATE FUNCTION sysibm.db2_int_power(x numeric, y numeric, top numeric) RETURNS numeric
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
-  r numeric := trunc(power(x, y));
+  r numeric := pg_catalog.trunc(pg_catalog.power(x, y));
 BEGIN
-  IF abs(r) > top THEN
+  IF pg_catalog.abs(r) > top THEN
     RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'SQL0802 Data conversion or data mapping error.';
   END IF;
   RETURN r;
@@ -147,6 +151,23 @@ BEGIN
     END LOOP;
   END LOOP;
 END $$;
+
+-- SIGN keeps its argument's type: of a decimal its scale (SIGN(-5.5) is
+-- -1.0, PostgreSQL's -1).
+CREATE FUNCTION sysibm.sign(x numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT round(sign(x), scale(x)) $$;
+CREATE FUNCTION sysibm.sign(x double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sign(x) $$;
+
+-- DOUBLE_PRECISION is DOUBLE (13-casts.sql): the number, a string read as one.
+CREATE FUNCTION sysibm.double_precision(x double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.double_precision(x text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT btrim(x)::double precision $$;
+
+-- ARRAY_TRIM is TRIM_ARRAY: the array without its last n elements.
+CREATE FUNCTION sysibm.array_trim(a anyarray, n integer) RETURNS anyarray
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trim_array(a, n) $$;
 
 -- MULTIPLY_ALT: the product, which the host computes with more digits kept
 -- where a plain * would pass 31.
@@ -260,10 +281,10 @@ CREATE FUNCTION sysibm.boolean(x boolean) RETURNS boolean
 CREATE FUNCTION sysibm.raise_error(state text, message text) RETURNS text
   LANGUAGE plpgsql VOLATILE PARALLEL SAFE AS $$
 BEGIN
-  IF state IS NULL OR state !~ '^[0-9A-Z]{5}$' OR state LIKE '00%' THEN
+  IF state IS NULL OR state OPERATOR(pg_catalog.!~) '^[0-9A-Z]{5}$' OR pg_catalog.left(state, 2) = '00' THEN
     RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = 'SQL0171 Argument 1 of function RAISE_ERROR not valid.';
   END IF;
-  RAISE EXCEPTION USING ERRCODE = state, MESSAGE = 'SQL0438 ' || coalesce(message, '');
+  RAISE EXCEPTION USING ERRCODE = state, MESSAGE = 'SQL0438 ' OPERATOR(pg_catalog.||) coalesce(message, '');
 END $$;
 
 -- GENERATE_UUID: a version 4 UUID as text, GENERATE_UUID_BINARY its 16
@@ -318,7 +339,7 @@ CREATE FUNCTION sysibm.concat(VARIADIC "any") RETURNS text
 
 -- DATABASE(): the relational database's name, as CURRENT SERVER gives it.
 CREATE FUNCTION sysibm.database() RETURNS text
-  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT upper(current_database()) $$;
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT current_database() $$;
 -- TABLE_NAME, TABLE_SCHEMA and BASE_TABLE resolve aliases, which this host
 -- keeps none of: an object's name is its own, its schema the one given or the
 -- job's default schema.

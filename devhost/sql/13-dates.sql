@@ -255,11 +255,12 @@ CREATE FUNCTION sysibm.timestamp_iso(x text) RETURNS timestamp
 CREATE FUNCTION sysibm.db2_weekday(day text) RETURNS integer
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
-  d text := upper(trim(day));
-  names text[] := ARRAY['SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY', 'FRIDAY', 'SATURDAY'];
+  d pg_catalog.text := pg_catalog.upper(pg_catalog.btrim(day));
+  names pg_catalog.text[] := ARRAY['SUNDAY', 'MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY', 'FRIDAY', 'SATURDAY'];
 BEGIN
+  -- In the caller's path: PostgreSQL's functions by their schema.
   FOR i IN 1 .. 7 LOOP
-    IF length(d) >= 3 AND left(names[i], length(d)) = d THEN
+    IF pg_catalog.length(d) >= 3 AND pg_catalog.left(names[i], pg_catalog.length(d)) = d THEN
       RETURN i - 1;
     END IF;
   END LOOP;
@@ -304,10 +305,12 @@ CREATE FUNCTION sysibm.months_between(a text, b text) RETURNS numeric
 -- 16th of its second month, a month from its 16th, a week from its fourth
 -- day's noon, a day at noon, an hour at 30 minutes, a minute at 30 seconds,
 -- a second at half a second. Another format is SQL0171.
-CREATE FUNCTION sysibm.db2_format_error(fn text) RETURNS text
+-- Given the format, so that the planner never folds a call of it into a
+-- constant where the format is a column's.
+CREATE FUNCTION sysibm.db2_format_error(fn text, fmt text) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
-  RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = format('SQL0171 Argument 2 of function %s not valid.', fn);
+  RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = pg_catalog.format('SQL0171 Argument 2 of function %s not valid.', fn);
 END $$;
 CREATE FUNCTION sysibm.db2_timestamp_unit(fmt text, fn text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -317,7 +320,7 @@ CREATE FUNCTION sysibm.db2_timestamp_unit(fmt text, fn text) RETURNS text
                 WHEN u = 'IW' THEN 'week' WHEN u IN ('DAY', 'DY', 'D') THEN 'sunday'
                 WHEN u IN ('DDD', 'DD', 'J') THEN 'day' WHEN u IN ('HH', 'HH12', 'HH24') THEN 'hour'
                 WHEN u = 'MI' THEN 'minute' WHEN u = 'SS' THEN 'second'
-                ELSE sysibm.db2_format_error(fn) END
+                ELSE sysibm.db2_format_error(fn, u) END
     FROM (SELECT upper(trim(coalesce(fmt, 'DD'))) u) f $$;
 CREATE FUNCTION sysibm.db2_trunc_timestamp(x timestamp, unit text) RETURNS timestamp
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
@@ -373,6 +376,13 @@ CREATE FUNCTION sysibm.to_timestamp(x double precision) RETURNS timestamp
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
   RAISE EXCEPTION USING ERRCODE = '42605', MESSAGE = 'SQL0170 Number of arguments for function TO_TIMESTAMP not valid.';
+END $$;
+-- TIME takes one argument on the host (PostgreSQL's time(t, n) fits a time
+-- to n fraction digits).
+CREATE FUNCTION sysibm.time(x time, n integer) RETURNS time
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '42605', MESSAGE = 'SQL0170 Number of arguments for function TIME not valid.';
 END $$;
 DO $$
 DECLARE

@@ -24,7 +24,8 @@ DECLARE
   dotall boolean := false;
   spaced boolean := false;
 BEGIN
-  FOREACH c IN ARRAY regexp_split_to_array(coalesce(flags, ''), '') LOOP
+  -- In the caller's path: PostgreSQL's functions by their schema.
+  FOREACH c IN ARRAY pg_catalog.regexp_split_to_array(coalesce(flags, ''), '') LOOP
     CASE c
       WHEN 'c' THEN sensitive := true;
       WHEN 'i' THEN sensitive := false;
@@ -33,12 +34,12 @@ BEGIN
       WHEN 'x' THEN spaced := true;
       ELSE
         RAISE EXCEPTION USING ERRCODE = '42815',
-          MESSAGE = format('SQL0171 Argument %s of function %s not valid.', argument, fn);
+          MESSAGE = pg_catalog.format('SQL0171 Argument %s of function %s not valid.', argument, fn);
     END CASE;
   END LOOP;
   RETURN CASE WHEN sensitive THEN 'c' ELSE 'i' END
-      || CASE WHEN lines AND dotall THEN 'w' WHEN lines THEN 'n' WHEN dotall THEN 's' ELSE 'p' END
-      || CASE WHEN spaced THEN 'x' ELSE '' END;
+      OPERATOR(pg_catalog.||) CASE WHEN lines AND dotall THEN 'w' WHEN lines THEN 'n' WHEN dotall THEN 's' ELSE 'p' END
+      OPERATOR(pg_catalog.||) CASE WHEN spaced THEN 'x' ELSE '' END;
 END $$;
 
 -- A replacement's references to capture groups as the host writes them, $n
@@ -52,23 +53,24 @@ DECLARE
   c text;
   d text;
 BEGIN
-  WHILE i <= length(r) LOOP
-    c := substr(r, i, 1);
-    d := substr(r, i + 1, 1);
-    IF c IN ('$', '\') AND d ~ '^[0-9]$' THEN
-      out := out || CASE WHEN d = '0' THEN '\&' ELSE '\' || d END;
+  -- In the caller's path: PostgreSQL's functions and operators by their schema.
+  WHILE i <= pg_catalog.length(r) LOOP
+    c := pg_catalog.substr(r, i, 1);
+    d := pg_catalog.substr(r, i + 1, 1);
+    IF c IN ('$', '\') AND d OPERATOR(pg_catalog.~) '^[0-9]$' THEN
+      out := out OPERATOR(pg_catalog.||) CASE WHEN d = '0' THEN '\&' ELSE '\' OPERATOR(pg_catalog.||) d END;
       i := i + 2;
     ELSIF c = '\' AND d = '$' THEN
-      out := out || '$';
+      out := out OPERATOR(pg_catalog.||) '$';
       i := i + 2;
     ELSIF c = '\' AND d = '\' THEN
-      out := out || '\\';
+      out := out OPERATOR(pg_catalog.||) '\\';
       i := i + 2;
     ELSIF c = '\' THEN
-      out := out || '\\';
+      out := out OPERATOR(pg_catalog.||) '\\';
       i := i + 1;
     ELSE
-      out := out || c;
+      out := out OPERATOR(pg_catalog.||) c;
       i := i + 1;
     END IF;
   END LOOP;
@@ -78,8 +80,8 @@ END $$;
 -- A start below 1 or an occurrence below the least the function takes is SQL0138.
 CREATE FUNCTION sysibm.db2_regexp_checked(fn text, start integer, occurrence integer, lowest integer) RETURNS boolean
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN start < 1 THEN sysibm.db2_argument_error(fn, 3, start) IS NULL
-                WHEN occurrence < lowest THEN sysibm.db2_argument_error(fn, 4, occurrence) IS NULL
+    SELECT CASE WHEN start < 1 THEN sysibm.db2_argument_error(fn, 3, start::text) IS NULL
+                WHEN occurrence < lowest THEN sysibm.db2_argument_error(fn, 4, occurrence::text) IS NULL
                 ELSE true END $$;
 
 CREATE FUNCTION sysibm.regexp_count(s text, p text, start integer, flags text) RETURNS integer
@@ -95,7 +97,7 @@ CREATE FUNCTION sysibm.regexp_count(s text, p text) RETURNS integer
 CREATE FUNCTION sysibm.regexp_instr(s text, p text, start integer, occurrence integer, after integer, flags text,
                                     grp integer) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN after NOT IN (0, 1) THEN sysibm.db2_argument_error('REGEXP_INSTR', 5, after)::integer
+    SELECT CASE WHEN after NOT IN (0, 1) THEN sysibm.db2_argument_error('REGEXP_INSTR', 5, after::text)::integer
                 WHEN sysibm.db2_regexp_checked('REGEXP_INSTR', start, occurrence, 1)
                 THEN regexp_instr(s, p, start, occurrence, after, sysibm.db2_regexp_flags(flags, 'REGEXP_INSTR', 6),
                                   grp) END $$;

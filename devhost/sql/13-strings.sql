@@ -246,14 +246,14 @@ CREATE FUNCTION sysibm.translate(s text, tostr text, fromstr text) RETURNS text
 -- is left of s from start.
 CREATE FUNCTION sysibm.insert(s text, start integer, n integer, ins text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('INSERT', 2, start)
-                WHEN n < 0 OR n > length(s) - start + 1 THEN sysibm.db2_argument_error('INSERT', 3, n)
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_insert_error(2, s, start::text, n::text)
+                WHEN n < 0 OR n > length(s) - start + 1 THEN sysibm.db2_insert_error(3, s, start::text, n::text)
                 ELSE overlay(s PLACING ins FROM start FOR n) END $$;
 
 -- SPACE(n): n blanks.
 CREATE FUNCTION sysibm.space(n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SPACE', 1, n) ELSE repeat(' ', n) END $$;
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SPACE', 1, n::text) ELSE repeat(' ', n) END $$;
 
 -- REPLACE(s, search [, replacement]): without a replacement every search is
 -- taken out.
@@ -284,7 +284,7 @@ CREATE FUNCTION sysibm.position(search text, source text) RETURNS integer
 -- given as a string is the number it writes.
 CREATE FUNCTION sysibm.substring(s text, start integer, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SUBSTRING', 3, n) ELSE substring(s, start, n) END $$;
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SUBSTRING', 3, n::text) ELSE substring(s, start, n) END $$;
 CREATE FUNCTION sysibm.substring(s text, start integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT substring(s, start) $$;
 CREATE FUNCTION sysibm.substring(s text, start text, n text) RETURNS text
@@ -293,18 +293,18 @@ CREATE FUNCTION sysibm.substring(s text, start text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT substring(s, start::integer) $$;
 CREATE FUNCTION sysibm.substring(s bytea, start integer, n integer) RETURNS bytea
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SUBSTRING', 3, n)::bytea ELSE substring(s, start, n) END $$;
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SUBSTRING', 3, n::text)::bytea ELSE substring(s, start, n) END $$;
 CREATE FUNCTION sysibm.substring(s bytea, start integer) RETURNS bytea
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT substring(s, start) $$;
 -- SUBSTR of a binary string: its bytes, checked as a string's characters.
 CREATE FUNCTION sysibm.substr(s bytea, start integer, n integer) RETURNS bytea
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN start < 1 OR n < 0 OR start + n - 1 > length(s)
-                THEN sysibm.db2_argument_error('SUBSTR', CASE WHEN start < 1 THEN 2 ELSE 3 END, s)::bytea
+                THEN sysibm.db2_argument_error('SUBSTR', CASE WHEN start < 1 THEN 2 ELSE 3 END, s::text, start::text, n::text)::bytea
                 ELSE substr(s, start, n) END $$;
 CREATE FUNCTION sysibm.substr(s bytea, start integer) RETURNS bytea
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('SUBSTR', 2, s)::bytea
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('SUBSTR', 2, s::text, start::text)::bytea
                 ELSE substr(s, start) END $$;
 
 -- OVERLAY(s PLACING insert FROM start [FOR length]) and OVERLAY(s, insert,
@@ -312,10 +312,23 @@ CREATE FUNCTION sysibm.substr(s bytea, start integer) RETURNS bytea
 -- without it) replaced by insert.
 CREATE FUNCTION sysibm.overlay(s text, ins text, start integer, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('OVERLAY', 3, start)
-                WHEN n < 0 THEN sysibm.db2_argument_error('OVERLAY', 4, n)
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('OVERLAY', 3, s, start::text)
+                WHEN n < 0 THEN sysibm.db2_argument_error('OVERLAY', 4, n::text)
                 ELSE overlay(s PLACING ins FROM start FOR n) END $$;
 CREATE FUNCTION sysibm.overlay(s text, ins text, start integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.overlay(s, ins, start, length(ins)) $$;
+
+-- POSITION, LOCATE and OVERLAY of binary strings: the same of their bytes.
+CREATE FUNCTION sysibm.position(search bytea, source bytea) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT position(search IN source) $$;
+CREATE FUNCTION sysibm.locate(search bytea, source bytea) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT position(search IN source) $$;
+CREATE FUNCTION sysibm.overlay(s bytea, ins bytea, start integer, n integer) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('OVERLAY', 3, s::text, start::text)::bytea
+                WHEN n < 0 THEN sysibm.db2_argument_error('OVERLAY', 4, n::text)::bytea
+                ELSE overlay(s PLACING ins FROM start FOR n) END $$;
+CREATE FUNCTION sysibm.overlay(s bytea, ins bytea, start integer) RETURNS bytea
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.overlay(s, ins, start, length(ins)) $$;
 
 -- STRLEFT and STRRIGHT are LEFT and RIGHT.
@@ -390,16 +403,17 @@ DECLARE
   out bytea := '';
   i integer := 1;
 BEGIN
-  WHILE i <= length(x) LOOP
-    IF substr(x, i, 1) = '%' AND substr(x, i + 1, 2) ~ '^[0-9A-Fa-f]{2}$' THEN
-      out := out || decode(substr(x, i + 1, 2), 'hex');
+  -- In the caller's path: PostgreSQL's functions by their schema.
+  WHILE i <= pg_catalog.length(x) LOOP
+    IF pg_catalog.substr(x, i, 1) = '%' AND pg_catalog.substr(x, i + 1, 2) OPERATOR(pg_catalog.~) '^[0-9A-Fa-f]{2}$' THEN
+      out := out OPERATOR(pg_catalog.||) pg_catalog.decode(pg_catalog.substr(x, i + 1, 2), 'hex');
       i := i + 3;
     ELSE
-      out := out || convert_to(substr(x, i, 1), 'UTF8');
+      out := out OPERATOR(pg_catalog.||) pg_catalog.convert_to(pg_catalog.substr(x, i, 1), 'UTF8');
       i := i + 1;
     END IF;
   END LOOP;
-  RETURN convert_from(out, 'UTF8');
+  RETURN pg_catalog.convert_from(out, 'UTF8');
 END $$;
 
 -- SOUNDEX and DIFFERENCE: the sound code of a string (ext/db2_strings.c), and
@@ -441,26 +455,28 @@ BEGIN
   IF j IS NULL OR path IS NULL THEN
     RETURN NULL;
   END IF;
+  -- In the caller's path: PostgreSQL's functions by their schema.
   BEGIN
-    items := jsonb_path_query_array(CAST(j AS jsonb), CAST(path AS jsonpath));
+    items := pg_catalog.jsonb_path_query_array(CAST(j AS pg_catalog.jsonb), CAST(path AS pg_catalog.jsonpath));
   EXCEPTION WHEN OTHERS THEN
     RETURN CASE on_error WHEN 'EMPTY ARRAY' THEN '[]' WHEN 'EMPTY OBJECT' THEN '{}' END;
   END;
-  IF jsonb_array_length(items) = 0 THEN
+  IF pg_catalog.jsonb_array_length(items) = 0 THEN
     RETURN CASE on_empty WHEN 'EMPTY ARRAY' THEN '[]' WHEN 'EMPTY OBJECT' THEN '{}' END;
   END IF;
-  one := items -> 0;
+  one := items OPERATOR(pg_catalog.->) 0;
   IF wrapper = 'UNCONDITIONAL'
-     OR (wrapper = 'CONDITIONAL' AND NOT (jsonb_array_length(items) = 1 AND jsonb_typeof(one) IN ('object', 'array')))
+     OR (wrapper = 'CONDITIONAL' AND NOT (pg_catalog.jsonb_array_length(items) = 1
+                                          AND pg_catalog.jsonb_typeof(one) IN ('object', 'array')))
   THEN
-    RETURN sysibm.db2_json_text(CAST(items AS json));
+    RETURN sysibm.db2_json_text(CAST(items AS pg_catalog.json));
   END IF;
-  IF jsonb_array_length(items) > 1 THEN
+  IF pg_catalog.jsonb_array_length(items) > 1 THEN
     RETURN CASE on_error WHEN 'EMPTY ARRAY' THEN '[]' WHEN 'EMPTY OBJECT' THEN '{}' END;
   END IF;
-  IF omit_quotes AND jsonb_typeof(one) = 'string' THEN
-    RETURN one #>> '{}';
+  IF omit_quotes AND pg_catalog.jsonb_typeof(one) = 'string' THEN
+    RETURN one OPERATOR(pg_catalog.#>>) '{}';
   END IF;
-  RETURN sysibm.db2_json_text(CAST(one AS json));
+  RETURN sysibm.db2_json_text(CAST(one AS pg_catalog.json));
 END $$;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

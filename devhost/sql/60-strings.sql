@@ -173,7 +173,7 @@ CREATE FUNCTION sysibm.db2_string_bytes(s character) RETURNS bytea
 -- exactly (1 without n), X'00' after a shorter value.
 CREATE FUNCTION sysibm.db2_binary(b bytea, n integer, fixed boolean) RETURNS bytea
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 1 THEN sysibm.db2_argument_error('BINARY', 2, n)::bytea
+    SELECT CASE WHEN n < 1 THEN sysibm.db2_argument_error('BINARY', 2, n::text)::bytea
                 WHEN length(b) >= n OR NOT fixed THEN substr(b, 1, n)
                 ELSE b || decode(repeat('00', n - length(b)), 'hex') END $$;
 DO $$
