@@ -157,6 +157,25 @@ CASES = [
     ("count(*) where name < code, PostgreSQL's, sent directly",
      "SELECT COUNT(*) FROM {t} WHERE NAME OPERATOR(pg_catalog.<) CODE", True),
     ("COUNT(*) WHERE NAME = 'NAME5  ', padded", "SELECT COUNT(*) FROM {t} WHERE NAME = 'NAME5  '"),
+    # IBM's built-ins of the list (devhost/sql/10-builtins.sql) that a
+    # developer writes every day, as their pages say; 405934ef ran
+    # PostgreSQL's function of the name (another meaning) or none. Beside
+    # each, PostgreSQL's nearest sent directly: the floor.
+    ("MAX(TRANSLATE(NAME, 'X', 'N'))", "SELECT MAX(TRANSLATE(NAME, 'X', 'N')) FROM {t}"),
+    ("max(translate(name, 'N', 'X')), PostgreSQL's, sent directly",
+     "SELECT MAX(pg_catalog.translate(NAME, 'N', 'X')) FROM {t}", True),
+    ("MAX(REGEXP_REPLACE(NAME, '[0-9]', 'x'))", "SELECT MAX(REGEXP_REPLACE(NAME, '[0-9]', 'x')) FROM {t}"),
+    ("max(regexp_replace(name, ..., 'g')), PostgreSQL's, sent directly",
+     "SELECT MAX(pg_catalog.regexp_replace(NAME, '[0-9]', 'x', 'g')) FROM {t}", True),
+    ("MAX(DECODE(MOD(ID, 3), 0, 'A', 1, 'B', 'C'))", "SELECT MAX(DECODE(MOD(ID, 3), 0, 'A', 1, 'B', 'C')) FROM {t}"),
+    ("MAX(INSTR(NAME, '1'))", "SELECT MAX(INSTR(NAME, '1')) FROM {t}"),
+    ("MAX(INSERT(NAME, 2, 1, 'x'))", "SELECT MAX(INSERT(NAME, 2, 1, 'x')) FROM {t}"),
+    ("MAX(TRUNCATE(X, 1))", "SELECT MAX(TRUNCATE(X, 1)) FROM {t}"),
+    ("max(trunc(x, 1)), PostgreSQL's, sent directly", "SELECT MAX(pg_catalog.trunc(X, 1)) FROM {t}", True),
+    ("MAX(JULIAN_DAY(D))", "SELECT MAX(JULIAN_DAY(D)) FROM {t}"),
+    ("MAX(NEXT_DAY(D, 'MONDAY'))", "SELECT MAX(NEXT_DAY(D, 'MONDAY')) FROM {t}"),
+    ("MAX(MONTHS_BETWEEN(S, U))", "SELECT MAX(MONTHS_BETWEEN(S, U)) FROM {t}"),
+    ("COUNT_BIG(*)", "SELECT COUNT_BIG(*) FROM {t}"),
 ]
 
 
@@ -317,16 +336,17 @@ def run_cases(cases, args):
                 if i in failed:
                     print("%-44s %-28s   cannot run it: %s" % (label, inst.name[-28:], failed[i][-120:]))
                     continue
-                wall = statistics.median(s[0] for s in samples[i])
+                walls = [s[0] for s in samples[i]]
+                wall = statistics.median(walls)
                 server = statistics.median(s[1] for s in samples[i])
                 front = statistics.median(s[2] for s in samples[i])
                 job = statistics.median(s[3] for s in samples[i])
                 if first is None:
                     first = (wall, server + front, job)
-                print("%-44s %-28s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f" % (
+                print("%-44s %-28s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f  wall %.1f-%.1f" % (
                     label, inst.name[-28:], wall, server, front, job, wall / first[0],
                     (server + front) / first[1] if first[1] else float("nan"),
-                    job / first[2] if first[2] else float("nan")))
+                    job / first[2] if first[2] else float("nan"), min(walls), max(walls)))
         print("load at the end %s" % load())
     finally:
         for inst in instances:

@@ -296,7 +296,8 @@ Datum db2_concat_any(PG_FUNCTION_ARGS)
     int i;
 
     if (PG_NARGS() != 2)
-        ereport(ERROR, (errcode(ERRCODE_WRONG_OBJECT_TYPE), errmsg("SQL0170 Number of arguments for function CONCAT not valid.")));
+        ereport(ERROR, (errcode(MAKE_SQLSTATE('4', '2', '6', '0', '5')),
+                           errmsg("SQL0170 Number of arguments for function CONCAT not valid.")));
     for (i = 0; i < PG_NARGS(); i++)
         if (PG_ARGISNULL(i))
             PG_RETURN_NULL();
@@ -330,7 +331,8 @@ Datum db2_hash(PG_FUNCTION_ARGS)
     bytea *result;
 
     if (algorithm < 0 || algorithm >= (int32) lengthof(kinds))
-        ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE), errmsg("SQL0171 Argument 2 of function HASH not valid.")));
+        ereport(ERROR, (errcode(MAKE_SQLSTATE('4', '2', '8', '1', '5')),
+                           errmsg("SQL0171 Argument 2 of function HASH not valid.")));
     result = (bytea *) palloc(VARHDRSZ + kinds[algorithm].length);
     SET_VARSIZE(result, VARHDRSZ + kinds[algorithm].length);
     ctx = pg_cryptohash_create(kinds[algorithm].type);

@@ -35,8 +35,8 @@ never reaches PostgreSQL's function of the name with PostgreSQL's meaning.
 """
 import re
 
-from rewrite.text import _close_paren, _host_error_call, outside, scan, split_top
-from values.expressions import _peel_clauses, expression_starts
+from rewrite.text import _host_error_call, outside, scan, split_top
+from values.expressions import _peel_clauses, _rewrite_calls, expression_starts
 
 
 class BuiltinRefusal(Exception):
@@ -59,19 +59,11 @@ def _rewritten(code, pattern, make):
     """Each call pattern finds (its opening parenthesis last), its arguments
     rewritten first (a call of the same name inside it), as make(m, inner,
     code) gives the whole call; None keeps it as written."""
-    out, pos = [], 0
-    for m in pattern.finditer(code):
-        if m.start() < pos:
-            continue
-        close = _close_paren(code, m.end() - 1)
-        if close < 0:
-            continue
+    def rewrite(m, close):
         inner = _rewritten(code[m.end():close], pattern, make)
         made = make(m, inner, code)
-        out.append(code[pos:m.start()] + (code[m.start():m.end()] + inner + ")" if made is None else made))
-        pos = close + 1
-    out.append(code[pos:])
-    return "".join(out)
+        return (code[m.start():m.end()] + inner + ")" if made is None else made), close + 1
+    return _rewrite_calls(code, pattern, rewrite)
 
 
 def _top_words(text, words):
@@ -405,7 +397,7 @@ def _unread(code):
 # values.expressions leaves such a string a string in their arguments.
 _READS_HOST_STRINGS = re.compile(r"(?<![\w.$#@\"\x00])(NEXT_DAY|MONTHS_BETWEEN|JULIAN_DAY|ADD_DAYS|ADD_HOURS|"
                                  r"ADD_MINUTES|ADD_SECONDS|ADD_YEARS|FIRST_DAY|TIMESTAMP_ISO|ROUND_TIMESTAMP|"
-                                 r"TRUNC_TIMESTAMP|DAYOFMONTH)(?=\s*\()", re.I)
+                                 r"TRUNC_TIMESTAMP|DAYOFMONTH|TO_CHAR|TO_DATE|TO_TIMESTAMP)(?=\s*\()", re.I)
 
 
 def _host_string_readers(code):
@@ -420,7 +412,8 @@ _FORMS = (("DECODE", _decode), ("NVL", _nvl), ("POSITION", _position), ("SUBSTRI
           ("JSON_QUERY", _json_queries), ("JSON_OBJECTAGG", _json_objectaggs), ("XML", _unread),
           ("XSLT", _unread), ("JSON_TABLE", _unread), ("ROWID", _unread),
           ("DAY", _host_string_readers), ("MONTHS_BETWEEN", _host_string_readers),
-          ("TIMESTAMP", _host_string_readers), ("JULIAN", _host_string_readers), ("ADD_", _host_string_readers))
+          ("TIMESTAMP", _host_string_readers), ("JULIAN", _host_string_readers), ("ADD_", _host_string_readers),
+          ("TO_", _host_string_readers))
 
 
 def builtins(code, kept):

@@ -297,7 +297,7 @@ CREATE FUNCTION sysibm.generate_uuid() RETURNS text
 CREATE FUNCTION sysibm.generate_uuid_binary() RETURNS bytea
   LANGUAGE sql VOLATILE PARALLEL SAFE AS $$ SELECT uuid_send(gen_random_uuid()) $$;
 CREATE SEQUENCE qsys.generate_unique_seq;
-GRANT USAGE ON SEQUENCE qsys.generate_unique_seq TO PUBLIC;
+GRANT USAGE ON SEQUENCE qsys.generate_unique_seq TO :"users";
 CREATE FUNCTION sysibm.db2_unique(bytes integer) RETURNS bytea
   LANGUAGE sql VOLATILE PARALLEL SAFE AS $$
     SELECT int8send((extract(epoch FROM clock_timestamp()) * 1000000)::bigint)

@@ -346,6 +346,13 @@ CREATE FUNCTION sysibm.length(x text) RETURNS integer
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x) $$;
 CREATE FUNCTION sysibm.length(x bytea) RETURNS integer
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x) $$;
+-- A string in the host's date, time or timestamp form is a string here.
+CREATE FUNCTION sysibm.length(x sysibm.db2_timestamp_string) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x::text) $$;
+CREATE FUNCTION sysibm.length(x sysibm.db2_date_string) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x::text) $$;
+CREATE FUNCTION sysibm.length(x sysibm.db2_time_string) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x::text) $$;
 DO $$
 DECLARE
   f record;
@@ -365,16 +372,19 @@ CREATE FUNCTION sysibm.graphic(x text, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rpad(x, n) $$;
 CREATE FUNCTION sysibm.graphic(x text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
-CREATE FUNCTION sysibm.vargraphic(x text, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT left(x, n) $$;
-CREATE FUNCTION sysibm.vargraphic(x text) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
-CREATE FUNCTION sysibm.dbclob(x text, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT left(x, n) $$;
-CREATE FUNCTION sysibm.dbclob(x text) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
-CREATE FUNCTION sysibm.to_clob(x text) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+DO $$
+DECLARE
+  n text;
+BEGIN
+  FOREACH n IN ARRAY ARRAY['vargraphic', 'dbclob', 'to_clob'] LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.%I(x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT x $f$', n);
+    IF n <> 'to_clob' THEN
+      EXECUTE format('CREATE FUNCTION sysibm.%I(x text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                        AS $f$ SELECT left(x, n) $f$', n);
+    END IF;
+  END LOOP;
+END $$;
 -- HEXTORAW of hexadecimal digits: their bytes; RAWTOHEX the other way (a
 -- character string's CCSID 37 bytes, as HEX gives them).
 CREATE FUNCTION sysibm.hextoraw(x text) RETURNS bytea

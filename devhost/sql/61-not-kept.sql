@@ -1,7 +1,9 @@
 -- The built-ins this host does not keep (10-builtins.sql, how 'refused'): a
 -- routine of each name in its library, which every call of the name finds
--- whatever its arguments, and a QSYS2 view of each refused view. None of
--- them runs: ext/db2_builtins.c refuses a statement that reaches one (or
+-- whatever its arguments, and a QSYS2 view of each refused view (which no
+-- user may read: its name is found, and refused, before its rights are
+-- checked; nor does the catalog list it as a user's to read). None of them
+-- runs: ext/db2_builtins.c refuses a statement that reaches one (or
 -- PostgreSQL's function of the name) as it is analysed, in the host's words
 -- and with the list's reason; their C body refuses alike where no statement
 -- was analysed. Made after every other function of SYSIBM and QSYS2.
@@ -26,7 +28,6 @@ BEGIN
                        current_setting('ext.lib'));
       WHEN 'view' THEN
         EXECUTE format('CREATE VIEW %I.%I AS SELECT CAST(NULL AS text) AS not_kept WHERE false', lib, r.name);
-        EXECUTE format('GRANT SELECT ON %I.%I TO PUBLIC', lib, r.name);
       ELSE
         EXECUTE format('CREATE FUNCTION %I.%I(VARIADIC "any") RETURNS %s LANGUAGE c IMMUTABLE AS %L, ''db2_not_kept''',
                        lib, r.name, CASE WHEN r.kind = 'table' THEN 'SETOF text' ELSE 'text' END,

@@ -474,7 +474,10 @@ TEST_F(DevhostBuiltinsTest, EveryEntryKeptAnswersTheExamplesOfItsPage)
                 << row << ": " << m_db->lastError().toStdString();
             continue;
         }
-        ASSERT_EQ(rows.size(), 1) << row << ": " << m_db->lastError().toStdString();
+        if (rows.size() != 1) {
+            ADD_FAILURE() << row << ": " << rows.size() << " rows, " << m_db->lastError().toStdString();
+            continue;
+        }
         const QVariant got = rows[0].value(0);
         if (!e.value)
             EXPECT_FALSE(got.isValid()) << row << ": " << got.toString().toStdString() << " for NULL";
