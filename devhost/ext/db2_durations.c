@@ -22,6 +22,7 @@ PG_FUNCTION_INFO_V1(db2_date_minus);
 PG_FUNCTION_INFO_V1(db2_timestamp_minus);
 PG_FUNCTION_INFO_V1(db2_timestampdiff);
 PG_FUNCTION_INFO_V1(db2_timestampdiff_big);
+PG_FUNCTION_INFO_V1(db2_months_between);
 
 /*
  * The date duration from date 2 to date 1, date 1 not the earlier, as the
@@ -290,4 +291,38 @@ Datum db2_timestampdiff(PG_FUNCTION_ARGS)
 Datum db2_timestampdiff_big(PG_FUNCTION_ARGS)
 {
     PG_RETURN_INT64(timestampdiff(fcinfo, true));
+}
+
+/*
+ * MONTHS_BETWEEN(a, b): the months from b to a as DECIMAL(31, 15) gives
+ * them; a whole number where both are the same day of their months or both
+ * their months' last days, else the days and the time of day between them
+ * on top, over a month of 31 days, the digits past the 15th cut. Whole
+ * microseconds in integers: a month of 31 days is 2,678,400,000,000 of them.
+ */
+Datum db2_months_between(PG_FUNCTION_ARGS)
+{
+    Timestamp a = PG_GETARG_TIMESTAMP(0);
+    Timestamp b = PG_GETARG_TIMESTAMP(1);
+    const int64 month = 31 * USECS_PER_DAY;
+    int64 day1, day2, time1, time2, whole, rest, total;
+    int y1, m1, d1, y2, m2, d2;
+    bool negative;
+    char text[64];
+
+    if (TIMESTAMP_NOT_FINITE(a) || TIMESTAMP_NOT_FINITE(b))
+        ereport(ERROR, (errcode(ERRCODE_DATETIME_VALUE_OUT_OF_RANGE), errmsg("timestamp out of range")));
+    split_timestamp(a, &day1, &time1);
+    split_timestamp(b, &day2, &time2);
+    j2date((int)(day1 + POSTGRES_EPOCH_JDATE), &y1, &m1, &d1);
+    j2date((int)(day2 + POSTGRES_EPOCH_JDATE), &y2, &m2, &d2);
+    total = (((int64)y1 - y2) * 12 + (m1 - m2)) * month;
+    if (d1 != d2 && !(d1 == day_tab[isleap(y1)][m1 - 1] && d2 == day_tab[isleap(y2)][m2 - 1]))
+        total += (d1 - d2) * USECS_PER_DAY + (time1 - time2);
+    negative = total < 0;
+    whole = (negative ? -total : total) / month;
+    rest = (negative ? -total : total) % month;
+    snprintf(text, sizeof text, "%s" INT64_FORMAT ".%015" INT64_MODIFIER "d", negative ? "-" : "", whole,
+        (int64)((__int128)rest * INT64CONST(1000000000000000) / month));
+    PG_RETURN_DATUM(DirectFunctionCall3(numeric_in, CStringGetDatum(text), ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1)));
 }

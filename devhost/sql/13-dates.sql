@@ -25,7 +25,7 @@ BEGIN
       -- WEEK: weeks begin on Sunday and week 1 holds January 1: the days before x in its
       -- year and the weekdays before January 1 in whole weeks (integer division).
       ('week', '(extract(doy FROM x)::integer - 1 + extract(dow FROM date_trunc(''year'', x))::integer) / 7 + 1', 'dt'),
-      ('dayname', 'to_char(x, ''FMDay'')', 'dt'), ('monthname', 'to_char(x, ''FMMonth'')', 'dt'),
+      ('dayname', 'pg_catalog.to_char(x, ''FMDay'')', 'dt'), ('monthname', 'pg_catalog.to_char(x, ''FMMonth'')', 'dt'),
       ('hour', 'extract(hour FROM x)::integer', 'tt'), ('minute', 'extract(minute FROM x)::integer', 'tt'),
       ('second', 'trunc(extract(second FROM x))::integer', 'tt'),
       ('microsecond', '(extract(microseconds FROM x)::integer % 1000000)', 'tt'),
@@ -86,7 +86,8 @@ CREATE FUNCTION sysibm.add_months(x text, n integer) RETURNS date
 -- digits); FF1 to FF6 are PostgreSQL's too (FF3: three digits).
 CREATE FUNCTION sysibm.db2_format_elements(f text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT regexp_replace(regexp_replace(f, 'NNNNNN', 'US', 'g'), 'FF(?![1-9])', 'US', 'g') $$;
+    SELECT CASE WHEN strpos(f, 'NNNNNN') = 0 AND strpos(f, 'FF') = 0 THEN f
+                ELSE regexp_replace(regexp_replace(f, 'NNNNNN', 'US', 'g'), 'FF(?![1-9])', 'US', 'g') END $$;
 CREATE FUNCTION sysibm.timestamp_format(s text, f text) RETURNS timestamp
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT to_timestamp(s, sysibm.db2_format_elements(f))::timestamp $$;
 CREATE FUNCTION sysibm.varchar_format(x timestamp, f text) RETURNS text
@@ -113,13 +114,13 @@ BEGIN
   IF NOT (d.unit = ANY (allowed)) THEN
     RAISE EXCEPTION USING ERRCODE = '42816', MESSAGE = 'SQL0182 A date, time, or timestamp expression not valid.';
   END IF;
-  RETURN sign * CASE d.unit WHEN 'YEAR' THEN make_interval(years => trunc(d.n)::integer)
-                            WHEN 'MONTH' THEN make_interval(months => trunc(d.n)::integer)
-                            WHEN 'DAY' THEN make_interval(days => trunc(d.n)::integer)
-                            WHEN 'HOUR' THEN make_interval(hours => trunc(d.n)::integer)
-                            WHEN 'MINUTE' THEN make_interval(mins => trunc(d.n)::integer)
+  RETURN sign * CASE d.unit WHEN 'YEAR' THEN make_interval(years => pg_catalog.trunc(d.n)::integer)
+                            WHEN 'MONTH' THEN make_interval(months => pg_catalog.trunc(d.n)::integer)
+                            WHEN 'DAY' THEN make_interval(days => pg_catalog.trunc(d.n)::integer)
+                            WHEN 'HOUR' THEN make_interval(hours => pg_catalog.trunc(d.n)::integer)
+                            WHEN 'MINUTE' THEN make_interval(mins => pg_catalog.trunc(d.n)::integer)
                             WHEN 'SECOND' THEN make_interval(secs => d.n::double precision)
-                            ELSE make_interval(secs => trunc(d.n) / 1000000.0) END;
+                            ELSE make_interval(secs => pg_catalog.trunc(d.n) / 1000000.0) END;
 END $$;
 DO $$
 DECLARE
@@ -281,14 +282,10 @@ CREATE FUNCTION sysibm.next_day(x text, day text) RETURNS timestamp
 -- number where both are the same day of their months or both their months'
 -- last days, else the days and the time of day between them on top, over a
 -- month of 31 days (MONTHS_BETWEEN('2005-02-02', '2005-01-01') is
--- 1.032258064516129), the digits past 15 cut.
+-- 1.032258064516129), the digits past 15 cut (ext/db2_durations.c: in SQL it
+-- cost some 30 us a row).
 CREATE FUNCTION sysibm.months_between(a timestamp, b timestamp) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT trunc(((extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b))
-                 + CASE WHEN extract(day FROM a) = extract(day FROM b)
-                          OR (a::date = sysibm.last_day(a::date) AND b::date = sysibm.last_day(b::date)) THEN 0
-                        ELSE (extract(day FROM a) - extract(day FROM b)
-                              + (extract(epoch FROM a::time) - extract(epoch FROM b::time)) / 86400) / 31 END, 15) $$;
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_months_between';
 CREATE FUNCTION sysibm.months_between(a date, b date) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.months_between(a::timestamp, b::timestamp) $$;
 CREATE FUNCTION sysibm.months_between(a timestamptz, b timestamptz) RETURNS numeric

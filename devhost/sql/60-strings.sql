@@ -203,13 +203,13 @@ CREATE FUNCTION sysibm.rawtohex(x text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.hex(x) $$;
 CREATE FUNCTION sysibm.base64_encode(x text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.base64_encode(sysibm.db2_string_bytes(x)) $$;
--- INSTR is LOCATE_IN_STRING.
+-- INSTR is LOCATE_IN_STRING; from the start, its first instance is strpos's.
 CREATE FUNCTION sysibm.instr(source text, search text, start integer, instance integer) RETURNS integer
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.locate_in_string(source, search, start, instance) $$;
 CREATE FUNCTION sysibm.instr(source text, search text, start integer) RETURNS integer
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.locate_in_string(source, search, start, 1) $$;
 CREATE FUNCTION sysibm.instr(source text, search text) RETURNS integer
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.locate_in_string(source, search, 1, 1) $$;
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT strpos(source, search) $$;
 
 -- Every string function the host has, given a CHAR: the function of text
 -- given the CHAR's value with its blanks. One overload per combination of its
