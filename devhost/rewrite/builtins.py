@@ -72,6 +72,17 @@ def _top_words(text, words):
             if depth == 0 and kind == "word" and tok.upper() in words]
 
 
+def _keyword_parts(text, words):
+    """The words (upper case) outside parentheses in their order, and the text
+    before the first and after each: SUBSTRING(s FROM a FOR n) gives
+    ["FROM", "FOR"] and [s, a, n]."""
+    found = _top_words(text, words)
+    ends = [pos for pos, _ in found[1:]] + [len(text)]
+    parts = [text[:found[0][0]] if found else text]
+    parts += [text[pos + len(word):end] for (pos, word), end in zip(found, ends)]
+    return [word for _, word in found], parts
+
+
 def _unit_dropped(args):
     """A call's arguments without a last CODEUNITS16, CODEUNITS32 or OCTETS."""
     if len(args) > 1 and args[-1].strip().upper() in ("CODEUNITS16", "CODEUNITS32", "OCTETS"):
@@ -123,11 +134,10 @@ _POSITION = _calls("POSITION")
 
 def _position(code):
     def rewrite(m, inner, _code):
-        inner = inner
         found = _top_words(inner, {"IN"})
         if found:
-            search, source = inner[:found[0][0]], _USING.sub("", inner[found[0][0] + 2:])
-            return "sysibm.locate(%s,%s)" % (search, source)
+            pos = found[0][0]
+            return "sysibm.locate(%s,%s)" % (inner[:pos], _USING.sub("", inner[pos + 2:]))
         args = split_top(inner)
         if len(args) == 3:
             return "sysibm.locate(%s,%s)" % tuple(_unit_dropped(args))
@@ -140,14 +150,9 @@ _SUBSTRING = _calls("SUBSTRING")
 
 def _substring(code):
     def rewrite(m, inner, _code):
-        inner = _USING.sub("", inner)
-        found = _top_words(inner, {"FROM", "FOR"})
-        if found and found[0][1] == "FROM":
-            source = inner[:found[0][0]]
-            if len(found) > 1 and found[1][1] == "FOR":
-                start, length = inner[found[0][0] + 4:found[1][0]], inner[found[1][0] + 3:]
-                return "sysibm.substring(%s,%s,%s)" % (source, start, length)
-            return "sysibm.substring(%s,%s)" % (source, inner[found[0][0] + 4:])
+        words, parts = _keyword_parts(_USING.sub("", inner), {"FROM", "FOR"})
+        if words in (["FROM"], ["FROM", "FOR"]):
+            return "sysibm.substring(%s)" % ",".join(parts)
         args = split_top(inner)
         if len(_unit_dropped(args)) < len(args):
             return "sysibm.substring(%s)" % ",".join(_unit_dropped(args))
@@ -160,16 +165,10 @@ _OVERLAY = _calls("OVERLAY")
 
 def _overlay(code):
     def rewrite(m, inner, _code):
-        inner = _USING.sub("", inner)
-        found = _top_words(inner, {"PLACING", "FROM", "FOR"})
-        kinds = [w for _, w in found]
-        if kinds[:2] != ["PLACING", "FROM"]:
-            return None
-        source, placed = inner[:found[0][0]], inner[found[0][0] + 7:found[1][0]]
-        if len(found) > 2 and kinds[2] == "FOR":
-            return "sysibm.overlay(%s,%s,%s,%s)" % (source, placed, inner[found[1][0] + 4:found[2][0]],
-                                                    inner[found[2][0] + 3:])
-        return "sysibm.overlay(%s,%s,%s)" % (source, placed, inner[found[1][0] + 4:])
+        words, parts = _keyword_parts(_USING.sub("", inner), {"PLACING", "FROM", "FOR"})
+        if words in (["PLACING", "FROM"], ["PLACING", "FROM", "FOR"]):
+            return "sysibm.overlay(%s)" % ",".join(parts)
+        return None
     return _rewritten(code, _OVERLAY, rewrite)
 
 
@@ -180,7 +179,6 @@ _SIDE = re.compile(r"\s*(BOTH|LEADING|TRAILING|B|L|T)(?![\w#$@])", re.I)
 
 def _trim(code):
     def rewrite(m, inner, _code):
-        inner = inner
         found = _top_words(inner, {"FROM"})
         if not found:
             return "sysibm.strip(%s)" % inner
@@ -213,7 +211,6 @@ _FIELD_FUNCTIONS = {"YEAR": "sysibm.year", "MONTH": "sysibm.month", "DAY": "sysi
 
 def _extract(code):
     def rewrite(m, inner, _code):
-        inner = inner
         field = _FIELD.match(inner)
         if not field:
             return None
