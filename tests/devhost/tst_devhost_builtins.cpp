@@ -324,6 +324,7 @@ const Example kExamples[] = {
     { "first_day", "FIRST_DAY(DATE('2024-02-10'))", "2024-02-01", "DATE(4)", nullptr },
     { "hour", "HOUR(TS)", "10", "INTEGER(4,0)", nullptr },
     { "julian_day", "JULIAN_DAY('1998-01-01')", "2450815", "INTEGER(4,0)", nullptr },
+    { "julian_day", "JULIAN_DAY(DT)", "2460496", "INTEGER(4,0)", nullptr },
     { "last_day", "LAST_DAY(DATE('2024-02-10'))", "2024-02-29", "DATE(4)", nullptr },
     { "microsecond", "MICROSECOND(TS)", "123456", "INTEGER(4,0)", nullptr },
     { "midnight_seconds", "MIDNIGHT_SECONDS(TM)", "36672", "INTEGER(4,0)", nullptr },
