@@ -98,6 +98,23 @@ AVG(X) 0.85, CAST(X AS DECIMAL(9, 2)) 0.79, ZONED 0.91, DECIMAL 0.50, SUM(X)
 PostgreSQL code on both) moved 0.83-1.23, and IFNULL, VALUE, SUBSTR, CHAR(D,
 USA) and DAYS(D) - DAYS(E) came out 0.72-1.32 by turns; again with 11 runs
 they were 0.88-1.09.
+
+IBM's list as the stand-in's (sql/10-builtins.sql): this stand-in against
+405934ef's, alternated in one run, --serial --runs 7, on the shared machine at
+load 28-37, wall / CPU / the job's own: every case both run 0.75-1.34 wall,
+0.64-1.23 the job's own, the rows sent directly (the same PostgreSQL code on
+both) 0.81-1.14 wall, 0.99-1.06 the job's own; MAX(X / 3) came out 1.45 /
+1.56 / 1.50 and MAX(CAST(X AS DECIMAL(9, 2))) 1.09 / 1.33 / 1.41 in that
+pass (neither's code changed), the job's own again 1.03 (9 and 11 runs, this
+stand-in second) and 1.07 (first) for X / 3, 0.98 for the CAST, beside
+MAX(NAME) 1.18 and 1.01: the load's. 405934ef runs none of the new built-ins
+(DECODE, INSTR, INSERT, TRUNCATE, JULIAN_DAY, NEXT_DAY, MONTHS_BETWEEN,
+COUNT_BIG), and ran PostgreSQL's TRANSLATE and REGEXP_REPLACE (another
+meaning: the first match only), so those are read against PostgreSQL's
+nearest sent directly, the job's own: TRANSLATE 38.3 against 36.7 ms,
+REGEXP_REPLACE (every match) 281.8 against PostgreSQL's with 'g' 282.1,
+TRUNCATE(X, 1) 38.5 against trunc's 26.0 (the host's keeps the value's scale:
+a round after the trunc).
 """
 import argparse
 import os
