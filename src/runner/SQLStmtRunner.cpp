@@ -157,6 +157,15 @@ void SQLStmtRunner::releaseDataWindow(QObject *window)
 {
     if (window && window == m_dwObject)
         releaseDataWindow();
+    for (ShownResult &r : m_shown)
+        if (window && r.window == window)
+            r.closed = true;
+    // The results after the one this window showed are reached past its
+    // unread rows, once the window has gone (its close may be under way).
+    if (window && window == m_lastWindow && resultSetsWaiting())
+        if (const std::shared_ptr<SQLStmtRunner> self = keepAlive())
+            QMetaObject::invokeMethod(
+                this, [self] { self->showFollowingResults(); }, Qt::QueuedConnection);
 }
 
 void SQLStmtRunner::Kill()
@@ -271,7 +280,7 @@ void SQLStmtRunner::FetchMore()
 
 // --- shared steps
 
-long SQLStmtRunner::cacheSize() const
+long SQLStmtRunner::recordsetCacheSize()
 {
     const qint16 size = Session::instance().options().RecordsetCacheSize;
     return size > 0 ? long(size) : 250L;
@@ -584,7 +593,7 @@ void SQLStmtRunner::ExecuteAndShow()
     try {
         if (MyCon)
             MyCon->Errors().Clear();
-        rs->setCacheSize(cacheSize());
+        rs->setCacheSize(recordsetCacheSize());
         // Its rows go to a grid or an export, which read them ahead.
         rs->setFetchThread(true);
         // Every result the statement returns is shown, the ones after the first too.
