@@ -61,7 +61,12 @@ SQLStmtRunner::SQLStmtRunner()
     rs = AdoRecordset::create();
 }
 
-SQLStmtRunner::~SQLStmtRunner() = default;
+SQLStmtRunner::~SQLStmtRunner()
+{
+    // The status window outlives the run: its key to read on has nothing left to read.
+    if (m_statusWindowObject && m_statusWindow)
+        m_statusWindow->offerReadOn({});
+}
 
 std::shared_ptr<SQLStmtRunner> SQLStmtRunner::keepAlive()
 {

@@ -48,7 +48,7 @@ void SQLStmtRunner::prepareHandOff(const QString &SQLStatement, const AdoConnect
     mvarShowDW = false;
 
     const QString key = statementKey(SQLStatement);
-    if (kindForKey(key) == KindCall) {
+    if (key == QLatin1String("CALL")) {
         StmtType = KindCall;
     } else if (key == QLatin1String("SELE") || key == QLatin1String("WITH")) {
         StmtType = KindQuery;
