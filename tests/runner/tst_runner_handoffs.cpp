@@ -165,7 +165,7 @@ protected:
                 choose(c.item);
                 if (c.then)
                     c.then(*this);
-                ASSERT_EQ(prompt.questions().size(), qsizetype(c.answers.size()));
+                EXPECT_EQ(prompt.questions().size(), qsizetype(c.answers.size()));
                 for (const UserPrompt::Question &q : prompt.questions()) {
                     EXPECT_TRUE(q.text.contains(m_call)) << q.text.toStdString();
                     EXPECT_TRUE(q.text.endsWith(QLatin1String("Call it now?"))) << q.text.toStdString();
@@ -173,8 +173,8 @@ protected:
                 // Asked before each call: never after one the user had not agreed to.
                 for (int k = 0; k < prompt.callsWhenAsked.size(); ++k) {
                     int agreed = 0;
-                    for (int j = 0; j < k; ++j)
-                        agreed += c.answers[size_t(j)] == UserPrompt::Yes ? 1 : 0;
+                    for (size_t j = 0; j < size_t(k) && j < c.answers.size(); ++j)
+                        agreed += c.answers[j] == UserPrompt::Yes ? 1 : 0;
                     EXPECT_EQ(prompt.callsWhenAsked[k], before + agreed) << "question " << k;
                 }
             }
