@@ -278,7 +278,10 @@ TEST_F(RunnerResultsTest, ACallsResultSetsOpenEachOnceTheRowsBeforeItAreRead)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.autocommit ? "autocommit" : "unit of work")
             + (c.resultSets ? ", returns a result set" : ", returns parameters") + ", then "
-            + std::to_string(int(c.then)));
+            + (c.then == Then::ReadOn         ? "Read On"
+                    : c.then == Then::Batches ? "the window's batches"
+                    : c.then == Then::Close   ? "the window closed"
+                                              : "a read stopped, then Read On"));
         con->setAutoCommit(c.autocommit);
         session.changeOptions([&c](SessionOptions &o) { o.ProcReturnsResultSet = c.resultSets; });
         closeRunWindows();
