@@ -11,8 +11,11 @@
 #include "HostValueDomain.h"
 #include "OdbcExec.h"
 #include "ResultsTestHelpers.h"
+#include "RunnerWindows.h"
+#include "ScriptedUserPrompt.h"
 #include "ValueDomainChecks.h"
 #include "WizExport3.h"
+#include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -318,11 +321,14 @@ TEST_F(HostValuesExportTest, TheSavedRecordsetKeepsEveryValue)
     valuedomain::checkSavedRecordset(m_con, selectAll(), m_dir.filePath(QStringLiteral("values.xml")), domain(), rows);
 }
 
-// Another export of a procedure call runs the procedure again, which may
-// change data: the wizard asks first, and exports again only on Yes.
+// The wizard calls a procedure only when the user exports, asking first, and
+// another export runs the procedure again, which may change data: it asks
+// again, and exports again only on Yes.
 TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAgain)
 {
     const CLocale c;
+    QObject registrations;
+    RunnerWindows::registerWindows(&registrations);
     const QString procedure = QStringLiteral("DEMOLIB.HVE%1").arg(QCoreApplication::applicationPid());
     OdbcExec ex(connectionString());
     ASSERT_TRUE(ex.execAll({ QStringLiteral("CREATE PROCEDURE %1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
@@ -330,11 +336,12 @@ TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAga
                                             "NULL ORDER BY K; OPEN C1; END")
                                  .arg(procedure, tableName()) }))
         << ex.lastError().toStdString();
-    AdoRecordsetPtr rs = AdoRecordset::create();
-    rs->Open(QStringLiteral("CALL %1()").arg(procedure), m_con);
+    const AdoCommandPtr call = AdoCommand::create();
+    call->setActiveConnection(m_con);
+    call->setCommandText(QStringLiteral("CALL %1()").arg(procedure));
     auto *w = new WizExport3;
     w->Show();
-    w->SetStmt(rs);
+    w->SetupCall(call);
     const auto exportTo = [&](const QString &table) {
         w->findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentIndex(14);
         w->findChild<QLineEdit *>(QStringLiteral("txtTable"))->setText(table);
@@ -345,7 +352,13 @@ TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAga
     const auto lines = [&](const QString &table) {
         return IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(table + QStringLiteral(".txt")));
     };
-    exportTo(QStringLiteral("FIRST"));
+    {
+        ScriptedUserPrompt prompt;
+        prompt.answer(UserPrompt::Yes);
+        exportTo(QStringLiteral("FIRST"));
+        ASSERT_EQ(prompt.questions().size(), 1);
+        EXPECT_TRUE(prompt.questions()[0].text.contains(QLatin1String("calls the procedure")));
+    }
     EXPECT_EQ(w->counts().written, 3);
     // The end of the day as the host gives it, in the file.
     EXPECT_EQ(lines(QStringLiteral("FIRST")).column(1),

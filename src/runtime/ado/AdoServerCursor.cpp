@@ -65,8 +65,7 @@ void AdoServerCursor::setReadAhead(bool on)
     }
     // SQLGetData reads the current row: rows read value by value cannot be fetched ahead.
     m_readAhead = m_bound;
-    if (m_readAhead && m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted && m_rowsetRows > 0
-        && m_held.empty())
+    if (m_readAhead && m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted && m_rowsetRows > 0)
         startAhead();
 }
 
@@ -252,26 +251,7 @@ long AdoServerCursor::fetchBlock(long n)
     const long previous = m_blockRows;
     m_blockRows = 0;
     m_rows.clear();
-    m_lastRequest = n;
-    if (m_cols.empty())
-        return 0;
-    // Rows held in memory (holdRest) come as the driver would have given them.
-    if (m_heldAll || !m_held.empty() || m_heldFailure) {
-        if (m_bound && previous > 0 && m_base + previous < m_rowsetRows) {
-            m_base += previous;
-            return m_blockRows = std::min(n, m_rowsetRows - m_base);
-        }
-        if (!m_held.empty())
-            return m_blockRows = takeHeld(n);
-        if (m_heldFailure) {
-            const std::exception_ptr failure = std::exchange(m_heldFailure, nullptr);
-            close();
-            std::rethrow_exception(failure);
-        }
-        if (m_heldAll)
-            return 0;
-    }
-    if (m_exhausted || m_stmt == SQL_NULL_HSTMT)
+    if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
     // Ending the program stops every read here, between fetches, whatever
     // ends the fetch itself (see RunningStatements).
@@ -525,8 +505,7 @@ long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
     if (!fetchedRows(rc))
         return 0;
     m_rowsetRows = long(m_fetched);
-    // Rowsets held come before any the driver gives from here on.
-    if (m_readAhead && m_rowsetRows > 0 && m_held.empty())
+    if (m_readAhead && m_rowsetRows > 0)
         startAhead();
     return std::min(n, m_rowsetRows);
 }
