@@ -696,8 +696,30 @@ TEST(SQLPrs1Test, PsqlsMetaCommandsAsPsqlReadsThem)
         { "\\i", "select 1;\r\n\\i other.sql\r\nselect 2;", { "select 1", "select 2" }, { {}, {} }, { false, false }, 2,
             "another file" },
         { "\\ir", "\\ir other.sql", {}, {}, {}, 1, "another file" },
-        { "\\copy", "select 1;\r\n\\copy t from 'x.csv' csv\r\nselect 2;", { "select 1", "select 2" }, { {}, {} },
-            { false, false }, 2, "\\copy" },
+        // \r and \copy, each row as psql 15 reads it (the queries of its log).
+        { "\\copy of a file", "select 1;\r\n\\copy t from 'x.csv' csv\r\nselect 2;", { "select 1", "select 2" },
+            { {}, { 2 } }, { false, false }, 0 },
+        { "\\copy from stdin: the lines up to \\. are its data", "\\copy t from stdin\r\n1\tx;\r\n\\.\r\nselect 9;",
+            { "select 9" }, { { 1 } }, { false }, 0 },
+        { "\\copy inside a statement, which goes on after its data",
+            "select 12,\r\n\\copy t from STDOUT\r\n4\tw\r\n\\.\r\n13;", { "select 12, 13" }, { { 2 } }, { false }, 0 },
+        { "\\copy to stdout, from psql's own input or a file named stdin reads no lines",
+            "\\copy t to stdout\r\nselect 10;\r\n\\copy t from pstdin\r\nselect 11;\r\n\\copy t from "
+            "'stdin'\r\nselect 12;",
+            { "select 10", "select 11", "select 12" }, { { 1 }, { 3 }, { 5 } }, { false, false, false }, 0 },
+        { "\\copy psql cannot parse reads no lines", "\\copy t frm stdin\r\n1\tx\r\n\\.\r\nselect 9;",
+            { "1\tx select 9" }, { { 1, 3 } }, { false }, 0 },
+        { "\\r throws away the statement read so far", "select 1,\r\n\\r\r\nselect 2;", { "select 2" }, { { 2 } },
+            { false }, 0 },
+        { "\\r and psql's parentheses", "select (1,\r\n\\r\r\n3;\r\nselect 4;", { "3", "select 4" }, { { 2 }, {} },
+            { false, false }, 0 },
+        { "\\r between statements throws nothing away", "select 1;\r\n\\r\r\nselect 2;", { "select 1", "select 2" },
+            { {}, { 2 } }, { false, false }, 0 },
+        { "\\r takes the rest of its line, \\\\ ends it",
+            "select 1, \\r select 2;\r\nselect 3;\r\nselect 5 \\r \\\\ select 6;", { "select 3", "select 6" },
+            { { 1 }, { 3 } }, { false, false }, 0 },
+        { "a variable used above \\r", "\\set n 3\r\nselect :n,\r\n\\r\r\nselect 1;", { "select 1" }, { { 1, 3 } },
+            { false }, 0 },
         { "\\gset", "select 1 as n \\gset\r\nselect 2;", { "select 1 as n select 2" }, { {} }, { false }, 1,
             "sets variables" },
         { "\\g", "select 1 \\g\r\nselect 2;", { "select 1 select 2" }, { {} }, { false }, 1, "ends the statement" },
@@ -792,13 +814,13 @@ TEST(SQLPrs1Test, PsqlTakesTheLinesAfterACopyFromTheClientAsData)
         { "select 1 from stdin", false },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(psqlReadsCopyData(QString::fromUtf8(c.text)), c.data) << c.text;
+        EXPECT_EQ(PsqlCopy::statementReadsData(QString::fromUtf8(c.text)), c.data) << c.text;
 
     // After a COPY that reads data, the lines up to "\." are its data, the
     // server's refusal of it or not; after one that reads none they are SQL.
     SQLPrs1 p;
     p.Dialect = SqlDialect::PostgreSQL;
-    p.DataFollows = [](const QString &text) { return psqlReadsCopyData(text); };
+    p.DataFollows = [](const QString &text) { return PsqlCopy::statementReadsData(text); };
     p.ScanScript(QStringLiteral("copy (select * from test1) from stdin;\r\nselect 1;\r\n\\.\r\nCOPY t FROM PROGRAM "
                                 "stdin;\r\nselect 2;"));
     std::vector<std::string> texts;
@@ -811,6 +833,42 @@ TEST(SQLPrs1Test, PsqlTakesTheLinesAfterACopyFromTheClientAsData)
     EXPECT_EQ(p.FindStmt(5), 3);
 }
 
+// The arguments of psql's \copy after which psql takes the script's lines as
+// the rows, as psql 15 parses them (each row run through psql: where it takes
+// no lines, it reads the line after as SQL).
+TEST(SQLPrs1Test, PsqlsCopyLineReadsTheLinesAfterItWhereItsRowsComeFromTheScript)
+{
+    const struct
+    {
+        const char *arguments;
+        bool data;
+    } cases[] = {
+        { "t from stdin", true },
+        { "t from STDOUT", true },
+        { "t from stdin;", true },
+        { "binary t from stdin", true },
+        { "t.x from stdin", true },
+        { "public . x (a, \"B\") from stdin with csv", true },
+        { "t(a,b) from stdin", true },
+        { "t (a b) from stdin", true },
+        { "\"my table\" from stdin", true },
+        // psql parses a query for its parentheses, quotes inside; the server refuses COPY (query) FROM.
+        { "(select ')' from x) from stdin", true },
+        { "(select 1) from stdin", true },
+        { "t to stdout", false },
+        { "t to stdin", false },
+        { "(select 1) to stdout", false },
+        { "t from pstdin", false },
+        { "t from 'stdin'", false },
+        { "t from program 'cat'", false },
+        { "t frm stdin", false },
+        { "t from", false },
+        { "", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PsqlCopy::slashCopyReadsData(QString::fromUtf8(c.arguments), false), c.data) << c.arguments;
+}
+
 // What the scan reads as no code, which the editor colours by: literals,
 // delimited names, comments, psql's lines and COPY's data, each where it lies.
 TEST(SQLPrs1Test, TheScanSaysWhereItsLiteralsCommentsAndCommandsLie)
@@ -820,7 +878,7 @@ TEST(SQLPrs1Test, TheScanSaysWhereItsLiteralsCommentsAndCommandsLie)
                                         "COPY t FROM stdin;\r\n1\t2\r\n\\.\r\nselect E'\\'';");
     SQLPrs1 p;
     p.Dialect = SqlDialect::PostgreSQL;
-    p.DataFollows = [](const QString &t) { return psqlReadsCopyData(t); };
+    p.DataFollows = [](const QString &t) { return PsqlCopy::statementReadsData(t); };
     QList<SQLPrs1::Region> regions;
     p.Regions = &regions;
     p.ScanScript(text);

@@ -3,6 +3,7 @@
 #include "DialectNesting.h"
 #include "LexErr.h"
 #include "Lexeme.h"
+#include "PsqlLines.h"
 #include "SqlDialect.h"
 
 #include <QList>
@@ -30,6 +31,9 @@ class SQLPrs1
 {
 public:
     SQLPrs1();
+    // Its psql reader works on this scan: a copy would read another's.
+    SQLPrs1(const SQLPrs1 &) = delete;
+    SQLPrs1 &operator=(const SQLPrs1 &) = delete;
 
     // Results of the last scan; both are replaced at every scan.
     QList<LexemePtr> Statements;
@@ -123,6 +127,9 @@ public:
     static bool holdsStatement(const QString &text);
 
 private:
+    // psql's own lines and variables read at the scan position.
+    friend class PsqlLines;
+
     struct Position
     {
         qint32 line = 0;
@@ -143,27 +150,15 @@ private:
     bool ScanQuoted(const QString &closing, bool backslashes);
     // Skips the bracketed comment at the scan position; false when it never closes.
     bool SkipComment();
-    // PostgreSQL: psql's meta-commands at the scan position (a backslash
-    // outside literals and comments), to the end of their line or to "\\",
-    // after which the line is SQL again. Each is read as psql reads it
-    // (PsqlMeta): passed over with a note where it changes no statement's
-    // text, a doubt where it does, and the variables it sets kept for the
-    // statements that use them.
-    void SkipMetaCommands();
-    void MetaCommand(
-        const QString &name, const QStringList &args, const QList<bool> &argsKnown, qsizetype at, qsizetype end);
-    // PostgreSQL: the ":" of psql's variable syntax at i, outside literals;
-    // answers where the code goes on (i + 1 when it is none).
-    qsizetype Variable(qsizetype i, qsizetype code);
+    // A finding (an error, a note, a doubt) at the position.
+    static LexErrPtr Entry(const QString &text, const Position &at);
+    // A note of psql's lines: on the statement being read, or on the next one.
     void AddNote(const QString &text, const Position &at);
     void Mark(qsizetype from, qsizetype to, RegionKind kind)
     {
         if (Regions && to > from)
             Regions->append({ from, to, kind });
     }
-    // PostgreSQL: past the data that follows a statement which reads it, to
-    // the line "\." or the end of the text.
-    void SkipData();
     void NoteDoubt(const QString &reason, const Position &at);
     void FeedNesting(QStringView code);
     bool SemicolonInsideBody();
@@ -207,4 +202,5 @@ private:
     CompoundNesting m_nesting;
     PsqlNesting m_psql;
     SqliteNesting m_sqlite;
+    PsqlLines m_psqlLines { *this };
 };

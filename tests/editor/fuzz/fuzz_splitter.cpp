@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SQLPrs1 splitter;
     const QString script = SQLPrs1::fromEditorText(text);
     // psql's reading of COPY's data and where the colours come from, for any text.
-    splitter.DataFollows = [](const QString &statement) { return psqlReadsCopyData(statement); };
+    splitter.DataFollows = [](const QString &statement) { return PsqlCopy::statementReadsData(statement); };
     QList<SQLPrs1::Region> regions;
     splitter.Regions = &regions;
     for (const SqlDialect dialect :
