@@ -37,7 +37,7 @@ QString expected(const QString &text, SqlDialect dialect, StringEscapes escapes)
     SQLPrs1 splitter;
     ScriptStatements::prepareReading(splitter, dialect, escapes.now, escapes.atReset);
     QList<SQLPrs1::Region> regions;
-    splitter.Regions = &regions;
+    splitter.RegionMet = [&regions](const SQLPrs1::Region &r) { regions.append(r); };
     // The splitter's own offsets: its text has CR LF line breaks.
     const QString script = SQLPrs1::fromEditorText(text);
     splitter.ScanScript(script);

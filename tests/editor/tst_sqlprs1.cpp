@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -134,10 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitterTable,
             {} },
         Case { "PiecesJoinedByOneBlankCommentsDropped", { "select a,   b, --c", "  c /* x */ from", "t  ;" },
             { { "select a,   b, c from t", 1, 1, 1, 0, 3, 4, 41, {} } }, {} },
-        Case { "LoneLineFeedIsAnOrdinaryCharacter", { "select 1;\nselect 2;" },
-            { { "select 1", 1, 1, 1, 0, 1, 9, 8, { "Multiple statements on line.@1:10:9" } },
-                { "\nselect 2", 1, 1, 10, 9, 1, 19, 18, { "Multiple statements on line.@1:10:9" } } },
-            { "Multiple statements on line.@1:10:9" } }),
+        // An editor's line break alone (LF, CR) ends a line as CR LF does.
+        Case { "LoneLineFeedAndCarriageReturnEndALine", { "select 1;\nselect 2;\rselect 3;" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} }, { "select 2", 2, 2, 1, 10, 2, 9, 18, {} },
+                { "select 3", 3, 3, 1, 20, 3, 9, 28, {} } },
+            {} }),
     [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
 // Compound bodies stay whole; everything around them splits as before.
@@ -295,6 +298,101 @@ TEST(SQLPrs1, EditorLineBreaksBecomeTheSplittersLines)
     EXPECT_EQ(p.Statements.at(1)->EndCol, 4);
     EXPECT_EQ(p.FindStmt(2), 2);
     EXPECT_EQ(p.FindStmt(5), 0);
+}
+
+// A text read as the editor holds it (CR, LF and CR LF breaks, as the editor's
+// colours read it) and the same text with every break written CR LF (as the
+// commands send it) read alike: the same statements, lines, findings and
+// stretches of literals, comments, psql's lines and data, each offset moved
+// by the characters the CR LF form adds before it.
+TEST(SQLPrs1, EveryLineBreakOfAnEditorReadsAsItsCrLf)
+{
+    const struct
+    {
+        const char *name;
+        SqlDialect dialect;
+        const char *text;
+    } cases[] = {
+        { "LF", SqlDialect::PostgreSQL,
+            "-- a\nselect 'a\n;b', $$c\nd$$ /* e\n */ from t;\n\\echo x\ncopy t from stdin;\n1\n\\.\nselect 2;" },
+        { "CR", SqlDialect::PostgreSQL,
+            "select 'a\r;b';\r\\r\rselect (1,\r\\r\r3;\r\\copy t from stdin\r1\r\\.\rselect 4" },
+        { "mixed, literals continued over lines", SqlDialect::PostgreSQL,
+            "select 'a'\r\n'b' as x;\nselect 'c'\r'd';\r\nselect 1 \\; select 2;\nselect 3" },
+        { "DB2 for i", SqlDialect::Db2ForI,
+            "CREATE PROCEDURE P BEGIN\n  SET X = 'a;\rb';\r\nEND;\nSELECT 1 /* /* */\n*/;" },
+        { "SQLite", SqlDialect::SQLite, "select [a\nb], `c` -- d\r; e\nfrom t;\rselect 2;" },
+        { "Generic", SqlDialect::Generic, "select $$a\n;$$;\nselect 'b\\'';\rselect 3;" },
+        { "a reading changed by the script", SqlDialect::PostgreSQL,
+            "Set standard_conforming_strings = off;\nselect 'a\\';\rselect 1;\n--';\r\nDISCARD ALL;\nselect "
+            "'b\\';\nCOPY t FROM stdin;\r1\r\\.\rselect 2;" },
+    };
+    const auto read = [](const QString &text, SqlDialect dialect, QList<SQLPrs1::Region> *regions) {
+        auto p = std::make_unique<SQLPrs1>();
+        p->Dialect = dialect;
+        p->DataFollows = [](const QString &t) { return PsqlCopy::statementReadsData(t); };
+        p->RegionMet = [regions](const SQLPrs1::Region &r) { regions->append(r); };
+        p->ScanScript(text);
+        return p;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString raw = QString::fromUtf8(c.text);
+        const QString crlf = SQLPrs1::fromEditorText(raw);
+        // Where each character of the raw text lies in the CR LF form.
+        std::vector<qsizetype> at;
+        const auto is
+            = [&raw](qsizetype i, char ch) { return i >= 0 && i < raw.size() && raw.at(i) == QLatin1Char(ch); };
+        for (qsizetype i = 0, k = 0; i <= raw.size(); ++i) {
+            at.push_back(k);
+            // A CR or an LF alone becomes two characters.
+            k += (is(i, '\r') && !is(i + 1, '\n')) || (is(i, '\n') && !is(i - 1, '\r')) ? 2 : 1;
+        }
+        QList<SQLPrs1::Region> rawRegions, crlfRegions;
+        const auto p = read(raw, c.dialect, &rawRegions);
+        const auto q = read(crlf, c.dialect, &crlfRegions);
+        ASSERT_EQ(rawRegions.size(), crlfRegions.size());
+        for (qsizetype r = 0; r < rawRegions.size(); ++r) {
+            EXPECT_EQ(at[size_t(rawRegions.at(r).from)], crlfRegions.at(r).from) << r;
+            EXPECT_EQ(at[size_t(rawRegions.at(r).to)], crlfRegions.at(r).to) << r;
+            EXPECT_EQ(rawRegions.at(r).kind, crlfRegions.at(r).kind) << r;
+        }
+        ASSERT_EQ(p->Statements.size(), q->Statements.size());
+        for (qsizetype k = 0; k < p->Statements.size(); ++k) {
+            const Lexeme &a = *p->Statements.at(k);
+            const Lexeme &b = *q->Statements.at(k);
+            EXPECT_EQ(a.Text, b.Text);
+            EXPECT_EQ(at[size_t(a.StartOffset)], b.StartOffset);
+            EXPECT_EQ(at[size_t(a.EndOffset)], b.EndOffset);
+            EXPECT_EQ(std::tie(a.StartLine, a.BodyStartLine, a.EndLine, a.DataEndLine, a.StartCol, a.EndCol),
+                std::tie(b.StartLine, b.BodyStartLine, b.EndLine, b.DataEndLine, b.StartCol, b.EndCol));
+            EXPECT_EQ(a.Errors.size(), b.Errors.size());
+            EXPECT_EQ(a.Notes.size(), b.Notes.size());
+        }
+        EXPECT_EQ(p->AllErrors.size(), q->AllErrors.size());
+        EXPECT_EQ(bool(p->FirstDoubt), bool(q->FirstDoubt));
+        // Read without the statements' texts, as the colours read it: the same stretches and statements.
+        QList<SQLPrs1::Region> textless;
+        auto t = std::make_unique<SQLPrs1>();
+        t->Dialect = c.dialect;
+        t->DataFollows = [](const QString &text) { return PsqlCopy::statementReadsData(text); };
+        t->RegionMet = [&textless](const SQLPrs1::Region &r) { textless.append(r); };
+        t->KeepTexts = false;
+        t->ScanScript(raw);
+        ASSERT_EQ(textless.size(), rawRegions.size());
+        for (qsizetype r = 0; r < textless.size(); ++r)
+            EXPECT_TRUE(textless.at(r).from == rawRegions.at(r).from && textless.at(r).to == rawRegions.at(r).to
+                && textless.at(r).kind == rawRegions.at(r).kind)
+                << r;
+        ASSERT_EQ(t->Statements.size(), p->Statements.size());
+        for (qsizetype k = 0; k < t->Statements.size(); ++k) {
+            EXPECT_EQ(t->Statements.at(k)->StartOffset, p->Statements.at(k)->StartOffset);
+            EXPECT_EQ(t->Statements.at(k)->BackslashEscapes, p->Statements.at(k)->BackslashEscapes);
+        }
+        if (p->FirstDoubt && q->FirstDoubt) {
+            EXPECT_EQ(p->FirstDoubt->Line, q->FirstDoubt->Line);
+        }
+    }
 }
 
 TEST(SQLPrs1, TextOfBlanksCommentsAndSemicolonsHoldsNoStatement)
@@ -880,7 +978,7 @@ TEST(SQLPrs1Test, TheScanSaysWhereItsLiteralsCommentsAndCommandsLie)
     p.Dialect = SqlDialect::PostgreSQL;
     p.DataFollows = [](const QString &t) { return PsqlCopy::statementReadsData(t); };
     QList<SQLPrs1::Region> regions;
-    p.Regions = &regions;
+    p.RegionMet = [&regions](const SQLPrs1::Region &r) { regions.append(r); };
     p.ScanScript(text);
     QStringList read;
     for (const SQLPrs1::Region &r : regions) {

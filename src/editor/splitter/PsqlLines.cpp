@@ -204,7 +204,7 @@ bool PsqlLines::metaCommand(
         s.NoteDoubt(doubtMetaCommand(where.line, command, reading.why), where);
         return false;
     case PsqlMeta::Kind::Reset:
-        if (s.m_current && !s.m_stmtText.isEmpty()) {
+        if (s.m_current && s.m_hasCode) {
             resetStatement(command, at);
             return false;
         }
@@ -261,7 +261,8 @@ void PsqlLines::resetStatement(const QString &command, qsizetype at)
     s.m_pendingNotes.append(
         SQLPrs1::Entry(noteReset(where.line, command, s.m_current->BodyStartLine, s.m_stmtText.simplified()), where));
     s.m_current.reset();
-    s.m_stmtText.clear();
+    s.m_stmtText.truncate(0);
+    s.m_hasCode = false;
 }
 
 qsizetype PsqlLines::variable(qsizetype i, qsizetype code)
@@ -333,9 +334,9 @@ void PsqlLines::skipData()
 {
     SQLPrs1 &s = m_scan;
     s.MoveTo(s.EndOfLine(s.m_pos));
-    const qsizetype from = std::min(s.m_pos + 2, s.m_text.size());
-    while (!s.AtEnd()) {
-        s.MoveTo(s.m_pos + 2);
+    const qsizetype from = s.m_pos + s.BreakAt(s.m_pos);
+    while (const qsizetype br = s.BreakAt(s.m_pos)) {
+        s.MoveTo(s.m_pos + br);
         const qsizetype eol = s.EndOfLine(s.m_pos);
         const bool last = QStringView(s.m_text).mid(s.m_pos, eol - s.m_pos) == QLatin1StringView("\\.");
         s.MoveTo(eol);

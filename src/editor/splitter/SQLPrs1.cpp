@@ -108,9 +108,11 @@ void SQLPrs1::MoveTo(qsizetype to)
 {
     to = std::min(to, m_text.size());
     const QChar *const data = m_text.constData();
-    for (qsizetype i = m_pos; i + 1 < to; ++i) {
-        if (data[i] == QLatin1Char('\r') && data[i + 1] == QLatin1Char('\n')) {
-            ++i;
+    const qsizetype n = m_text.size();
+    // A line ends after its break's last character: the LF of a CR LF, a CR or an LF alone.
+    for (qsizetype i = m_pos; i < to; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || data[i + 1] != QLatin1Char('\n')))) {
             ++m_lineNo;
             m_lineStart = i + 1;
         }
@@ -120,8 +122,23 @@ void SQLPrs1::MoveTo(qsizetype to)
 
 qsizetype SQLPrs1::EndOfLine(qsizetype i) const
 {
-    const qsizetype br = m_text.indexOf(QLatin1StringView("\r\n"), i);
-    return br < 0 ? m_text.size() : br;
+    const QChar *const data = m_text.constData();
+    const qsizetype n = m_text.size();
+    while (i < n && data[i] != QLatin1Char('\r') && data[i] != QLatin1Char('\n'))
+        ++i;
+    return i;
+}
+
+qsizetype SQLPrs1::BreakAt(qsizetype i) const
+{
+    if (i >= m_text.size())
+        return 0;
+    const QChar c = m_text.at(i);
+    if (c == QLatin1Char('\n'))
+        return 1;
+    if (c != QLatin1Char('\r'))
+        return 0;
+    return i + 1 < m_text.size() && m_text.at(i + 1) == QLatin1Char('\n') ? 2 : 1;
 }
 
 SQLPrs1::Position SQLPrs1::EndPosition() const
@@ -144,6 +161,9 @@ void SQLPrs1::AppendPiece(QStringView piece, bool joined)
     while (e > b && isBlank(piece.at(e - 1)))
         --e;
     if (b == e)
+        return;
+    m_hasCode = true;
+    if (!m_buildText)
         return;
     if (!m_stmtText.isEmpty() && !joined && !m_glue)
         m_stmtText += Blank;
@@ -212,12 +232,18 @@ void SQLPrs1::TakeCode(qsizetype from, qsizetype to)
         return;
     if (const qsizetype fed = std::max(from, m_fedTo); to > fed)
         FeedNesting(QStringView(m_text).mid(fed, to - fed));
+    if (!m_buildText) {
+        // Only whether the statement has begun.
+        const QChar *const data = m_text.constData();
+        for (qsizetype k = from; k < to && !m_hasCode; ++k)
+            m_hasCode = !isBlank(data[k]) && data[k] != QLatin1Char('\r') && data[k] != QLatin1Char('\n');
+        return;
+    }
     // Each line's piece of the code, joined to the others by one blank.
     while (from < to) {
-        const qsizetype found = QStringView(m_text).mid(from, to - from).indexOf(QLatin1StringView("\r\n"));
-        const qsizetype br = found < 0 ? to : from + found;
+        const qsizetype br = std::min(EndOfLine(from), to);
         AppendPiece(QStringView(m_text).mid(from, br - from));
-        from = br + 2;
+        from = br + std::max<qsizetype>(BreakAt(br), 1);
     }
 }
 
@@ -317,23 +343,10 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
     }
     if (Dialect == SqlDialect::SQLite)
         m_sqlite.literal();
-    // A literal written right after a letter carries a prefix that is part of it
-    // (X'00FF', N'text', E'text', U&"name"): a blank between the two would make
-    // another statement of it, so the prefix keeps its literal.
-    const bool prefixed = open > 0 && !m_stmtText.isEmpty()
-        && (m_text.at(open - 1).isLetter() || m_text.at(open - 1) == QLatin1Char('&'));
-    // Literals apart only by blanks and line breaks (and "--" comments) are one
-    // literal to PostgreSQL and the SQL standard: a line break stays between them.
-    const QStringView between = QStringView(m_text).mid(m_literalEnd, open - m_literalEnd);
-    const bool continued = m_afterLiteral && !prefixed && between.contains(QLatin1StringView("\r\n"))
-        && !between.contains(QLatin1StringView("/*"));
-    if (continued)
-        m_stmtText += LiteralLineBreak;
-    const QStringView piece = QStringView(m_text).mid(open, end - open);
-    if (LiteralLineBreak != QLatin1StringView("\r\n") && piece.contains(QLatin1StringView("\r\n")))
-        AppendPiece(piece.toString().replace(QLatin1StringView("\r\n"), LiteralLineBreak), prefixed || continued);
+    if (m_buildText)
+        AppendLiteral(open, end);
     else
-        AppendPiece(piece, prefixed || continued);
+        m_hasCode = true;
     m_afterLiteral = true;
     m_literalEnd = end;
     Mark(open, end, dollar || closing == QLatin1String("'") ? RegionKind::String : RegionKind::Name);
@@ -344,6 +357,41 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
         return false;
     }
     return true;
+}
+
+void SQLPrs1::AppendLiteral(qsizetype open, qsizetype end)
+{
+    // A literal written right after a letter carries a prefix that is part of it
+    // (X'00FF', N'text', E'text', U&"name"): a blank between the two would make
+    // another statement of it, so the prefix keeps its literal.
+    const bool prefixed = open > 0 && !m_stmtText.isEmpty()
+        && (m_text.at(open - 1).isLetter() || m_text.at(open - 1) == QLatin1Char('&'));
+    // Literals apart only by blanks and line breaks (and "--" comments) are one
+    // literal to PostgreSQL and the SQL standard: a line break stays between them.
+    const QStringView between = QStringView(m_text).mid(m_literalEnd, open - m_literalEnd);
+    const auto hasBreak
+        = [](QStringView text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); };
+    const bool continued
+        = m_afterLiteral && !prefixed && hasBreak(between) && !between.contains(QLatin1StringView("/*"));
+    if (continued)
+        m_stmtText += LiteralLineBreak;
+    const QStringView piece = QStringView(m_text).mid(open, end - open);
+    if (hasBreak(piece)) {
+        // Each of its line breaks is the editor's.
+        QString written;
+        written.reserve(piece.size());
+        for (qsizetype k = 0; k < piece.size();) {
+            const qsizetype br = std::min(EndOfLine(open + k), end) - open;
+            written += piece.mid(k, br - k);
+            if (br >= piece.size())
+                break;
+            written += LiteralLineBreak;
+            k = br + std::max<qsizetype>(BreakAt(open + br), 1);
+        }
+        AppendPiece(written, prefixed || continued);
+    } else {
+        AppendPiece(piece, prefixed || continued);
+    }
 }
 
 bool SQLPrs1::SkipComment()
@@ -412,8 +460,8 @@ void SQLPrs1::SkipToStatement()
         const QChar next = m_pos + 1 < m_text.size() ? m_text.at(m_pos + 1) : QChar();
         if (isBlank(c)) {
             MoveTo(m_pos + 1);
-        } else if (AtLineBreak(m_pos)) {
-            MoveTo(m_pos + 2);
+        } else if (const qsizetype br = BreakAt(m_pos)) {
+            MoveTo(m_pos + br);
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             const qsizetype eol = EndOfLine(m_pos);
             Mark(m_pos, eol, RegionKind::Comment);
@@ -453,7 +501,10 @@ void SQLPrs1::ScanStatement()
     m_current->BackslashEscapes = m_backslashes;
     m_current->Variables = m_variables;
     m_current->Notes = std::exchange(m_pendingNotes, {});
-    m_stmtText.clear();
+    // The buffer is kept from statement to statement: each text is a copy of it.
+    m_stmtText.truncate(0);
+    m_hasCode = false;
+    m_buildText = KeepTexts || ChangesLaterReading(m_pos);
     m_afterLiteral = false;
     m_glue = false;
     m_fedTo = 0;
@@ -509,7 +560,8 @@ void SQLPrs1::ScanStatement()
             MoveTo(i);
             Mark(i, i + 1, RegionKind::Command);
             MetMetaCommand = true;
-            m_glue = i > 0 && !isBlank(m_text.at(i - 1)) && m_text.at(i - 1) != QLatin1Char('\n');
+            m_glue = i > 0 && !isBlank(m_text.at(i - 1)) && m_text.at(i - 1) != QLatin1Char('\n')
+                && m_text.at(i - 1) != QLatin1Char('\r');
             if (next == QLatin1Char(';'))
                 m_psql.restartWords();
             code = i + 1;
@@ -552,7 +604,8 @@ void SQLPrs1::ScanStatement()
             MoveTo(i);
             if (SemicolonInsideBody()) {
                 // It ends a statement of the body: it stays in the text, joined to what it ends.
-                m_stmtText += QLatin1Char(';');
+                if (m_buildText)
+                    m_stmtText += QLatin1Char(';');
                 m_afterLiteral = false;
                 i = code = i + 1;
                 MoveTo(i);
@@ -572,11 +625,11 @@ void SQLPrs1::ScanStatement()
         TakeCode(code, n);
         MoveTo(n);
         const Position end = EndPosition();
-        m_current->Text = m_stmtText;
+        m_current->Text = QString(m_stmtText.constData(), m_stmtText.size());
         m_current->EndCol = end.col;
         m_current->EndLine = end.line;
         m_current->EndOffset = end.offset;
-        if (!m_stmtText.isEmpty()) {
+        if (m_hasCode) {
             AddError(MsgNotTerminated, end);
             Statements.append(m_current);
         }
@@ -586,11 +639,12 @@ void SQLPrs1::ScanStatement()
         m_current->EndCol = at.col;
         m_current->EndLine = at.line;
         m_current->EndOffset = at.offset;
-        m_current->Text = m_stmtText;
+        m_current->Text = QString(m_stmtText.constData(), m_stmtText.size());
         MoveTo(m_pos + 1);
-        if (!m_stmtText.isEmpty()) {
+        if (m_hasCode) {
             Statements.append(m_current);
-            if (Dialect == SqlDialect::PostgreSQL) {
+            // Without its text the statement is none whose words change the reading after it.
+            if (Dialect == SqlDialect::PostgreSQL && m_buildText) {
                 m_backslashes = EscapeSetting::after(m_stmtText, m_backslashes, BackslashEscapesAtReset);
                 if (DataFollows && DataFollows(m_stmtText)) {
                     m_psqlLines.skipData();
@@ -604,7 +658,30 @@ void SQLPrs1::ScanStatement()
         }
     }
     m_current.reset();
-    m_stmtText.clear();
+    m_stmtText.truncate(0);
+}
+
+bool SQLPrs1::ChangesLaterReading(qsizetype at) const
+{
+    // The statement's first word, as both readers of it take a word; one
+    // past ASCII may read as one of them in some case, so it counts.
+    const QChar *const data = m_text.constData();
+    const qsizetype n = m_text.size();
+    qsizetype end = at;
+    bool ascii = true;
+    while (
+        end < n && (data[end].isLetterOrNumber() || data[end] == QLatin1Char('_') || data[end] == QLatin1Char('$'))) {
+        ascii = ascii && data[end].unicode() < 0x80;
+        ++end;
+    }
+    if (!ascii)
+        return true;
+    const QStringView word = QStringView(m_text).mid(at, end - at);
+    for (const QLatin1StringView w : { QLatin1StringView("SET"), QLatin1StringView("RESET"),
+             QLatin1StringView("DISCARD"), QLatin1StringView("COPY") })
+        if (word.size() == w.size() && word.compare(w, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 void SQLPrs1::ForceEof()
