@@ -89,10 +89,13 @@ void PostgresCopyWatch::watch(const QString &connectionString)
     const double limit = double(eventwait::kLimit.count());
     while (!m_stop) {
         // Seconds as two epochs apart: the host stand-in's own minus of two
-        // timestamps gives a DB2 duration.
-        const QList<QList<QVariant>> rows = db.query(
-            QStringLiteral("select pid, client_port, query, extract(epoch from clock_timestamp()) - extract(epoch from "
-                           "query_start) from pg_stat_activity where state = 'active' and pid <> pg_backend_pid()"));
+        // timestamps gives a DB2 duration. A session's last statement, whatever
+        // its state: the server has sent a COPY TO STDOUT's rows and waits for
+        // nothing (idle), while the driver waits on them for good.
+        const QList<QList<QVariant>> rows = db.query(QStringLiteral(
+            "select pid, client_port, query, case when state = 'active' then extract(epoch from clock_timestamp()) - "
+            "extract(epoch from query_start) else 0 end from pg_stat_activity where backend_type = 'client backend' "
+            "and pid <> pg_backend_pid()"));
         if (rows.isEmpty() && !db.lastError().isEmpty()) {
             std::fprintf(stderr, "the COPY watch cannot read the server's sessions: %s\n", qPrintable(db.lastError()));
             std::fflush(stderr);
@@ -113,8 +116,8 @@ void PostgresCopyWatch::watch(const QString &connectionString)
             if (!ports.contains(row.value(1).toInt()))
                 continue;
             const QString cause = copying
-                ? QStringLiteral("the program sent \"%1\" to the server, which waits for the copy stream: the refusal "
-                                 "of a COPY over the connection is missing (the driver would wait for good)")
+                ? QStringLiteral("the program sent \"%1\" to the server, a COPY over the connection, whose copy stream "
+                                 "the driver waits on for good: the program's refusal of such a COPY is missing")
                       .arg(query)
                 : QStringLiteral("the program's statement \"%1\" was still running after %2 s").arg(query).arg(limit);
             db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(row.value(0).toLongLong()));
