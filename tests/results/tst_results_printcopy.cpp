@@ -2,6 +2,7 @@
 // times and timestamps in the grid and its copies, on SQLite and on the host
 // stand-in's PostgreSQL.
 #include "DataWindowCommandsTest.h"
+#include "PostedEvents.h"
 #include "ResultsTestHelpers.h"
 
 #include "FlexGridModel.h"
@@ -202,7 +203,7 @@ private:
 void saveScreenshot(DataWindow *w, int height, const QString &name)
 {
     w->resize(700, height);
-    QTest::qWait(20);
+    handlePostedEvents();
     const QString dir = QDir::currentPath() + "/artifacts";
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));
@@ -232,7 +233,7 @@ TEST_F(DataWindowHostTest, BinaryValuesShowAndCopyAsHexadecimal)
 {
     const QStringList hex = { "00ff41", "", "#NULL#", QString("00c328").repeated(20000) };
     expectColumnShownAndCopied(runQuery("select k, b from (values (1, '\\x00ff41'::bytea), (2, ''::bytea), (3, null), "
-                                        "(4, decode(repeat('00c328', 20000), 'hex'))) as v(k, b) order by k",
+                                        "(4, hextoraw(repeat('00c328', 20000)))) as v(k, b) order by k",
                                    250)
                                    .window,
         hex);

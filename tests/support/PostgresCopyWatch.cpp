@@ -119,7 +119,10 @@ void PostgresCopyWatch::watch(const QString &connectionString)
                 ? QStringLiteral("the program sent \"%1\" to the server, a COPY over the connection, whose copy stream "
                                  "the driver waits on for good: the program's refusal of such a COPY is missing")
                       .arg(query)
-                : QStringLiteral("the program's statement \"%1\" was still running after %2 s").arg(query).arg(limit);
+                : QStringLiteral(
+                    "the program's statement \"%1\" was still running at the suite's limit for a fault (%2 s)")
+                      .arg(query)
+                      .arg(limit);
             db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(row.value(0).toLongLong()));
             if (const QString sql = cleanup(); !sql.isEmpty())
                 db.exec(sql);
