@@ -7,6 +7,7 @@
 #include "ErrDisplay.h"
 #include "FailingStatements.h"
 #include "HostEditorLogonTest.h"
+#include "HostPostgresTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "RunnerWindows.h"
@@ -92,24 +93,22 @@ namespace {
 // with the driver told to roll back nothing after a failure (Protocol=7.4-0):
 // the server then refuses the rest of the unit of work and rolls it back at
 // Commit, which the driver reports as a success.
-class LostUnitOfWorkTest : public HostOdbcTest
+class LostUnitOfWorkTest : public HostPostgresTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
+        HostPostgresTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString server = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;"
-                                              "UID=%3;PWD=%4;")
-                                   .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
-                                       OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), user(), password());
+        const QString server = postgresConnectionString();
         m_table = QStringLiteral("lostuow%1").arg(QCoreApplication::applicationPid() % 100000);
         db = std::make_unique<OdbcExec>(server);
         ASSERT_TRUE(db->connected()) << db->lastError().toStdString();
         db->exec(QStringLiteral("drop table if exists %1").arg(m_table));
         ASSERT_TRUE(db->exec(QStringLiteral("create table %1 (id integer)").arg(m_table)))
             << db->lastError().toStdString();
+        setWatchCleanup(QStringLiteral("drop table if exists %1").arg(m_table));
         session->setAS400SpecificMode(false);
         const AdoConnectionPtr main = AdoConnection::create();
         main->setAutoCommit(false);
@@ -129,7 +128,7 @@ protected:
         if (db)
             db->exec(QStringLiteral("drop table if exists %1").arg(m_table));
         ErrDisplay::unload();
-        HostOdbcTest::TearDown();
+        HostPostgresTest::TearDown();
     }
     QStringList run(const QString &text) { return runAtCursor(*doc, text); }
     int rows() { return db->scalar(QStringLiteral("select count(*) from %1").arg(m_table)).toInt(); }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,7 +37,7 @@ QString expected(const QString &text, SqlDialect dialect, StringEscapes escapes)
     SQLPrs1 splitter;
     ScriptStatements::prepareReading(splitter, dialect, escapes.now, escapes.atReset);
     QList<SQLPrs1::Region> regions;
-    splitter.Regions = &regions;
+    splitter.RegionMet = [&regions](const SQLPrs1::Region &r) { regions.append(r); };
     // The splitter's own offsets: its text has CR LF line breaks.
     const QString script = SQLPrs1::fromEditorText(text);
     splitter.ScanScript(script);
@@ -128,21 +129,49 @@ protected:
     CodeEditor editor;
 };
 
+// The style a line begins with (from 0), where the reading of '...' decides it.
+struct LineStyle
+{
+    int line;
+    int style;
+};
+
 struct Script
 {
     const char *name;
     SqlDialect dialect;
     StringEscapes escapes;
     const char *text;
+    // Said here, not read from the splitter: a DELETE inside a literal while
+    // the server reads backslash escapes, code where it does not.
+    std::vector<LineStyle> lines = {};
 };
 
+constexpr int InString = CodeEditorLexer::String;
+constexpr int Code = CodeEditorLexer::Keyword;
+constexpr int InComment = CodeEditorLexer::Comment;
+
 const Script scripts[] = {
+    // Inside the literal while the server reads backslash escapes, code from
+    // the SET on, inside again from RESET ALL on.
     { "a server whose strings take backslashes", SqlDialect::PostgreSQL, { true, true },
         "SELECT 'a\\';\nDELETE FROM staging;\n--' AS x;\nSET standard_conforming_strings = on;\nSELECT 'b\\';\nDELETE "
-        "FROM staging;\n--' AS y;\nRESET ALL;\nSELECT 'c\\';\nDELETE FROM staging;\n--' AS z;\n" },
+        "FROM staging;\n--' AS y;\nRESET ALL;\nSELECT 'c\\';\nDELETE FROM staging;\n--' AS z;\n",
+        { { 1, InString }, { 2, InString }, { 5, Code }, { 6, InComment }, { 9, InString } } },
     { "a script that sets it off", SqlDialect::PostgreSQL, { false, false },
         "SELECT 'a\\';\nSET standard_conforming_strings TO off;\nSELECT 'b\\';\nDELETE FROM staging;\n--' AS y;\nSET "
-        "standard_conforming_strings TO DEFAULT;\nSELECT 'c\\';\n" },
+        "standard_conforming_strings TO DEFAULT;\nSELECT 'c\\';\n",
+        { { 3, InString }, { 4, InString } } },
+    // SET ... TO DEFAULT returns to the server's own reading (here backslash
+    // escapes) whatever the script set before; so does DISCARD ALL (here none).
+    { "SET standard_conforming_strings TO DEFAULT", SqlDialect::PostgreSQL, { true, true },
+        "SET standard_conforming_strings = on;\nSELECT 'a\\';\nDELETE FROM staging;\n--' AS x;\nSET "
+        "standard_conforming_strings TO DEFAULT;\nSELECT 'b\\';\nDELETE FROM staging;\n--' AS y;\n",
+        { { 2, Code }, { 3, InComment }, { 6, InString }, { 7, InString } } },
+    { "DISCARD ALL", SqlDialect::PostgreSQL, { false, false },
+        "SET standard_conforming_strings = off;\nSELECT 'a\\';\nDELETE FROM staging;\n--' AS x;\nDISCARD "
+        "ALL;\nSELECT 'b\\';\nDELETE FROM staging;\n--' AS y;\n",
+        { { 2, InString }, { 3, InString }, { 6, Code }, { 7, InComment } } },
     { "dollar quotes, escapes, nested comments, names", SqlDialect::PostgreSQL, { false, false },
         "CREATE FUNCTION f() RETURNS text AS $body$\nBEGIN RETURN 'x;y'; END\n$body$;\nSELECT E'it\\'s' AS \"a--b\", "
         "U&'d\\0061' /* a /* b */ c */ FROM t; -- end\nSELECT $$a$$::text;\n" },
@@ -158,7 +187,8 @@ const Script scripts[] = {
 
 } // namespace
 
-// The colours of each script, whole, agree with the splitter's reading of it.
+// The colours of each script, whole, agree with the splitter's reading of it,
+// and the lines whose colour the server's reading of '...' decides have it.
 TEST_F(ScriptColoursTest, EachCharacterIsColouredAsTheSplitterReadsIt)
 {
     for (const Script &s : scripts) {
@@ -169,22 +199,13 @@ TEST_F(ScriptColoursTest, EachCharacterIsColouredAsTheSplitterReadsIt)
         const QString want = expected(text, s.dialect, s.escapes);
         const QString got = coloured(editor);
         EXPECT_TRUE(agree(want, got)) << "splitter " << want.toStdString() << "\ncolours  " << got.toStdString();
+        for (const LineStyle &l : s.lines) {
+            EXPECT_EQ(int(editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT,
+                          static_cast<unsigned long>(editor.positionFromLineColumn(l.line, 0)))),
+                l.style)
+                << "line " << l.line;
+        }
     }
-    // The first script's DELETE lines: inside the literal while the server
-    // reads backslash escapes, code from the SET on, inside again from the
-    // RESET ALL on.
-    editor.setTextReader(std::make_shared<ScriptReading>(SqlDialect::PostgreSQL, StringEscapes { true, true }));
-    editor.setText(QString::fromUtf8(scripts[0].text));
-    editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
-    const auto styleAt = [this](int line) {
-        return int(editor.SendScintilla(
-            QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(editor.positionFromLineColumn(line, 0))));
-    };
-    EXPECT_EQ(styleAt(1), CodeEditorLexer::String);
-    EXPECT_EQ(styleAt(2), CodeEditorLexer::String);
-    EXPECT_EQ(styleAt(5), CodeEditorLexer::Keyword);
-    EXPECT_EQ(styleAt(6), CodeEditorLexer::Comment);
-    EXPECT_EQ(styleAt(9), CodeEditorLexer::String);
 }
 
 // Typed a character at a time, and edited in the middle, the colours are the

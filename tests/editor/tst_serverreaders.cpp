@@ -111,6 +111,11 @@ const QStringList &postgresDataCorpus()
         "WHERE a > 0;\n5\n\\.\nSELECT 6;\nCOPY cq FROM PROGRAM stdin;\nSELECT 7;\ncopy cq to stdout from "
         "stdin;\nSELECT "
         "8;\n\\.\nSELECT 9;\n",
+        // psql's \copy reads its rows from the lines after it where it parses
+        // FROM STDIN (a table missing or not), none after TO STDOUT or a file.
+        "CREATE TEMP TABLE cc (a int, b text);\n\\copy cc from stdin\n1\tx;y\n\\.\nSELECT count(*) FROM cc;\n"
+        "\\copy cc to stdout\nSELECT 50;\n\\copy missing_cc (a) from STDOUT\n2\n\\.\nSELECT 51;\n\\copy cc from "
+        "'stdin'\nSELECT 52;\n\\copy (select ';') to stdout\nSELECT 53;\n",
     };
     return scripts;
 }
@@ -141,6 +146,8 @@ const QStringList &postgresMetaCorpus()
         "SELECT :'DBNAME' = current_database() AS same;\nSELECT 38;\nSELECT :VERSION_NUM > 0 AS v;\nSELECT 39;\n",
         "\\if false\nSELECT 40;\n\\endif\nSELECT 41;\n",
         "\\set n 5\nSELECT generate_series(1, :n) AS g;\nSELECT 42;\n\\unset n\nSELECT 43 AS n;\n",
+        // \r throws away the statement psql has read so far, its parentheses too.
+        "SELECT 44,\n\\r\nSELECT 45;\nSELECT (46,\n\\r\n47;\nSELECT 48 \\r \\\\ SELECT 49;\n\\r\nSELECT 50;\n",
     };
     return scripts;
 }
@@ -414,9 +421,11 @@ std::vector<QStringList> psqlStatements(const QStringList &corpus, const QString
         // psql sends the ";" that ends a query with it.
         if (query.endsWith(QLatin1Char(';')))
             query.chop(1);
+        // The COPY psql makes of a \copy line is none of the script's statements.
+        const bool slashCopy = query.startsWith(QLatin1String("COPY  "));
         if (query.startsWith(QLatin1String("SELECT 'marker ")))
             ++script;
-        else if (const QString s = edges(query); !s.isEmpty() && script < perScript.size())
+        else if (const QString s = edges(query); !slashCopy && !s.isEmpty() && script < perScript.size())
             perScript[script] << s;
         at = text.indexOf(head, end);
     }

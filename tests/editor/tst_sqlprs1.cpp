@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -134,10 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitterTable,
             {} },
         Case { "PiecesJoinedByOneBlankCommentsDropped", { "select a,   b, --c", "  c /* x */ from", "t  ;" },
             { { "select a,   b, c from t", 1, 1, 1, 0, 3, 4, 41, {} } }, {} },
-        Case { "LoneLineFeedIsAnOrdinaryCharacter", { "select 1;\nselect 2;" },
-            { { "select 1", 1, 1, 1, 0, 1, 9, 8, { "Multiple statements on line.@1:10:9" } },
-                { "\nselect 2", 1, 1, 10, 9, 1, 19, 18, { "Multiple statements on line.@1:10:9" } } },
-            { "Multiple statements on line.@1:10:9" } }),
+        // An editor's line break alone (LF, CR) ends a line as CR LF does.
+        Case { "LoneLineFeedAndCarriageReturnEndALine", { "select 1;\nselect 2;\rselect 3;" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} }, { "select 2", 2, 2, 1, 10, 2, 9, 18, {} },
+                { "select 3", 3, 3, 1, 20, 3, 9, 28, {} } },
+            {} }),
     [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
 // Compound bodies stay whole; everything around them splits as before.
@@ -295,6 +298,101 @@ TEST(SQLPrs1, EditorLineBreaksBecomeTheSplittersLines)
     EXPECT_EQ(p.Statements.at(1)->EndCol, 4);
     EXPECT_EQ(p.FindStmt(2), 2);
     EXPECT_EQ(p.FindStmt(5), 0);
+}
+
+// A text read as the editor holds it (CR, LF and CR LF breaks, as the editor's
+// colours read it) and the same text with every break written CR LF (as the
+// commands send it) read alike: the same statements, lines, findings and
+// stretches of literals, comments, psql's lines and data, each offset moved
+// by the characters the CR LF form adds before it.
+TEST(SQLPrs1, EveryLineBreakOfAnEditorReadsAsItsCrLf)
+{
+    const struct
+    {
+        const char *name;
+        SqlDialect dialect;
+        const char *text;
+    } cases[] = {
+        { "LF", SqlDialect::PostgreSQL,
+            "-- a\nselect 'a\n;b', $$c\nd$$ /* e\n */ from t;\n\\echo x\ncopy t from stdin;\n1\n\\.\nselect 2;" },
+        { "CR", SqlDialect::PostgreSQL,
+            "select 'a\r;b';\r\\r\rselect (1,\r\\r\r3;\r\\copy t from stdin\r1\r\\.\rselect 4" },
+        { "mixed, literals continued over lines", SqlDialect::PostgreSQL,
+            "select 'a'\r\n'b' as x;\nselect 'c'\r'd';\r\nselect 1 \\; select 2;\nselect 3" },
+        { "DB2 for i", SqlDialect::Db2ForI,
+            "CREATE PROCEDURE P BEGIN\n  SET X = 'a;\rb';\r\nEND;\nSELECT 1 /* /* */\n*/;" },
+        { "SQLite", SqlDialect::SQLite, "select [a\nb], `c` -- d\r; e\nfrom t;\rselect 2;" },
+        { "Generic", SqlDialect::Generic, "select $$a\n;$$;\nselect 'b\\'';\rselect 3;" },
+        { "a reading changed by the script", SqlDialect::PostgreSQL,
+            "Set standard_conforming_strings = off;\nselect 'a\\';\rselect 1;\n--';\r\nDISCARD ALL;\nselect "
+            "'b\\';\nCOPY t FROM stdin;\r1\r\\.\rselect 2;" },
+    };
+    const auto read = [](const QString &text, SqlDialect dialect, QList<SQLPrs1::Region> *regions) {
+        auto p = std::make_unique<SQLPrs1>();
+        p->Dialect = dialect;
+        p->DataFollows = [](const QString &t) { return PsqlCopy::statementReadsData(t); };
+        p->RegionMet = [regions](const SQLPrs1::Region &r) { regions->append(r); };
+        p->ScanScript(text);
+        return p;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString raw = QString::fromUtf8(c.text);
+        const QString crlf = SQLPrs1::fromEditorText(raw);
+        // Where each character of the raw text lies in the CR LF form.
+        std::vector<qsizetype> at;
+        const auto is
+            = [&raw](qsizetype i, char ch) { return i >= 0 && i < raw.size() && raw.at(i) == QLatin1Char(ch); };
+        for (qsizetype i = 0, k = 0; i <= raw.size(); ++i) {
+            at.push_back(k);
+            // A CR or an LF alone becomes two characters.
+            k += (is(i, '\r') && !is(i + 1, '\n')) || (is(i, '\n') && !is(i - 1, '\r')) ? 2 : 1;
+        }
+        QList<SQLPrs1::Region> rawRegions, crlfRegions;
+        const auto p = read(raw, c.dialect, &rawRegions);
+        const auto q = read(crlf, c.dialect, &crlfRegions);
+        ASSERT_EQ(rawRegions.size(), crlfRegions.size());
+        for (qsizetype r = 0; r < rawRegions.size(); ++r) {
+            EXPECT_EQ(at[size_t(rawRegions.at(r).from)], crlfRegions.at(r).from) << r;
+            EXPECT_EQ(at[size_t(rawRegions.at(r).to)], crlfRegions.at(r).to) << r;
+            EXPECT_EQ(rawRegions.at(r).kind, crlfRegions.at(r).kind) << r;
+        }
+        ASSERT_EQ(p->Statements.size(), q->Statements.size());
+        for (qsizetype k = 0; k < p->Statements.size(); ++k) {
+            const Lexeme &a = *p->Statements.at(k);
+            const Lexeme &b = *q->Statements.at(k);
+            EXPECT_EQ(a.Text, b.Text);
+            EXPECT_EQ(at[size_t(a.StartOffset)], b.StartOffset);
+            EXPECT_EQ(at[size_t(a.EndOffset)], b.EndOffset);
+            EXPECT_EQ(std::tie(a.StartLine, a.BodyStartLine, a.EndLine, a.DataEndLine, a.StartCol, a.EndCol),
+                std::tie(b.StartLine, b.BodyStartLine, b.EndLine, b.DataEndLine, b.StartCol, b.EndCol));
+            EXPECT_EQ(a.Errors.size(), b.Errors.size());
+            EXPECT_EQ(a.Notes.size(), b.Notes.size());
+        }
+        EXPECT_EQ(p->AllErrors.size(), q->AllErrors.size());
+        EXPECT_EQ(bool(p->FirstDoubt), bool(q->FirstDoubt));
+        // Read without the statements' texts, as the colours read it: the same stretches and statements.
+        QList<SQLPrs1::Region> textless;
+        auto t = std::make_unique<SQLPrs1>();
+        t->Dialect = c.dialect;
+        t->DataFollows = [](const QString &text) { return PsqlCopy::statementReadsData(text); };
+        t->RegionMet = [&textless](const SQLPrs1::Region &r) { textless.append(r); };
+        t->KeepTexts = false;
+        t->ScanScript(raw);
+        ASSERT_EQ(textless.size(), rawRegions.size());
+        for (qsizetype r = 0; r < textless.size(); ++r)
+            EXPECT_TRUE(textless.at(r).from == rawRegions.at(r).from && textless.at(r).to == rawRegions.at(r).to
+                && textless.at(r).kind == rawRegions.at(r).kind)
+                << r;
+        ASSERT_EQ(t->Statements.size(), p->Statements.size());
+        for (qsizetype k = 0; k < t->Statements.size(); ++k) {
+            EXPECT_EQ(t->Statements.at(k)->StartOffset, p->Statements.at(k)->StartOffset);
+            EXPECT_EQ(t->Statements.at(k)->BackslashEscapes, p->Statements.at(k)->BackslashEscapes);
+        }
+        if (p->FirstDoubt && q->FirstDoubt) {
+            EXPECT_EQ(p->FirstDoubt->Line, q->FirstDoubt->Line);
+        }
+    }
 }
 
 TEST(SQLPrs1, TextOfBlanksCommentsAndSemicolonsHoldsNoStatement)
@@ -696,8 +794,30 @@ TEST(SQLPrs1Test, PsqlsMetaCommandsAsPsqlReadsThem)
         { "\\i", "select 1;\r\n\\i other.sql\r\nselect 2;", { "select 1", "select 2" }, { {}, {} }, { false, false }, 2,
             "another file" },
         { "\\ir", "\\ir other.sql", {}, {}, {}, 1, "another file" },
-        { "\\copy", "select 1;\r\n\\copy t from 'x.csv' csv\r\nselect 2;", { "select 1", "select 2" }, { {}, {} },
-            { false, false }, 2, "\\copy" },
+        // \r and \copy, each row as psql 15 reads it (the queries of its log).
+        { "\\copy of a file", "select 1;\r\n\\copy t from 'x.csv' csv\r\nselect 2;", { "select 1", "select 2" },
+            { {}, { 2 } }, { false, false }, 0 },
+        { "\\copy from stdin: the lines up to \\. are its data", "\\copy t from stdin\r\n1\tx;\r\n\\.\r\nselect 9;",
+            { "select 9" }, { { 1 } }, { false }, 0 },
+        { "\\copy inside a statement, which goes on after its data",
+            "select 12,\r\n\\copy t from STDOUT\r\n4\tw\r\n\\.\r\n13;", { "select 12, 13" }, { { 2 } }, { false }, 0 },
+        { "\\copy to stdout, from psql's own input or a file named stdin reads no lines",
+            "\\copy t to stdout\r\nselect 10;\r\n\\copy t from pstdin\r\nselect 11;\r\n\\copy t from "
+            "'stdin'\r\nselect 12;",
+            { "select 10", "select 11", "select 12" }, { { 1 }, { 3 }, { 5 } }, { false, false, false }, 0 },
+        { "\\copy psql cannot parse reads no lines", "\\copy t frm stdin\r\n1\tx\r\n\\.\r\nselect 9;",
+            { "1\tx select 9" }, { { 1, 3 } }, { false }, 0 },
+        { "\\r throws away the statement read so far", "select 1,\r\n\\r\r\nselect 2;", { "select 2" }, { { 2 } },
+            { false }, 0 },
+        { "\\r and psql's parentheses", "select (1,\r\n\\r\r\n3;\r\nselect 4;", { "3", "select 4" }, { { 2 }, {} },
+            { false, false }, 0 },
+        { "\\r between statements throws nothing away", "select 1;\r\n\\r\r\nselect 2;", { "select 1", "select 2" },
+            { {}, { 2 } }, { false, false }, 0 },
+        { "\\r takes the rest of its line, \\\\ ends it",
+            "select 1, \\r select 2;\r\nselect 3;\r\nselect 5 \\r \\\\ select 6;", { "select 3", "select 6" },
+            { { 1 }, { 3 } }, { false, false }, 0 },
+        { "a variable used above \\r", "\\set n 3\r\nselect :n,\r\n\\r\r\nselect 1;", { "select 1" }, { { 1, 3 } },
+            { false }, 0 },
         { "\\gset", "select 1 as n \\gset\r\nselect 2;", { "select 1 as n select 2" }, { {} }, { false }, 1,
             "sets variables" },
         { "\\g", "select 1 \\g\r\nselect 2;", { "select 1 select 2" }, { {} }, { false }, 1, "ends the statement" },
@@ -792,13 +912,13 @@ TEST(SQLPrs1Test, PsqlTakesTheLinesAfterACopyFromTheClientAsData)
         { "select 1 from stdin", false },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(psqlReadsCopyData(QString::fromUtf8(c.text)), c.data) << c.text;
+        EXPECT_EQ(PsqlCopy::statementReadsData(QString::fromUtf8(c.text)), c.data) << c.text;
 
     // After a COPY that reads data, the lines up to "\." are its data, the
     // server's refusal of it or not; after one that reads none they are SQL.
     SQLPrs1 p;
     p.Dialect = SqlDialect::PostgreSQL;
-    p.DataFollows = [](const QString &text) { return psqlReadsCopyData(text); };
+    p.DataFollows = [](const QString &text) { return PsqlCopy::statementReadsData(text); };
     p.ScanScript(QStringLiteral("copy (select * from test1) from stdin;\r\nselect 1;\r\n\\.\r\nCOPY t FROM PROGRAM "
                                 "stdin;\r\nselect 2;"));
     std::vector<std::string> texts;
@@ -811,6 +931,42 @@ TEST(SQLPrs1Test, PsqlTakesTheLinesAfterACopyFromTheClientAsData)
     EXPECT_EQ(p.FindStmt(5), 3);
 }
 
+// The arguments of psql's \copy after which psql takes the script's lines as
+// the rows, as psql 15 parses them (each row run through psql: where it takes
+// no lines, it reads the line after as SQL).
+TEST(SQLPrs1Test, PsqlsCopyLineReadsTheLinesAfterItWhereItsRowsComeFromTheScript)
+{
+    const struct
+    {
+        const char *arguments;
+        bool data;
+    } cases[] = {
+        { "t from stdin", true },
+        { "t from STDOUT", true },
+        { "t from stdin;", true },
+        { "binary t from stdin", true },
+        { "t.x from stdin", true },
+        { "public . x (a, \"B\") from stdin with csv", true },
+        { "t(a,b) from stdin", true },
+        { "t (a b) from stdin", true },
+        { "\"my table\" from stdin", true },
+        // psql parses a query for its parentheses, quotes inside; the server refuses COPY (query) FROM.
+        { "(select ')' from x) from stdin", true },
+        { "(select 1) from stdin", true },
+        { "t to stdout", false },
+        { "t to stdin", false },
+        { "(select 1) to stdout", false },
+        { "t from pstdin", false },
+        { "t from 'stdin'", false },
+        { "t from program 'cat'", false },
+        { "t frm stdin", false },
+        { "t from", false },
+        { "", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PsqlCopy::slashCopyReadsData(QString::fromUtf8(c.arguments), false), c.data) << c.arguments;
+}
+
 // What the scan reads as no code, which the editor colours by: literals,
 // delimited names, comments, psql's lines and COPY's data, each where it lies.
 TEST(SQLPrs1Test, TheScanSaysWhereItsLiteralsCommentsAndCommandsLie)
@@ -820,9 +976,9 @@ TEST(SQLPrs1Test, TheScanSaysWhereItsLiteralsCommentsAndCommandsLie)
                                         "COPY t FROM stdin;\r\n1\t2\r\n\\.\r\nselect E'\\'';");
     SQLPrs1 p;
     p.Dialect = SqlDialect::PostgreSQL;
-    p.DataFollows = [](const QString &t) { return psqlReadsCopyData(t); };
+    p.DataFollows = [](const QString &t) { return PsqlCopy::statementReadsData(t); };
     QList<SQLPrs1::Region> regions;
-    p.Regions = &regions;
+    p.RegionMet = [&regions](const SQLPrs1::Region &r) { regions.append(r); };
     p.ScanScript(text);
     QStringList read;
     for (const SQLPrs1::Region &r : regions) {

@@ -1,3 +1,4 @@
+#include "ServerReading.h"
 #include "tst_statementcommands_helpers.h"
 
 // --- the generated texts
@@ -228,7 +229,7 @@ TEST_F(frmDocumentStatementCommandsTest, ASemicolonInALiteralANameOrACommentEnds
             if (QString(c.item) == "mnuStatmentExportXML")
                 prompt.chooseSave(dir.filePath("out.XML"));
             setScript(QString::fromUtf8(script), 0);
-            EXPECT_TRUE(frmDocument::isWholeTextStatement(doc->editor()->text()));
+            EXPECT_TRUE(ServerReading::isWholeTextStatement(doc->editor()->text()));
             // The diagram item is offered as the menu opens.
             emit doc->statementMenu()->aboutToShow();
 
@@ -246,11 +247,11 @@ TEST_F(frmDocumentStatementCommandsTest, ASemicolonInALiteralANameOrACommentEnds
     // A ";" that ends a statement still counts, wherever the others lie.
     for (const char *ended : { "SELECT 'a;b' FROM pt;", "SELECT x FROM pt; -- see; later", "/* ; */ SELECT x FROM pt;",
              "; SELECT x FROM pt" }) {
-        EXPECT_FALSE(frmDocument::isWholeTextStatement(QString::fromUtf8(ended))) << ended;
+        EXPECT_FALSE(ServerReading::isWholeTextStatement(QString::fromUtf8(ended))) << ended;
     }
     // Nothing but comments is no statement, whatever ";" they hold.
-    EXPECT_FALSE(frmDocument::isWholeTextStatement("/* ; */"));
-    EXPECT_FALSE(frmDocument::isWholeTextStatement("-- ;"));
+    EXPECT_FALSE(ServerReading::isWholeTextStatement("/* ; */"));
+    EXPECT_FALSE(ServerReading::isWholeTextStatement("-- ;"));
 }
 
 TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAFailedPrepare)

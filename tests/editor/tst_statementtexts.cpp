@@ -9,8 +9,7 @@
 #include "CodeWindow.h"
 #include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
-#include "EventWait.h"
-#include "HostOdbcTest.h"
+#include "HostPostgresTest.h"
 #include "OdbcExec.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
@@ -25,15 +24,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -244,19 +237,17 @@ TEST_F(StatementTextsTest, EachCommandSendsTheTextAsWrittenOrRefusesWithTheReaso
 
 namespace {
 
-// The host stand-in's PostgreSQL itself, reached as a generic data source.
-class StatementTextsPostgresTest : public HostOdbcTest
+// The host stand-in's PostgreSQL itself, reached as a generic data source;
+// a COPY over the connection the program sends ends the test, named.
+class StatementTextsPostgresTest : public HostPostgresTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
+        HostPostgresTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_connectionString = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;"
-                                            "UID=%3;PWD=%4;")
-                                 .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
-                                     OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), user(), password());
+        m_connectionString = postgresConnectionString();
         m_schema = QStringLiteral("stx%1").arg(QCoreApplication::applicationPid() % 100000);
         db = std::make_unique<OdbcExec>(m_connectionString);
         ASSERT_TRUE(db->connected()) << db->lastError().toStdString();
@@ -264,11 +255,13 @@ protected:
         ASSERT_TRUE(db->execAll({ QStringLiteral("create schema %1").arg(m_schema),
             QStringLiteral("create table %1.seen (n serial, q text)").arg(m_schema) }))
             << db->lastError().toStdString();
+        setWatchCleanup(dropSchema());
     }
     void TearDown() override
     {
         if (db)
             db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema));
+        HostPostgresTest::TearDown();
     }
     // What the server received, in order, as its own current_query() saw it.
     QStringList received()
@@ -284,79 +277,6 @@ protected:
     QString m_schema;
     ScopedSession session;
     std::unique_ptr<OdbcExec> db;
-};
-
-} // namespace
-
-namespace {
-
-// The program's own session on the server, watched from a connection of the
-// test's own while a run goes on. A COPY ... FROM STDIN or TO STDOUT that
-// reaches the server waits there for a copy stream the driver never speaks,
-// and the driver waits for good, deaf to a cancel, a statement timeout and
-// even to the session's end (psqlODBC loops on the copy state). So the watch,
-// once it sees the session in such a COPY, ends the session, says what it
-// saw and ends the test program at once: a run the program should have
-// refused fails with its cause named, not at ctest's limit. A statement still
-// running at the suite's limit for a fault (EventWait.h) ends it the same way, named.
-class SessionWatch
-{
-public:
-    // cleanup: what the test would drop at its end, run before the program ends.
-    SessionWatch(const QString &connectionString, const AdoConnectionPtr &watched, const QString &cleanup)
-    {
-        const qint64 pid
-            = watched->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toLongLong();
-        m_thread = std::thread([this, connectionString, pid, cleanup] {
-            OdbcExec db(connectionString);
-            QElapsedTimer busy;
-            static const QRegularExpression copy(QStringLiteral("^\\s*(/\\*.*?\\*/\\s*)*copy\\b"),
-                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-            while (!m_stop && db.connected()) {
-                const QList<QList<QVariant>> rows
-                    = db.query(QStringLiteral("select state, query from pg_stat_activity where pid = %1").arg(pid));
-                const bool active = !rows.isEmpty() && rows.first().value(0).toString() == QLatin1String("active");
-                const QString query = active ? rows.first().value(1).toString() : QString();
-                if (!active)
-                    busy.invalidate();
-                else if (!busy.isValid())
-                    busy.start();
-                const bool copying = copy.match(query).hasMatch();
-                if (copying || (busy.isValid() && busy.elapsed() > eventwait::kLimitMs)) {
-                    const QString cause = copying
-                        ? QStringLiteral("the program sent \"%1\" to the server, which waits for the copy stream: the "
-                                         "refusal of a COPY over the connection is missing (the driver would wait "
-                                         "for good)")
-                              .arg(query)
-                        : QStringLiteral(
-                            "the program's statement \"%1\" was still running at the suite's limit for a fault")
-                              .arg(query);
-                    db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-                    if (!cleanup.isEmpty())
-                        db.exec(cleanup);
-                    std::fprintf(stderr, "%s: %s. The test program ends here.\n",
-                        ::testing::UnitTest::GetInstance()->current_test_info()
-                            ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
-                            : "tst_statementtexts",
-                        qPrintable(cause));
-                    std::fflush(stderr);
-                    std::_Exit(EXIT_FAILURE);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~SessionWatch() { stop(); }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
 };
 
 } // namespace
@@ -541,12 +461,8 @@ TEST_F(StatementTextsPostgresTest, TheEditorReadsStringsAsTheServersSettingSays)
         qunsetenv("PGOPTIONS");
         ASSERT_EQ(session->MainConnection()->backslashEscapes(), std::optional<bool>(true));
         on->set(c.text, c.caretLine);
-        {
-            SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
-            on->doc->ExecuteCurrentStatement();
-            QApplication::processEvents();
-            watch.stop();
-        }
+        on->doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
         const QString lastRow = on->doc->history().rowCount() > 1
             ? on->doc->history().cellText(on->doc->history().rowCount() - 1, 2)
             : QString();
@@ -561,11 +477,7 @@ TEST_F(StatementTextsPostgresTest, TheEditorReadsStringsAsTheServersSettingSays)
         on.emplace(session, m_connectionString);
         qunsetenv("PGOPTIONS");
         on->set(c.text, 0);
-        {
-            SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
-            EXPECT_EQ(on->runAll(), c.all);
-            watch.stop();
-        }
+        EXPECT_EQ(on->runAll(), c.all);
         const int last = on->doc->history().rowCount() - 1;
         if (c.allError) {
             EXPECT_EQ(on->doc->history().cellText(last, 1), "Error");
@@ -612,14 +524,10 @@ TEST_F(StatementTextsPostgresTest, OnlyACopyOverTheConnectionIsRefused)
         const AdoConnectionPtr main = AdoConnection::create();
         main->Open(m_connectionString);
         QString error;
-        {
-            SessionWatch watch(m_connectionString, main, dropSchema());
-            try {
-                main->Execute(c.sql);
-            } catch (const OmbError &e) {
-                error = e.description();
-            }
-            watch.stop();
+        try {
+            main->Execute(c.sql);
+        } catch (const OmbError &e) {
+            error = e.description();
         }
         if (c.refused) {
             EXPECT_TRUE(error.contains(QLatin1String("so the statement was not sent"))) << error.toStdString();
@@ -750,12 +658,8 @@ TEST_F(StatementTextsPostgresTest, TheLinesAfterACopyFromTheClientAreItsDataAsPs
         + QStringLiteral(" WHERE true;\n");
     // A data line: the COPY, refused before it reaches the server.
     on.set(script, 1);
-    {
-        SessionWatch watch(m_connectionString, session->MainConnection(), dropSchema());
-        on.doc->ExecuteCurrentStatement();
-        QApplication::processEvents();
-        watch.stop();
-    }
+    on.doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
     EXPECT_EQ(received(), QStringList());
     EXPECT_TRUE(on.doc->history().cellText(on.doc->history().rowCount() - 1, 2).contains("COPY ... FROM STDIN"))
         << on.doc->history().cellText(on.doc->history().rowCount() - 1, 2).toStdString();

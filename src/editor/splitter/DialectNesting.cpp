@@ -14,7 +14,9 @@ bool sqliteIdChar(QChar c)
 
 bool sameWord(QStringView w, const char *s)
 {
-    return w.compare(QLatin1StringView(s), Qt::CaseInsensitive) == 0;
+    // Most words differ in length: only one of the same length is compared.
+    const QLatin1StringView word(s);
+    return w.size() == word.size() && w.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -80,6 +80,24 @@ bool EscapeSetting::parseBool(QStringView value, bool *result)
 
 bool EscapeSetting::after(QStringView statement, bool current, bool atReset)
 {
+    // Only SET, RESET and DISCARD change it: any other first word (in ASCII,
+    // which reads as itself in any case) leaves the statement's words uncopied.
+    qsizetype from = 0;
+    while (from < statement.size() && statement.at(from).isSpace())
+        ++from;
+    qsizetype to = from;
+    bool ascii = true;
+    while (to < statement.size() && (statement.at(to).isLetterOrNumber() || statement.at(to) == QLatin1Char('_'))) {
+        ascii = ascii && statement.at(to).unicode() < 0x80;
+        ++to;
+    }
+    if (ascii) {
+        const QStringView first = statement.mid(from, to - from);
+        const auto is
+            = [first](const char *word) { return first.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0; };
+        if (!is("set") && !is("reset") && !is("discard"))
+            return current;
+    }
     const QList<Token> t = tokens(statement);
     if (t.size() == 2 && t.at(0).is("reset") && (t.at(1).is("all") || isSetting(t.at(1))))
         return atReset;

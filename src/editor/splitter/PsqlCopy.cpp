@@ -1,117 +1,147 @@
 #include "PsqlCopy.h"
-#include "SqlDialect.h"
 
-#include <QString>
+#include <ombRuntime/SqlWordReader.h>
 
 namespace {
 
-// The statement's words at the top level, one at a time, in upper case; a
-// literal, a quoted name, a dollar quote or a parenthesis' contents is a
-// token that is no word (an empty text).
-class Words
+// psql's own division of a meta-command's arguments (its strtokx): tokens
+// apart by white space; each delimiter character a token of its own; a quoted
+// token from its quote to the matching one, doubled quotes (and an escape
+// character's next) inside; any other token runs to white space, a delimiter
+// or a quote.
+class ArgumentTokens
 {
 public:
-    explicit Words(QStringView s)
+    explicit ArgumentTokens(QStringView s)
         : m_s(s)
     {
     }
-    bool atEnd()
+    // The next token, or a null view at the end.
+    QStringView next(QLatin1StringView delimiters, QLatin1StringView quotes, bool backslashes = false)
     {
-        while (m_at < m_s.size() && m_s.at(m_at).isSpace())
-            ++m_at;
-        return m_at >= m_s.size();
-    }
-    QString next()
-    {
-        if (atEnd())
-            return {};
         const qsizetype n = m_s.size();
-        const QChar c = m_s.at(m_at);
-        if (pgIdentStart(c)) {
-            const qsizetype from = m_at;
-            while (m_at < n && pgIdentChar(m_s.at(m_at)))
-                ++m_at;
-            const qsizetype length = m_at - from;
-            // E'...', U&'...' and the like: the letter is part of the literal.
-            if (length <= 1 && m_at < n && (m_s.at(m_at) == QLatin1Char('\'') || m_s.at(m_at) == QLatin1Char('&'))) {
-                skipQuoted(
-                    m_s.at(m_at) == QLatin1Char('&') ? m_at + 1 : m_at, c == QLatin1Char('E') || c == QLatin1Char('e'));
-                return {};
-            }
-            return m_s.mid(from, length).toString().toUpper();
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            skipQuoted(m_at, false);
-        } else if (c == QLatin1Char('$') && dollarTag() > 0) {
-            const QStringView tag = m_s.mid(m_at, dollarTag());
-            const qsizetype close = m_s.indexOf(tag, m_at + tag.size());
-            m_at = close < 0 ? n : close + tag.size();
-        } else if (c == QLatin1Char('(')) {
-            int depth = 0;
-            while (m_at < n) {
-                const QChar d = m_s.at(m_at);
-                if (d == QLatin1Char('\'') || d == QLatin1Char('"')) {
-                    skipQuoted(m_at, false);
-                    continue;
-                }
-                ++m_at;
-                if (d == QLatin1Char('('))
-                    ++depth;
-                else if (d == QLatin1Char(')') && --depth == 0)
-                    break;
-            }
-        } else {
+        while (m_at < n && isWhite(m_s.at(m_at)))
             ++m_at;
+        if (m_at >= n)
+            return {};
+        const qsizetype from = m_at;
+        const QChar c = m_s.at(m_at);
+        if (delimiters.contains(c)) {
+            ++m_at;
+            return m_s.mid(from, 1);
         }
-        return {};
+        // E'...' takes backslash escapes where quoted texts of SQL are read.
+        bool escapes = backslashes;
+        qsizetype quote = m_at;
+        if (quotes.contains(QLatin1Char('\'')) && (c == QLatin1Char('E') || c == QLatin1Char('e')) && m_at + 1 < n
+            && m_s.at(m_at + 1) == QLatin1Char('\'')) {
+            escapes = true;
+            quote = m_at + 1;
+        }
+        if (quotes.contains(m_s.at(quote))) {
+            const QChar q = m_s.at(quote);
+            m_at = quote + 1;
+            while (m_at < n) {
+                const QChar d = m_s.at(m_at++);
+                if (escapes && d == QLatin1Char('\\') && m_at < n) {
+                    ++m_at;
+                } else if (d == q) {
+                    if (m_at < n && m_s.at(m_at) == q)
+                        ++m_at;
+                    else
+                        break;
+                }
+            }
+            return m_s.mid(from, m_at - from);
+        }
+        while (
+            m_at < n && !isWhite(m_s.at(m_at)) && !delimiters.contains(m_s.at(m_at)) && !quotes.contains(m_s.at(m_at)))
+            ++m_at;
+        return m_s.mid(from, m_at - from);
     }
 
 private:
-    void skipQuoted(qsizetype quote, bool backslashes)
+    static bool isWhite(QChar c)
     {
-        const qsizetype n = m_s.size();
-        const QChar q = quote < n ? m_s.at(quote) : QChar();
-        m_at = quote + 1;
-        while (m_at < n) {
-            const QChar d = m_s.at(m_at++);
-            if (backslashes && d == QLatin1Char('\\')) {
-                ++m_at;
-            } else if (d == q) {
-                if (m_at < n && m_s.at(m_at) == q)
-                    ++m_at;
-                else
-                    return;
-            }
-        }
-    }
-    // The length of the dollar-quote tag at the position, or 0.
-    qsizetype dollarTag() const
-    {
-        qsizetype j = m_at + 1;
-        if (j < m_s.size() && pgIdentStart(m_s.at(j))) {
-            while (j < m_s.size() && pgIdentChar(m_s.at(j)) && m_s.at(j) != QLatin1Char('$'))
-                ++j;
-        }
-        return j < m_s.size() && m_s.at(j) == QLatin1Char('$') ? j + 1 - m_at : 0;
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
     }
 
     QStringView m_s;
     qsizetype m_at = 0;
 };
 
+bool is(QStringView token, const char *word)
+{
+    return token.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
-bool psqlReadsCopyData(QStringView statement)
+bool PsqlCopy::statementReadsData(QStringView statement)
 {
-    Words words(statement);
-    if (words.next() != QLatin1String("COPY"))
+    using Kind = omb::SqlWordReader::Kind;
+    omb::SqlWordReader words(statement);
+    words.next();
+    if (!words.isWord(QLatin1StringView("COPY")))
         return false;
-    QString previous;
-    while (!words.atEnd()) {
-        const QString word = words.next();
-        if (previous == QLatin1String("FROM") && (word == QLatin1String("STDIN") || word == QLatin1String("STDOUT")))
+    bool afterFrom = false;
+    while (words.next() != Kind::End) {
+        if (afterFrom && (words.isWord(QLatin1StringView("STDIN")) || words.isWord(QLatin1StringView("STDOUT"))))
             return true;
-        previous = word;
+        afterFrom = words.isWord(QLatin1StringView("FROM"));
     }
     return false;
+}
+
+bool PsqlCopy::slashCopyReadsData(QStringView arguments, bool backslashEscapes)
+{
+    const QLatin1StringView nameDelimiters(".,()");
+    const QLatin1StringView nameQuote("\"");
+    ArgumentTokens tokens(arguments);
+    QStringView token = tokens.next(nameDelimiters, nameQuote);
+    if (token.isNull())
+        return false;
+    if (is(token, "binary")) {
+        token = tokens.next(nameDelimiters, nameQuote);
+        if (token.isNull())
+            return false;
+    }
+    if (token.startsWith(QLatin1Char('('))) {
+        for (int parens = 1; parens > 0;) {
+            token = tokens.next(QLatin1StringView("()"), QLatin1StringView("\"'"), backslashEscapes);
+            if (token.isNull())
+                return false;
+            if (token.startsWith(QLatin1Char('(')))
+                ++parens;
+            else if (token.startsWith(QLatin1Char(')')))
+                --parens;
+        }
+    }
+    token = tokens.next(nameDelimiters, nameQuote);
+    if (token.isNull())
+        return false;
+    if (token.startsWith(QLatin1Char('.'))) {
+        // schema . table
+        if (tokens.next(nameDelimiters, nameQuote).isNull())
+            return false;
+        token = tokens.next(nameDelimiters, nameQuote);
+        if (token.isNull())
+            return false;
+    }
+    if (token.startsWith(QLatin1Char('('))) {
+        // The column list, to its ")".
+        do {
+            token = tokens.next(QLatin1StringView("()"), nameQuote);
+            if (token.isNull())
+                return false;
+        } while (!token.startsWith(QLatin1Char(')')));
+        token = tokens.next(nameDelimiters, nameQuote);
+        if (token.isNull())
+            return false;
+    }
+    const bool from = is(token, "from");
+    if (!from && !is(token, "to"))
+        return false;
+    token = tokens.next(QLatin1StringView(";"), QLatin1StringView("'"));
+    return from && (is(token, "stdin") || is(token, "stdout"));
 }

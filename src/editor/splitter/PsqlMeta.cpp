@@ -37,8 +37,9 @@ Reading of(QStringView name)
     if (isOneOf(base, { "i", "include", "ir", "include_relative" }))
         return doubt("psql reads the statements of another file in its place");
     if (base == QLatin1StringView("copy"))
-        return doubt("psql copies rows between a file of its own and a table there (\\copy), which the program "
-                     "cannot do");
+        return { Kind::Note,
+            QStringLiteral("psql copies rows between a file of its own and a table there, which the program does "
+                           "not do (those rows are not copied)") };
     if (base == QLatin1StringView("gset"))
         return doubt("psql sends the statement before it there and sets variables from its result, which the "
                      "statements after it may use");
@@ -50,7 +51,7 @@ Reading of(QStringView name)
     if (isOneOf(base, { "if", "elif", "else", "endif" }))
         return doubt("psql runs the lines of a \\if ... \\endif block or skips them as its condition says");
     if (isOneOf(base, { "r", "reset" }))
-        return doubt("psql throws away the statement it has read so far there");
+        return { Kind::Reset, {} };
     if (isOneOf(base, { "e", "edit", "ef", "ev" }))
         return doubt("psql opens the statement in an editor there, and sends what the user leaves in it");
     if (isOneOf(base, { "q", "quit" }))

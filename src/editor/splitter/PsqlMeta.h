@@ -16,13 +16,18 @@ namespace PsqlMeta {
 enum class Kind {
     // pg_dump's \restrict and \unrestrict: they only say which meta-commands psql takes.
     Silent,
-    // Changes nothing psql sends: output, printing, help, describing.
+    // Changes nothing psql sends: output, printing, help, describing, and
+    // \copy (its rows go between psql's own file and the server, and the
+    // lines after it are its data where it reads them from the script).
     Note,
     // Sets or unsets a psql variable (\set, \unset, \prompt, \getenv): a
     // statement that uses the variable is sent otherwise, no other.
     Variable,
     // Changes what psql sends from there on; the reason says how.
     Doubt,
+    // Throws away the statement psql has read so far (\r): psql reads on,
+    // and the next statement begins after it.
+    Reset,
     // Not one of psql's: psql says "invalid command" and sends nothing for it.
     Unknown,
 };
@@ -30,7 +35,9 @@ enum class Kind {
 struct Reading
 {
     Kind kind = Kind::Unknown;
-    // Doubt: how psql's sending differs from there on, in words.
+    // Doubt: how psql's sending differs from there on, in words; Note: what
+    // psql does there that the program does not, where that is more than
+    // output (empty otherwise).
     QString why;
 };
 

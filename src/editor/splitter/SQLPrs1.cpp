@@ -1,6 +1,5 @@
 #include "SQLPrs1.h"
 #include "EscapeSetting.h"
-#include "PsqlMeta.h"
 
 #include <algorithm>
 
@@ -60,74 +59,6 @@ QString doubtBackslashQuote(qint32 line)
         .arg(line);
 }
 
-QString doubtMetaCommand(qint32 line, QStringView command, const QString &why)
-{
-    return QStringLiteral("Line %1 holds psql's meta-command %2: %3. The program runs no meta-command, so it takes "
-                          "no statement from there on. Run the script with psql, or take the line out.")
-        .arg(line)
-        .arg(command.toString(), why);
-}
-
-QString doubtSingleLine(qint32 line)
-{
-    return QStringLiteral("Line %1 sets psql's variable SINGLELINE on: psql then ends a statement at the end of each "
-                          "line, which the editor does not, so it takes no statement from there on. Run the script "
-                          "with psql, or take the line out.")
-        .arg(line);
-}
-
-QString noteMetaCommand(qint32 line, QStringView command, PsqlMeta::Kind kind)
-{
-    const QString why = kind == PsqlMeta::Kind::Unknown
-        ? QStringLiteral("psql does not know it (it says \"invalid command\") and sends nothing for it")
-        : kind == PsqlMeta::Kind::Variable
-        ? QStringLiteral("it sets or unsets a psql variable, which changes only a statement that uses it")
-        : QStringLiteral("it changes nothing psql sends to the server");
-    return QStringLiteral("Line %1: psql's meta-command %2 was passed over: %3, and the program runs no "
-                          "meta-command.")
-        .arg(line)
-        .arg(command.toString(), why);
-}
-
-QString variableSource(const PsqlMeta::Variable *v)
-{
-    if (!v)
-        return QStringLiteral("one of psql's own, which psql sets itself");
-    return QStringLiteral("set by %1 on line %2").arg(v->command).arg(v->line);
-}
-
-QString interpolatedText(const QString &written, const QString &name, const PsqlMeta::Variable *v, bool test)
-{
-    if (test)
-        return QStringLiteral("psql sends this statement with TRUE or FALSE (whether its variable %1 is set) in "
-                              "place of \"%2\": the program would send another text, so it sends none. Write the "
-                              "value in, or run the script with psql.")
-            .arg(name, written);
-    return QStringLiteral("psql sends this statement with the value of its variable %1 (%2) in place of \"%3\": "
-                          "the program would send another text, so it sends none. Write the value in, or run the "
-                          "script with psql.")
-        .arg(name, variableSource(v), written);
-}
-
-QString doubtVariable(qint32 line, const QString &name, const PsqlMeta::Variable *v)
-{
-    QString value;
-    if (!v)
-        value = QStringLiteral("one of psql's own, which psql sets itself");
-    else if (v->known)
-        value = QStringLiteral("set by %1 on line %2 to a text that may end a statement or open a literal or a "
-                               "comment where it stands")
-                    .arg(v->command)
-                    .arg(v->line);
-    else
-        value = QStringLiteral("set by %1 on line %2 to a value the editor cannot read").arg(v->command).arg(v->line);
-    return QStringLiteral("Line %1 uses psql's variable %2 (%3): psql reads its value as part of the script there, "
-                          "and where this statement and those after it end depends on what it holds, so the editor "
-                          "takes no statement from there on. Write the value in, or run the script with psql.")
-        .arg(line)
-        .arg(QLatin1Char(':') + name, value);
-}
-
 // The dollar-quote delimiter ($$ or $tag$) opening at i, or an empty text;
 // inWord tells that the "$" continues a name ("a$$", "x$y$"), where it opens nothing.
 QString dollarDelimiterAt(const QString &text, qsizetype i, bool inWord)
@@ -146,22 +77,6 @@ QString dollarDelimiterAt(const QString &text, qsizetype i, bool inWord)
     return {};
 }
 } // namespace
-
-SqlDialect sqlDialectFor(const QString &dbmsName, bool as400Mode)
-{
-    if (as400Mode)
-        return SqlDialect::Db2ForI;
-    const QString name = dbmsName.trimmed();
-    if (name.startsWith(QLatin1StringView("PostgreSQL"), Qt::CaseInsensitive))
-        return SqlDialect::PostgreSQL;
-    if (name.startsWith(QLatin1StringView("SQLite"), Qt::CaseInsensitive))
-        return SqlDialect::SQLite;
-    // DB2 for i names itself so through IBM's drivers.
-    if (name.startsWith(QLatin1StringView("DB2/400"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1StringView("DB2 UDB for AS/400"), Qt::CaseInsensitive))
-        return SqlDialect::Db2ForI;
-    return SqlDialect::Generic;
-}
 
 SQLPrs1::SQLPrs1()
 {
@@ -187,36 +102,17 @@ void SQLPrs1::Clear()
     m_pendingNotes.clear();
 }
 
-QString SQLPrs1::fromEditorText(const QString &editorText)
-{
-    QString out;
-    out.reserve(editorText.size() + editorText.size() / 16 + 2);
-    const QChar *const data = editorText.constData();
-    const qsizetype n = editorText.size();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        out.append(data + from, i - from);
-        out += QLatin1StringView("\r\n");
-        if (c == u'\r' && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
-            ++i;
-        from = i + 1;
-    }
-    out.append(data + from, n - from);
-    return out;
-}
-
 // ---- scan primitives ------------------------------------------------------
 
 void SQLPrs1::MoveTo(qsizetype to)
 {
     to = std::min(to, m_text.size());
     const QChar *const data = m_text.constData();
-    for (qsizetype i = m_pos; i + 1 < to; ++i) {
-        if (data[i] == QLatin1Char('\r') && data[i + 1] == QLatin1Char('\n')) {
-            ++i;
+    const qsizetype n = m_text.size();
+    // A line ends after its break's last character: the LF of a CR LF, a CR or an LF alone.
+    for (qsizetype i = m_pos; i < to; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || data[i + 1] != QLatin1Char('\n')))) {
             ++m_lineNo;
             m_lineStart = i + 1;
         }
@@ -226,8 +122,23 @@ void SQLPrs1::MoveTo(qsizetype to)
 
 qsizetype SQLPrs1::EndOfLine(qsizetype i) const
 {
-    const qsizetype br = m_text.indexOf(QLatin1StringView("\r\n"), i);
-    return br < 0 ? m_text.size() : br;
+    const QChar *const data = m_text.constData();
+    const qsizetype n = m_text.size();
+    while (i < n && data[i] != QLatin1Char('\r') && data[i] != QLatin1Char('\n'))
+        ++i;
+    return i;
+}
+
+qsizetype SQLPrs1::BreakAt(qsizetype i) const
+{
+    if (i >= m_text.size())
+        return 0;
+    const QChar c = m_text.at(i);
+    if (c == QLatin1Char('\n'))
+        return 1;
+    if (c != QLatin1Char('\r'))
+        return 0;
+    return i + 1 < m_text.size() && m_text.at(i + 1) == QLatin1Char('\n') ? 2 : 1;
 }
 
 SQLPrs1::Position SQLPrs1::EndPosition() const
@@ -251,6 +162,9 @@ void SQLPrs1::AppendPiece(QStringView piece, bool joined)
         --e;
     if (b == e)
         return;
+    m_hasCode = true;
+    if (!m_buildText)
+        return;
     if (!m_stmtText.isEmpty() && !joined && !m_glue)
         m_stmtText += Blank;
     m_glue = false;
@@ -258,13 +172,19 @@ void SQLPrs1::AppendPiece(QStringView piece, bool joined)
     m_afterLiteral = false;
 }
 
-void SQLPrs1::AddError(const QString &message, const Position &at)
+LexErrPtr SQLPrs1::Entry(const QString &text, const Position &at)
 {
     auto e = std::make_shared<LexErr>();
-    e->Text = message;
+    e->Text = text;
     e->Line = at.line;
     e->col = at.col;
     e->Offset = at.offset;
+    return e;
+}
+
+void SQLPrs1::AddError(const QString &message, const Position &at)
+{
+    const LexErrPtr e = Entry(message, at);
     AllErrors.append(e);
     if (m_current)
         m_current->Errors.append(e);
@@ -272,13 +192,8 @@ void SQLPrs1::AddError(const QString &message, const Position &at)
 
 void SQLPrs1::NoteDoubt(const QString &reason, const Position &at)
 {
-    if (FirstDoubt)
-        return;
-    FirstDoubt = std::make_shared<LexErr>();
-    FirstDoubt->Text = reason;
-    FirstDoubt->Line = at.line;
-    FirstDoubt->col = at.col;
-    FirstDoubt->Offset = at.offset;
+    if (!FirstDoubt)
+        FirstDoubt = Entry(reason, at);
 }
 
 void SQLPrs1::FeedNesting(QStringView code)
@@ -317,12 +232,18 @@ void SQLPrs1::TakeCode(qsizetype from, qsizetype to)
         return;
     if (const qsizetype fed = std::max(from, m_fedTo); to > fed)
         FeedNesting(QStringView(m_text).mid(fed, to - fed));
+    if (!m_buildText) {
+        // Only whether the statement has begun.
+        const QChar *const data = m_text.constData();
+        for (qsizetype k = from; k < to && !m_hasCode; ++k)
+            m_hasCode = !isBlank(data[k]) && data[k] != QLatin1Char('\r') && data[k] != QLatin1Char('\n');
+        return;
+    }
     // Each line's piece of the code, joined to the others by one blank.
     while (from < to) {
-        const qsizetype found = QStringView(m_text).mid(from, to - from).indexOf(QLatin1StringView("\r\n"));
-        const qsizetype br = found < 0 ? to : from + found;
+        const qsizetype br = std::min(EndOfLine(from), to);
         AppendPiece(QStringView(m_text).mid(from, br - from));
-        from = br + 2;
+        from = br + std::max<qsizetype>(BreakAt(br), 1);
     }
 }
 
@@ -422,23 +343,10 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
     }
     if (Dialect == SqlDialect::SQLite)
         m_sqlite.literal();
-    // A literal written right after a letter carries a prefix that is part of it
-    // (X'00FF', N'text', E'text', U&"name"): a blank between the two would make
-    // another statement of it, so the prefix keeps its literal.
-    const bool prefixed = open > 0 && !m_stmtText.isEmpty()
-        && (m_text.at(open - 1).isLetter() || m_text.at(open - 1) == QLatin1Char('&'));
-    // Literals apart only by blanks and line breaks (and "--" comments) are one
-    // literal to PostgreSQL and the SQL standard: a line break stays between them.
-    const QStringView between = QStringView(m_text).mid(m_literalEnd, open - m_literalEnd);
-    const bool continued = m_afterLiteral && !prefixed && between.contains(QLatin1StringView("\r\n"))
-        && !between.contains(QLatin1StringView("/*"));
-    if (continued)
-        m_stmtText += LiteralLineBreak;
-    const QStringView piece = QStringView(m_text).mid(open, end - open);
-    if (LiteralLineBreak != QLatin1StringView("\r\n") && piece.contains(QLatin1StringView("\r\n")))
-        AppendPiece(piece.toString().replace(QLatin1StringView("\r\n"), LiteralLineBreak), prefixed || continued);
+    if (m_buildText)
+        AppendLiteral(open, end);
     else
-        AppendPiece(piece, prefixed || continued);
+        m_hasCode = true;
     m_afterLiteral = true;
     m_literalEnd = end;
     Mark(open, end, dollar || closing == QLatin1String("'") ? RegionKind::String : RegionKind::Name);
@@ -449,6 +357,41 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
         return false;
     }
     return true;
+}
+
+void SQLPrs1::AppendLiteral(qsizetype open, qsizetype end)
+{
+    // A literal written right after a letter carries a prefix that is part of it
+    // (X'00FF', N'text', E'text', U&"name"): a blank between the two would make
+    // another statement of it, so the prefix keeps its literal.
+    const bool prefixed = open > 0 && !m_stmtText.isEmpty()
+        && (m_text.at(open - 1).isLetter() || m_text.at(open - 1) == QLatin1Char('&'));
+    // Literals apart only by blanks and line breaks (and "--" comments) are one
+    // literal to PostgreSQL and the SQL standard: a line break stays between them.
+    const QStringView between = QStringView(m_text).mid(m_literalEnd, open - m_literalEnd);
+    const auto hasBreak
+        = [](QStringView text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); };
+    const bool continued
+        = m_afterLiteral && !prefixed && hasBreak(between) && !between.contains(QLatin1StringView("/*"));
+    if (continued)
+        m_stmtText += LiteralLineBreak;
+    const QStringView piece = QStringView(m_text).mid(open, end - open);
+    if (hasBreak(piece)) {
+        // Each of its line breaks is the editor's.
+        QString written;
+        written.reserve(piece.size());
+        for (qsizetype k = 0; k < piece.size();) {
+            const qsizetype br = std::min(EndOfLine(open + k), end) - open;
+            written += piece.mid(k, br - k);
+            if (br >= piece.size())
+                break;
+            written += LiteralLineBreak;
+            k = br + std::max<qsizetype>(BreakAt(open + br), 1);
+        }
+        AppendPiece(written, prefixed || continued);
+    } else {
+        AppendPiece(piece, prefixed || continued);
+    }
 }
 
 bool SQLPrs1::SkipComment()
@@ -487,239 +430,7 @@ bool SQLPrs1::SkipComment()
 
 void SQLPrs1::AddNote(const QString &text, const Position &at)
 {
-    auto e = std::make_shared<LexErr>();
-    e->Text = text;
-    e->Line = at.line;
-    e->col = at.col;
-    e->Offset = at.offset;
-    if (m_current)
-        m_current->Notes.append(e);
-    else
-        m_pendingNotes.append(e);
-}
-
-void SQLPrs1::SkipMetaCommands()
-{
-    // psql reads meta-commands to the end of the line; an unquoted backslash
-    // begins the next one, and "\\" ends them: the rest of the line is SQL.
-    MetMetaCommand = true;
-    const qsizetype eol = EndOfLine(m_pos);
-    const qsizetype from = m_pos;
-    qsizetype i = m_pos;
-    while (i < eol && m_text.at(i) == QLatin1Char('\\')) {
-        if (i + 1 < eol && m_text.at(i + 1) == QLatin1Char('\\')) {
-            Mark(from, i + 2, RegionKind::Command);
-            MoveTo(i + 2);
-            return;
-        }
-        qsizetype k = i + 1;
-        while (k < eol && !m_text.at(k).isSpace() && m_text.at(k) != QLatin1Char('\\'))
-            ++k;
-        const QString name = m_text.mid(i + 1, k - i - 1);
-        QStringList args;
-        QList<bool> known;
-        if (PsqlMeta::takesWholeLine(name)) {
-            args << m_text.mid(k, eol - k).trimmed();
-            known << false;
-            k = eol;
-        }
-        for (;;) {
-            while (k < eol && m_text.at(k).isSpace())
-                ++k;
-            if (k >= eol || m_text.at(k) == QLatin1Char('\\'))
-                break;
-            // One argument: plain text, 'quoted' (with psql's backslash escapes),
-            // "quoted" (kept with its quotes), `a shell command` or a :variable.
-            QString arg;
-            bool readable = true;
-            while (k < eol && !m_text.at(k).isSpace() && m_text.at(k) != QLatin1Char('\\')) {
-                const QChar c = m_text.at(k);
-                const QChar next = k + 1 < eol ? m_text.at(k + 1) : QChar();
-                if (c == QLatin1Char('\'')) {
-                    ++k;
-                    while (k < eol) {
-                        const QChar d = m_text.at(k);
-                        if (d == QLatin1Char('\\')) {
-                            readable = false;
-                            k += 2;
-                        } else if (d == QLatin1Char('\'')) {
-                            ++k;
-                            if (k < eol && m_text.at(k) == QLatin1Char('\'')) {
-                                arg += d;
-                                ++k;
-                                continue;
-                            }
-                            break;
-                        } else {
-                            arg += d;
-                            ++k;
-                        }
-                    }
-                } else if (c == QLatin1Char('"')) {
-                    arg += c;
-                    ++k;
-                    while (k < eol) {
-                        const QChar d = m_text.at(k++);
-                        arg += d;
-                        if (d == QLatin1Char('"'))
-                            break;
-                    }
-                } else if (c == QLatin1Char('`')) {
-                    readable = false;
-                    ++k;
-                    while (k < eol && m_text.at(k) != QLatin1Char('`'))
-                        ++k;
-                    k = std::min(k + 1, eol);
-                } else {
-                    if (c == QLatin1Char(':')
-                        && (PsqlMeta::variableChar(next) || next == QLatin1Char('\'') || next == QLatin1Char('"')))
-                        readable = false;
-                    arg += c;
-                    ++k;
-                }
-            }
-            args << arg;
-            known << readable;
-        }
-        MetaCommand(name, args, known, i, k);
-        i = k;
-    }
-    Mark(from, eol, RegionKind::Command);
-    MoveTo(eol);
-}
-
-void SQLPrs1::MetaCommand(
-    const QString &name, const QStringList &args, const QList<bool> &argsKnown, qsizetype at, qsizetype end)
-{
-    const PsqlMeta::Reading reading = PsqlMeta::of(name);
-    const Position where { m_lineNo, qint32(at - m_lineStart + 1), qint32(at) };
-    const QString written = m_text.mid(at, end - at).trimmed();
-    const QString command = QLatin1Char('\\') + name;
-    switch (reading.kind) {
-    case PsqlMeta::Kind::Silent:
-        return;
-    case PsqlMeta::Kind::Doubt:
-        NoteDoubt(doubtMetaCommand(where.line, command, reading.why), where);
-        return;
-    case PsqlMeta::Kind::Note:
-    case PsqlMeta::Kind::Unknown:
-        AddNote(noteMetaCommand(where.line, written, reading.kind), where);
-        return;
-    case PsqlMeta::Kind::Variable:
-        break;
-    }
-    AddNote(noteMetaCommand(where.line, written, reading.kind), where);
-    if (args.isEmpty())
-        return; // \set alone lists the variables
-    auto variables = std::make_shared<PsqlMeta::Variables>(m_variables ? *m_variables : PsqlMeta::Variables());
-    if (name == QLatin1String("unset")) {
-        variables->remove(args.first());
-    } else {
-        PsqlMeta::Variable v;
-        v.line = where.line;
-        v.command = command;
-        QString variable = args.first();
-        if (name == QLatin1String("set")) {
-            // \set name value...: the value is its arguments run together.
-            v.known = !argsKnown.mid(1).contains(false);
-            for (qsizetype a = 1; a < args.size(); ++a)
-                v.value += args.at(a);
-            bool on = false;
-            if (variable == QLatin1String("SINGLELINE") && (!v.known || (EscapeSetting::parseBool(v.value, &on) && on)))
-                NoteDoubt(doubtSingleLine(where.line), where);
-        } else if (name == QLatin1String("prompt")) {
-            // \prompt [text] name: the user types the value.
-            variable = args.last();
-        }
-        variables->insert(variable, v);
-    }
-    m_variables = variables;
-}
-
-qsizetype SQLPrs1::Variable(qsizetype i, qsizetype code)
-{
-    // psql's lexer: "::" is a cast and ":=" an assignment; :name, :'name',
-    // :"name" and :{?name} stand for a variable's value.
-    const qsizetype n = m_text.size();
-    const QChar next = i + 1 < n ? m_text.at(i + 1) : QChar();
-    if (next == QLatin1Char(':') || next == QLatin1Char('='))
-        return i + 2;
-    enum { Plain, Quoted, Test } form = Plain;
-    qsizetype from = i + 1;
-    if (next == QLatin1Char('\'') || next == QLatin1Char('"')) {
-        form = Quoted;
-        from = i + 2;
-    } else if (next == QLatin1Char('{') && i + 2 < n && m_text.at(i + 2) == QLatin1Char('?')) {
-        form = Test;
-        from = i + 3;
-    } else if (!PsqlMeta::variableChar(next)) {
-        return i + 1;
-    }
-    qsizetype to = from;
-    while (to < n && PsqlMeta::variableChar(m_text.at(to)))
-        ++to;
-    if (to == from)
-        return i + 1;
-    qsizetype end = to;
-    if (form != Plain) {
-        const QChar closing = form == Test ? QLatin1Char('}') : next;
-        if (to >= n || m_text.at(to) != closing)
-            return i + 1;
-        end = to + 1;
-    }
-    const QString name = m_text.mid(from, to - from);
-    const PsqlMeta::Variable *v = nullptr;
-    if (m_variables) {
-        const auto it = m_variables->constFind(name);
-        if (it != m_variables->constEnd())
-            v = &*it;
-    }
-    const bool held = v || PsqlMeta::ownVariable(name);
-    if (form != Quoted) {
-        // psql reads no word in the reference: the code before it goes to the
-        // nesting rule now, and the reference itself never.
-        if (const qsizetype fed = std::max(code, m_fedTo); i > fed)
-            FeedNesting(QStringView(m_text).mid(fed, i - fed));
-        m_fedTo = end;
-    }
-    if (form == Test || held) {
-        const Position at { m_lineNo, qint32(i - m_lineStart + 1), qint32(i) };
-        if (form == Plain) {
-            // psql reads the value as the script's own text there.
-            if (v && v->known && PsqlMeta::inertValue(v->value))
-                FeedNesting(v->value);
-            else
-                NoteDoubt(doubtVariable(at.line, name, v), at);
-        }
-        if (m_current && !m_current->Interpolated) {
-            auto e = std::make_shared<LexErr>();
-            e->Text = interpolatedText(m_text.mid(i, end - i), name, v, form == Test);
-            e->Line = at.line;
-            e->col = at.col;
-            e->Offset = at.offset;
-            m_current->Interpolated = e;
-        }
-    }
-    // A quoted reference is a literal or a delimited name to psql's reading too.
-    return form == Quoted ? i + 1 : end;
-}
-
-void SQLPrs1::SkipData()
-{
-    // psql reads the data from the line after the statement's.
-    MoveTo(EndOfLine(m_pos));
-    const qsizetype from = std::min(m_pos + 2, m_text.size());
-    while (!AtEnd()) {
-        MoveTo(m_pos + 2);
-        const qsizetype eol = EndOfLine(m_pos);
-        const bool last = QStringView(m_text).mid(m_pos, eol - m_pos) == QLatin1StringView("\\.");
-        MoveTo(eol);
-        if (last)
-            break;
-    }
-    Mark(from, m_pos, RegionKind::Data);
-    if (m_current)
-        m_current->DataEndLine = m_lineNo;
+    (m_current ? m_current->Notes : m_pendingNotes).append(Entry(text, at));
 }
 
 // ---- scanning -------------------------------------------------------------
@@ -749,15 +460,15 @@ void SQLPrs1::SkipToStatement()
         const QChar next = m_pos + 1 < m_text.size() ? m_text.at(m_pos + 1) : QChar();
         if (isBlank(c)) {
             MoveTo(m_pos + 1);
-        } else if (AtLineBreak(m_pos)) {
-            MoveTo(m_pos + 2);
+        } else if (const qsizetype br = BreakAt(m_pos)) {
+            MoveTo(m_pos + br);
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             const qsizetype eol = EndOfLine(m_pos);
             Mark(m_pos, eol, RegionKind::Comment);
             MoveTo(eol);
         } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL && next != QLatin1Char(';')
             && next != QLatin1Char(':')) {
-            SkipMetaCommands();
+            m_psqlLines.skipMetaCommands();
         } else if (c == QLatin1Char('/') && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == QLatin1Char('*')) {
             const Position at = SavePosition();
             if (!SkipComment()) {
@@ -790,7 +501,10 @@ void SQLPrs1::ScanStatement()
     m_current->BackslashEscapes = m_backslashes;
     m_current->Variables = m_variables;
     m_current->Notes = std::exchange(m_pendingNotes, {});
-    m_stmtText.clear();
+    // The buffer is kept from statement to statement: each text is a copy of it.
+    m_stmtText.truncate(0);
+    m_hasCode = false;
+    m_buildText = KeepTexts || ChangesLaterReading(m_pos);
     m_afterLiteral = false;
     m_glue = false;
     m_fedTo = 0;
@@ -846,7 +560,8 @@ void SQLPrs1::ScanStatement()
             MoveTo(i);
             Mark(i, i + 1, RegionKind::Command);
             MetMetaCommand = true;
-            m_glue = i > 0 && !isBlank(m_text.at(i - 1)) && m_text.at(i - 1) != QLatin1Char('\n');
+            m_glue = i > 0 && !isBlank(m_text.at(i - 1)) && m_text.at(i - 1) != QLatin1Char('\n')
+                && m_text.at(i - 1) != QLatin1Char('\r');
             if (next == QLatin1Char(';'))
                 m_psql.restartWords();
             code = i + 1;
@@ -856,10 +571,13 @@ void SQLPrs1::ScanStatement()
             inWord = false;
             continue;
         } else if (c == QLatin1Char('\\') && Dialect == SqlDialect::PostgreSQL) {
-            // psql's meta-commands, even in the middle of a statement, which goes on after them.
+            // psql's meta-commands, even in the middle of a statement, which goes
+            // on after them unless psql threw it away there (\r).
             TakeCode(code, i);
             MoveTo(i);
-            SkipMetaCommands();
+            m_psqlLines.skipMetaCommands();
+            if (!m_current)
+                return;
             i = code = m_pos;
         } else if (c == QLatin1Char(':')) {
             if (Dialect != SqlDialect::PostgreSQL) {
@@ -867,7 +585,7 @@ void SQLPrs1::ScanStatement()
                 inWord = false;
                 continue;
             }
-            i = Variable(i, code);
+            i = m_psqlLines.variable(i, code);
             inWord = false;
             continue;
         } else if (QuoteAt(i, inWord, &closing, &backslashes)) {
@@ -886,7 +604,8 @@ void SQLPrs1::ScanStatement()
             MoveTo(i);
             if (SemicolonInsideBody()) {
                 // It ends a statement of the body: it stays in the text, joined to what it ends.
-                m_stmtText += QLatin1Char(';');
+                if (m_buildText)
+                    m_stmtText += QLatin1Char(';');
                 m_afterLiteral = false;
                 i = code = i + 1;
                 MoveTo(i);
@@ -906,11 +625,11 @@ void SQLPrs1::ScanStatement()
         TakeCode(code, n);
         MoveTo(n);
         const Position end = EndPosition();
-        m_current->Text = m_stmtText;
+        m_current->Text = QString(m_stmtText.constData(), m_stmtText.size());
         m_current->EndCol = end.col;
         m_current->EndLine = end.line;
         m_current->EndOffset = end.offset;
-        if (!m_stmtText.isEmpty()) {
+        if (m_hasCode) {
             AddError(MsgNotTerminated, end);
             Statements.append(m_current);
         }
@@ -920,14 +639,17 @@ void SQLPrs1::ScanStatement()
         m_current->EndCol = at.col;
         m_current->EndLine = at.line;
         m_current->EndOffset = at.offset;
-        m_current->Text = m_stmtText;
+        m_current->Text = QString(m_stmtText.constData(), m_stmtText.size());
         MoveTo(m_pos + 1);
-        if (!m_stmtText.isEmpty()) {
+        if (m_hasCode) {
             Statements.append(m_current);
-            if (Dialect == SqlDialect::PostgreSQL) {
+            // Without its text the statement is none whose words change the reading after it.
+            if (Dialect == SqlDialect::PostgreSQL && m_buildText) {
                 m_backslashes = EscapeSetting::after(m_stmtText, m_backslashes, BackslashEscapesAtReset);
-                if (DataFollows && DataFollows(m_stmtText))
-                    SkipData();
+                if (DataFollows && DataFollows(m_stmtText)) {
+                    m_psqlLines.skipData();
+                    m_current->DataEndLine = m_lineNo;
+                }
             }
         } else {
             // The dropped statement keeps nothing, so the error goes to AllErrors only.
@@ -936,99 +658,35 @@ void SQLPrs1::ScanStatement()
         }
     }
     m_current.reset();
-    m_stmtText.clear();
+    m_stmtText.truncate(0);
+}
+
+bool SQLPrs1::ChangesLaterReading(qsizetype at) const
+{
+    // The statement's first word, as both readers of it take a word; one
+    // past ASCII may read as one of them in some case, so it counts.
+    const QChar *const data = m_text.constData();
+    const qsizetype n = m_text.size();
+    qsizetype end = at;
+    bool ascii = true;
+    while (
+        end < n && (data[end].isLetterOrNumber() || data[end] == QLatin1Char('_') || data[end] == QLatin1Char('$'))) {
+        ascii = ascii && data[end].unicode() < 0x80;
+        ++end;
+    }
+    if (!ascii)
+        return true;
+    const QStringView word = QStringView(m_text).mid(at, end - at);
+    for (const QLatin1StringView w : { QLatin1StringView("SET"), QLatin1StringView("RESET"),
+             QLatin1StringView("DISCARD"), QLatin1StringView("COPY") })
+        if (word.size() == w.size() && word.compare(w, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 void SQLPrs1::ForceEof()
 {
     MoveTo(m_text.size());
-}
-
-bool SQLPrs1::serverReadsOneStatement(QStringView text, bool nestedComments)
-{
-    CompoundNesting nesting;
-    nesting.reset();
-    const qsizetype n = text.size();
-    qsizetype code = 0; // where the stretch of text outside literals and comments began
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            nesting.feed(text.mid(code, i - code));
-            qsizetype j = i + 1;
-            for (;;) {
-                while (j < n && text.at(j) != c)
-                    ++j;
-                if (j + 1 < n && text.at(j + 1) == c) {
-                    j += 2;
-                    continue;
-                }
-                break;
-            }
-            if (j >= n)
-                return false; // a literal that never closes
-            i = code = j + 1;
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            nesting.feed(text.mid(code, i - code));
-            while (i < n && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
-                ++i;
-            code = i;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            nesting.feed(text.mid(code, i - code));
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (text.at(i) == QLatin1Char('*') && i + 1 < n && text.at(i + 1) == QLatin1Char('/')) {
-                    --depth;
-                    i += 2;
-                } else if (nestedComments && text.at(i) == QLatin1Char('/') && i + 1 < n
-                    && text.at(i + 1) == QLatin1Char('*')) {
-                    ++depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            if (depth > 0)
-                return false; // a comment that never closes
-            code = i;
-        } else if (c == QLatin1Char(';')) {
-            nesting.feed(text.mid(code, i - code));
-            if (!nesting.semicolonInsideBody())
-                return false;
-            code = ++i;
-        } else {
-            ++i;
-        }
-    }
-    return true;
-}
-
-bool SQLPrs1::holdsStatementAfterScan() const
-{
-    // The scan trims blanks only: a statement of other white space is none.
-    const bool text = std::any_of(Statements.cbegin(), Statements.cend(), [](const LexemePtr &s) {
-        return std::any_of(s->Text.cbegin(), s->Text.cend(), [](QChar c) { return !c.isSpace(); });
-    });
-    // With no statement found the scan met only blanks, comments and ";", or a
-    // literal it left out because it never closes.
-    return text || std::any_of(AllErrors.cbegin(), AllErrors.cend(), [](const LexErrPtr &e) {
-        return e->Text == MsgUnclosedString;
-    });
-}
-
-bool SQLPrs1::holdsStatement(const QString &text)
-{
-    // The scan trims blanks only; every other white space is no statement either.
-    QString blanked = text;
-    for (QChar &c : blanked) {
-        if (c.isSpace() && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            c = Blank;
-    }
-    SQLPrs1 scan;
-    scan.ScanScript(fromEditorText(blanked));
-    return scan.holdsStatementAfterScan();
 }
 
 void SQLPrs1::ScanScript(const QString &text, qsizetype from)
@@ -1042,11 +700,7 @@ void SQLPrs1::ScanScript(const QString &text, qsizetype from)
         if (p->LastLine() < s->StartLine) {
             s->StartLine = p->LastLine() + 1;
         } else {
-            auto e = std::make_shared<LexErr>();
-            e->Text = MsgMultiple;
-            e->Line = s->StartLine;
-            e->col = s->StartCol;
-            e->Offset = s->StartOffset;
+            const LexErrPtr e = Entry(MsgMultiple, { s->StartLine, s->StartCol, s->StartOffset });
             p->Errors.append(e);
             s->Errors.append(e);
             AllErrors.append(e);
@@ -1058,37 +712,15 @@ void SQLPrs1::ScanScript(const QString &text, qsizetype from)
     m_lineStart = 0;
 }
 
-// ---- lookups --------------------------------------------------------------
-
-LexemePtr SQLPrs1::Findline(qint32 line) const
+bool SQLPrs1::holdsStatementAfterScan() const
 {
-    const qint32 i = FindStmt(line);
-    return i > 0 ? Statements.at(i - 1) : LexemePtr();
-}
-
-qint32 SQLPrs1::FindStmt(qint32 line) const
-{
-    for (qsizetype i = 0; i < Statements.size(); ++i) {
-        if (Statements.at(i)->LineInRange(line))
-            return qint32(i + 1);
-    }
-    return 0;
-}
-
-LexemePtr SQLPrs1::FindOffset(qint32 offset) const
-{
-    for (const LexemePtr &s : Statements) {
-        if (s->OffsetInRange(offset))
-            return s;
-    }
-    return {};
-}
-
-LexemePtr SQLPrs1::FindRowCol(qint32 line, qint32 column) const
-{
-    for (const LexemePtr &s : Statements) {
-        if (s->RowColInRange(line, column))
-            return s;
-    }
-    return {};
+    // The scan trims blanks only: a statement of other white space is none.
+    const bool text = std::any_of(Statements.cbegin(), Statements.cend(), [](const LexemePtr &s) {
+        return std::any_of(s->Text.cbegin(), s->Text.cend(), [](QChar c) { return !c.isSpace(); });
+    });
+    // With no statement found the scan met only blanks, comments and ";", or a
+    // literal it left out because it never closes.
+    return text || std::any_of(AllErrors.cbegin(), AllErrors.cend(), [](const LexErrPtr &e) {
+        return e->Text == MsgUnclosedString;
+    });
 }

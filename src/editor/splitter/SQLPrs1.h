@@ -3,6 +3,7 @@
 #include "DialectNesting.h"
 #include "LexErr.h"
 #include "Lexeme.h"
+#include "PsqlLines.h"
 #include "SqlDialect.h"
 
 #include <QList>
@@ -18,10 +19,11 @@
 // (a compound body, psql's parentheses) stays in its text. Literals and comments
 // run on over line breaks, as they do on every server.
 //
-// Lines are divided at CR LF only and count from 1; columns count from 1 and
-// offsets from 0, a line break counting as two characters. Text taken from a
-// code editor goes through fromEditorText first so that its lines are the
-// editor's lines. A TAB reads as a blank (it separates, and is trimmed where
+// Lines are divided where an editor divides them, at a CR LF, a CR or an LF,
+// and count from 1; columns count from 1 and offsets from 0, each character
+// of a line break counting. A text and the same text with every line break
+// written as CR LF (fromEditorText, which the commands send from) read alike,
+// line for line. A TAB reads as a blank (it separates, and is trimmed where
 // blanks are), but a statement's text keeps every TAB it holds: inside a
 // literal it is part of the value.
 //
@@ -30,6 +32,9 @@ class SQLPrs1
 {
 public:
     SQLPrs1();
+    // Its psql reader works on this scan: a copy would read another's.
+    SQLPrs1(const SQLPrs1 &) = delete;
+    SQLPrs1 &operator=(const SQLPrs1 &) = delete;
 
     // Results of the last scan; both are replaced at every scan.
     QList<LexemePtr> Statements;
@@ -66,15 +71,21 @@ public:
     // the data psql feeds it, up to a line "\." (COPY ... FROM STDIN): they
     // are no statement, and belong to it. None: no statement reads data.
     std::function<bool(const QString &statementText)> DataFollows;
+    // Whether each statement's text is kept (the commands send it). The
+    // editor's colours need only where the stretches that are no code lie and
+    // where statements begin: a scan without texts keeps the text only of a
+    // statement whose first word may change the reading of those after it
+    // (SET, RESET, DISCARD, COPY), and reads everything else alike.
+    bool KeepTexts = true;
     // What a line break inside a literal, a delimited name or a dollar quote
     // becomes in a statement's text: the break the editor holds, so that the
     // value sent is the value written.
     QString LiteralLineBreak = QStringLiteral("\r\n");
 
-    // Where the scan met text that is not code, in order: literals and
-    // dollar quotes, delimited names, comments, psql's meta-commands and the
-    // data lines after a COPY (offsets of the text scanned, to exclusive).
-    // The editor colours the text by this reading; filled when set.
+    // Where the scan meets text that is not code, told in order as it meets
+    // it: literals and dollar quotes, delimited names, comments, psql's
+    // meta-commands and the data lines after a COPY (offsets of the text
+    // scanned, to exclusive). The editor colours the text by this reading.
     enum class RegionKind : quint8 { String, Name, Comment, Command, Data };
     struct Region
     {
@@ -82,7 +93,7 @@ public:
         qsizetype to = 0;
         RegionKind kind = RegionKind::String;
     };
-    QList<Region> *Regions = nullptr;
+    std::function<void(const Region &)> RegionMet;
     // PostgreSQL: the psql variables set above the offset a scan starts from
     // (the Variables of the statement there); none for a scan from the start.
     PsqlMeta::VariablesPtr VariablesAtStart;
@@ -123,6 +134,9 @@ public:
     static bool holdsStatement(const QString &text);
 
 private:
+    // psql's own lines and variables read at the scan position.
+    friend class PsqlLines;
+
     struct Position
     {
         qint32 line = 0;
@@ -143,27 +157,15 @@ private:
     bool ScanQuoted(const QString &closing, bool backslashes);
     // Skips the bracketed comment at the scan position; false when it never closes.
     bool SkipComment();
-    // PostgreSQL: psql's meta-commands at the scan position (a backslash
-    // outside literals and comments), to the end of their line or to "\\",
-    // after which the line is SQL again. Each is read as psql reads it
-    // (PsqlMeta): passed over with a note where it changes no statement's
-    // text, a doubt where it does, and the variables it sets kept for the
-    // statements that use them.
-    void SkipMetaCommands();
-    void MetaCommand(
-        const QString &name, const QStringList &args, const QList<bool> &argsKnown, qsizetype at, qsizetype end);
-    // PostgreSQL: the ":" of psql's variable syntax at i, outside literals;
-    // answers where the code goes on (i + 1 when it is none).
-    qsizetype Variable(qsizetype i, qsizetype code);
+    // A finding (an error, a note, a doubt) at the position.
+    static LexErrPtr Entry(const QString &text, const Position &at);
+    // A note of psql's lines: on the statement being read, or on the next one.
     void AddNote(const QString &text, const Position &at);
     void Mark(qsizetype from, qsizetype to, RegionKind kind)
     {
-        if (Regions && to > from)
-            Regions->append({ from, to, kind });
+        if (RegionMet && to > from)
+            RegionMet({ from, to, kind });
     }
-    // PostgreSQL: past the data that follows a statement which reads it, to
-    // the line "\." or the end of the text.
-    void SkipData();
     void NoteDoubt(const QString &reason, const Position &at);
     void FeedNesting(QStringView code);
     bool SemicolonInsideBody();
@@ -172,15 +174,19 @@ private:
     bool AtEnd() const { return m_pos >= m_text.size(); }
     // Moves the scan position forward to the index, counting the lines it passes.
     void MoveTo(qsizetype to);
-    bool AtLineBreak(qsizetype i) const
-    {
-        return i + 1 < m_text.size() && m_text.at(i) == QLatin1Char('\r') && m_text.at(i + 1) == QLatin1Char('\n');
-    }
+    // The length of the line break at i: 2 for a CR LF, 1 for a CR or an LF alone, 0 where none begins.
+    qsizetype BreakAt(qsizetype i) const;
+    // The first line break at or after i, or the end of the text.
     qsizetype EndOfLine(qsizetype i) const;
     Position SavePosition() const { return { m_lineNo, qint32(m_pos - m_lineStart + 1), qint32(m_pos) }; }
     // The end of the text, without the trailing blanks of its last line.
     Position EndPosition() const;
     void AppendPiece(QStringView piece, bool joined = false);
+    // A literal's text as the statement holds it, its line breaks the editor's.
+    void AppendLiteral(qsizetype open, qsizetype end);
+    // Whether the statement beginning at the offset may change the reading of
+    // those after it, by its first word: its text is then kept in any scan.
+    bool ChangesLaterReading(qsizetype at) const;
     void AddError(const QString &message, const Position &at);
     void AddError(const QString &message) { AddError(message, SavePosition()); }
 
@@ -189,6 +195,10 @@ private:
     qint32 m_lineNo = 0;
     qsizetype m_lineStart = 0;
     QString m_stmtText;
+    // The statement being read holds code (its text would not be empty).
+    bool m_hasCode = false;
+    // Its text is built (KeepTexts, or a statement whose words count).
+    bool m_buildText = true;
     // The statement's text ends with a literal, which ended at m_literalEnd.
     bool m_afterLiteral = false;
     // The next piece joins the text without a blank (psql's "\;" or "\:"
@@ -207,4 +217,5 @@ private:
     CompoundNesting m_nesting;
     PsqlNesting m_psql;
     SqliteNesting m_sqlite;
+    PsqlLines m_psqlLines { *this };
 };

@@ -2,50 +2,19 @@
 #include "SQLPrs1.h"
 #include "ScriptStatements.h"
 
-#include <algorithm>
-#include <vector>
-
 ScriptReading::ScriptReading(SqlDialect dialect, StringEscapes escapes)
     : m_dialect(dialect)
     , m_escapes(dialect == SqlDialect::PostgreSQL ? escapes : StringEscapes())
 {
 }
 
-bool ScriptReading::read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const
+bool ScriptReading::read(const QString &text, int state, Sink &sink) const
 {
-    // The splitter's lines end in CR LF: every other line break is written so
-    // for it, and the places of the characters that adds are kept to take
-    // its offsets back to the text's.
-    QString script;
-    script.reserve(text.size() + text.size() / 16 + 2);
-    std::vector<qsizetype> added;
-    const qsizetype n = text.size();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        script.append(QStringView(text).mid(from, i - from));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
-            script += QLatin1StringView("\r\n");
-            ++i;
-        } else {
-            added.push_back(script.size() + (c == QLatin1Char('\r') ? 1 : 0));
-            script += QLatin1StringView("\r\n");
-        }
-        from = i + 1;
-    }
-    script.append(QStringView(text).mid(from));
-    const auto original = [&added](qsizetype offset) {
-        return offset - (std::lower_bound(added.cbegin(), added.cend(), offset) - added.cbegin());
-    };
-
+    // The splitter divides lines where the editor does: its offsets are the text's.
     SQLPrs1 splitter;
     ScriptStatements::prepareReading(splitter, m_dialect, state != 0, m_escapes.atReset);
-    QList<SQLPrs1::Region> found;
-    splitter.Regions = &found;
-    splitter.ScanScript(script);
-    for (const SQLPrs1::Region &r : std::as_const(found)) {
+    splitter.KeepTexts = false;
+    splitter.RegionMet = [&sink](const SQLPrs1::Region &r) {
         Kind kind = Kind::String;
         switch (r.kind) {
         case SQLPrs1::RegionKind::String:
@@ -64,9 +33,10 @@ bool ScriptReading::read(const QString &text, int state, QList<Region> *regions,
             kind = Kind::Data;
             break;
         }
-        regions->append({ original(r.from), original(r.to), kind });
-    }
+        sink.region({ r.from, r.to, kind });
+    };
+    splitter.ScanScript(text);
     for (const LexemePtr &s : std::as_const(splitter.Statements))
-        resumes->append({ original(s->StartOffset), s->BackslashEscapes ? 1 : 0 });
+        sink.resume({ s->StartOffset, s->BackslashEscapes ? 1 : 0 });
     return !splitter.DependsOnTheEnd;
 }

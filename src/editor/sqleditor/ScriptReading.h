@@ -19,7 +19,7 @@ public:
     int startState() const override { return m_escapes.now ? 1 : 0; }
     // False where the splitter's reading depends on the text's end (a
     // Generic server's dollar quote that does not close in it).
-    bool read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const override;
+    bool read(const QString &text, int state, Sink &sink) const override;
 
 private:
     SqlDialect m_dialect;

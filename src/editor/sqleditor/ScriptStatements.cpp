@@ -60,7 +60,7 @@ void ScriptStatements::prepareReading(SQLPrs1 &splitter, SqlDialect dialect, boo
     splitter.BackslashEscapes = dialect == SqlDialect::PostgreSQL && backslashEscapes;
     splitter.BackslashEscapesAtReset = dialect == SqlDialect::PostgreSQL && atReset;
     // psql feeds the lines after a COPY ... FROM STDIN the server accepts to it as its data.
-    splitter.DataFollows = [](const QString &text) { return psqlReadsCopyData(text); };
+    splitter.DataFollows = [](const QString &text) { return PsqlCopy::statementReadsData(text); };
 }
 
 void ScriptStatements::prepare(SQLPrs1 &splitter) const

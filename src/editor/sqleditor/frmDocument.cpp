@@ -11,6 +11,7 @@
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "ScriptReading.h"
+#include "ServerReading.h"
 #include "SharedMenus.h"
 #include "UnitOfWork.h"
 #include "frmDocumentStatementCommands.h"
@@ -56,6 +57,7 @@ frmDocument::frmDocument(QWidget *parent)
     , m_fgHist(new omb::FlexGrid(m_ElasticOne1))
     , m_stBar(new frmDocumentStatusBar(this))
     , m_history(m_fgHist)
+    , m_painting(this, m_fgHist, m_history)
 {
     setObjectName(QStringLiteral("frmDocument"));
     m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
@@ -137,8 +139,8 @@ void frmDocument::Form_Load()
 
 void frmDocument::refreshReading()
 {
-    const SqlDialect dialect = connectedDialect();
-    const StringEscapes escapes = dialect == SqlDialect::PostgreSQL ? connectedEscapes() : StringEscapes();
+    const SqlDialect dialect = ServerReading::dialect();
+    const StringEscapes escapes = dialect == SqlDialect::PostgreSQL ? ServerReading::escapes() : StringEscapes();
     if (m_reading && m_reading->dialect() == dialect && m_reading->escapes().now == escapes.now
         && m_reading->escapes().atReset == escapes.atReset)
         return;
@@ -364,40 +366,11 @@ SQLPrs1 &frmDocument::splitter()
     return *m_SQLPrs1;
 }
 
-SqlDialect frmDocument::connectedDialect()
-{
-    const Session &session = Session::instance();
-    QString dbms;
-    try {
-        if (const AdoConnectionPtr main = session.MainConnection(); main && main->State() != 0)
-            dbms = main->Properties().value(QStringLiteral("DBMS Name")).toString();
-    } catch (const std::exception &) {
-        // No server to ask: the script is read by the rules every server shares.
-    }
-    return sqlDialectFor(dbms, session.AS400SpecificMode());
-}
-
-StringEscapes frmDocument::connectedEscapes()
-{
-    StringEscapes escapes;
-    if (const AdoConnectionPtr main = Session::instance().MainConnection(); main && main->State() != 0) {
-        escapes.now = main->backslashEscapes().value_or(false);
-        escapes.atReset = main->backslashEscapesAtOpen().value_or(escapes.now);
-    }
-    return escapes;
-}
-
-bool frmDocument::isWholeTextStatement(const QString &editorText)
-{
-    SQLPrs1 scan;
-    return ScriptStatements(scan, editorText, connectedDialect(), connectedEscapes()).whole();
-}
-
 ScriptStatements::Pick frmDocument::pickStatement()
 {
     readSelection();
     // One scan answers both whether the text is one statement and which statement the cursor is in.
-    const ScriptStatements script(splitter(), m_rtfTexT->text(), connectedDialect(), connectedEscapes());
+    const ScriptStatements script(splitter(), m_rtfTexT->text(), ServerReading::dialect(), ServerReading::escapes());
     ScriptStatements::Pick p = script.at(m_lastSelection.startLine + 1);
     if (!p.ok())
         ErrDisplay::ErrDisp(p.errOperation, p.errDescription, QString(), QString());
@@ -520,8 +493,8 @@ void frmDocument::runBatch()
 
     readSelection();
     // The statements are fixed now: a rescan by another run cannot change them.
-    const SqlDialect dialect = connectedDialect();
-    const ScriptStatements script(splitter(), m_rtfTexT->text(), dialect, connectedEscapes());
+    const SqlDialect dialect = ServerReading::dialect();
+    const ScriptStatements script(splitter(), m_rtfTexT->text(), dialect, ServerReading::escapes());
     ScriptStatements::Batch batch = script.from(m_lastSelection.startLine + 1);
     if (!batch.ok()) {
         ErrDisplay::ErrDisp(batch.errOperation, batch.errDescription, QString(), QString());
@@ -536,7 +509,7 @@ void frmDocument::runBatch()
 
     QElapsedTimer clock;
     clock.start();
-    beginBatchPainting();
+    m_painting.begin();
     addColouredRow(QStringLiteral("Start Batch"), QStringLiteral(" "), frmDocumentHistory::Blue);
     QPointer<frmDocument> self(this);
     for (qsizetype k = 0; k < batch.statements.size(); ++k) {
@@ -548,12 +521,12 @@ void frmDocument::runBatch()
         if (m_statementFailed) {
             m_statementFailed = false;
             m_batchRunning = false;
-            endBatchPainting();
+            m_painting.end();
             m_history.showLastRow();
             return;
         }
         if (m_batchPaused) {
-            endBatchPainting();
+            m_painting.end();
             m_batchPaused = false;
             m_batchRunning = false;
             addColouredRow(QStringLiteral("Script Paused..."),
@@ -570,12 +543,12 @@ void frmDocument::runBatch()
             return;
         if (m_closing) {
             m_batchRunning = false;
-            endBatchPainting();
+            m_painting.end();
             return;
         }
-        paintIfDue();
+        m_painting.paintIfDue();
     }
-    endBatchPainting();
+    m_painting.end();
     addColouredRow(QStringLiteral("End Batch"),
         ElapsedText(double(clock.nsecsElapsed()) / 1e9) + QStringLiteral(" seconds elapsed time"),
         frmDocumentHistory::Blue);
@@ -597,21 +570,14 @@ void frmDocument::runBatch()
 
 bool frmDocument::readAsTheServerReads(const ScriptStatements &script, ScriptStatements::Batch &batch, qsizetype k)
 {
-    const AdoConnectionPtr main = Session::instance().MainConnection();
-    const std::optional<bool> now = main && main->State() != 0 ? main->backslashEscapes() : std::nullopt;
-    if (!now || *now == batch.statements.at(k)->BackslashEscapes)
-        return true;
-    // The server reads strings otherwise than the script said it would here
-    // (a SET undone by a rollback, a function that set it): the rest of the
-    // script is read anew as it reads them.
-    const ScriptStatements::Batch rest = script.readFrom(batch.statements.at(k), *now);
-    if (rest.ok()) {
-        batch.statements = batch.statements.mid(0, k) + rest.statements;
+    ScriptStatements::Batch now = ServerReading::readAsTheServerReadsNow(script, batch, k);
+    if (now.ok()) {
+        batch = std::move(now);
         return true;
     }
-    endBatchPainting();
+    m_painting.end();
     m_batchRunning = false;
-    ErrDisplay::ErrDisp(rest.errOperation, rest.errDescription, QString(), QString());
+    ErrDisplay::ErrDisp(now.errOperation, now.errDescription, QString(), QString());
     m_history.showLastRow();
     return false;
 }
@@ -641,39 +607,6 @@ void frmDocument::runInBatch(const LexemePtr &statement)
     if (!self)
         return;
     m_rtfTexT->setMarkedLine(-1);
-}
-
-void frmDocument::beginBatchPainting()
-{
-    setUpdatesEnabled(false);
-    // The grid also stops laying out rows: it catches up in one go at each paint.
-    m_fgHist->setRedraw(false);
-    m_paintInterval = 100;
-    m_paintClock.start();
-}
-
-void frmDocument::paintIfDue()
-{
-    if (m_paintClock.elapsed() < m_paintInterval)
-        return;
-    QElapsedTimer cost;
-    cost.start();
-    m_fgHist->setRedraw(true);
-    m_history.showLastRow();
-    setUpdatesEnabled(true);
-    repaint();
-    setUpdatesEnabled(false);
-    m_fgHist->setRedraw(false);
-    // Catching the grid up grows with the history: keep painting to a tenth of the time.
-    constexpr qint64 MinPaintIntervalMs = 100;
-    m_paintInterval = std::max(MinPaintIntervalMs, 10 * cost.elapsed());
-    m_paintClock.restart();
-}
-
-void frmDocument::endBatchPainting()
-{
-    m_fgHist->setRedraw(true);
-    setUpdatesEnabled(true);
 }
 
 void frmDocument::addColouredRow(const QString &action, const QString &text, quint32 back)

@@ -1,4 +1,5 @@
 #pragma once
+#include "BatchPainting.h"
 #include "CodeRange.h"
 #include "IRunHistory.h"
 #include "ISqlEditor.h"
@@ -8,7 +9,6 @@
 #include "frmDocumentHistory.h"
 #include <ombRuntime/Commands.h>
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -73,17 +73,6 @@ public:
     // --- runs
     // The statement at the cursor, or "" after the window has shown why there is none.
     QString GetSqlStmt();
-    // Whether the editor's text is one statement as it stands, wherever the
-    // cursor is: it holds a statement and no ";" that ends one (a ";" in a
-    // literal, a delimited name or a comment ends nothing). Every command that
-    // takes the statement at the cursor takes it so.
-    static bool isWholeTextStatement(const QString &editorText);
-    // The rules the connected server reads a script by (AS/400 mode, or the
-    // driver's DBMS name); the statement commands read the editor's text by them.
-    static SqlDialect connectedDialect();
-    // How the connected server reads a '...' literal now and after a RESET
-    // (PostgreSQL's standard_conforming_strings), as its driver says.
-    static StringEscapes connectedEscapes();
     // The statement at the cursor from one scan of the text: what is sent, the
     // statement as written and the line to mark; when there is none, the error
     // window has said why.
@@ -172,10 +161,6 @@ private:
     bool readAsTheServerReads(const ScriptStatements &script, ScriptStatements::Batch &batch, qsizetype k);
     // The frame's workspace this window is a child of; null when it stands alone.
     QMdiArea *workspace() const;
-    // While a batch runs the window paints a few times a second, not after every event.
-    void beginBatchPainting();
-    void paintIfDue();
-    void endBatchPainting();
     void addColouredRow(const QString &action, const QString &text, quint32 back);
 
     // Runner events.
@@ -198,6 +183,7 @@ private:
     omb::FlexGrid *m_fgHist;
     frmDocumentStatusBar *m_stBar;
     frmDocumentHistory m_history;
+    BatchPainting m_painting;
     EditorAssistHandlers *m_assistHandlers = nullptr;
     frmDocumentStatementCommands *m_statementCommands = nullptr;
 
@@ -217,8 +203,6 @@ private:
     bool m_statementFailed = false;
     // Set when the window closes while a batch yields, so the batch stops.
     bool m_closing = false;
-    QElapsedTimer m_paintClock;
-    qint64 m_paintInterval = 100;
     CodeRange m_lastSelection;
     std::unique_ptr<SQLPrs1> m_SQLPrs1;
     // The reading the editor's colours follow.

@@ -147,19 +147,21 @@ bool CodeEditor::openFile(const QString &path, qint64 maxBytes)
 
 void CodeEditor::followTextLineEnd()
 {
-    const QString content = text();
-    qsizetype at = 0;
-    while (at < content.size() && content.at(at) != QLatin1Char('\r') && content.at(at) != QLatin1Char('\n'))
-        ++at;
-    if (at == content.size()) {
+    // The first line's break decides: only it is read, whatever the text's size.
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const long at = SendScintilla(SCI_GETLINEENDPOSITION, 0UL);
+    const auto charAt = [this, length](long position) {
+        return position < length ? char(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position))) : '\0';
+    };
+    if (at >= length) {
 #ifdef Q_OS_WIN
         setEolMode(EolWindows);
 #else
         setEolMode(EolUnix);
 #endif
-    } else if (content.at(at) == QLatin1Char('\n'))
+    } else if (charAt(at) == '\n')
         setEolMode(EolUnix);
-    else if (at + 1 < content.size() && content.at(at + 1) == QLatin1Char('\n'))
+    else if (charAt(at + 1) == '\n')
         setEolMode(EolWindows);
     else
         setEolMode(EolMac);

@@ -48,7 +48,7 @@ int styleOf(CodeTextReader::Kind kind)
 class ByteOffsets
 {
 public:
-    explicit ByteOffsets(const QByteArray &utf8)
+    explicit ByteOffsets(QByteArrayView utf8)
         : m_utf8(utf8)
     {
     }
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    const QByteArray &m_utf8;
+    QByteArrayView m_utf8;
     qsizetype m_byte = 0;
     qsizetype m_unit = 0;
 };
@@ -454,9 +454,40 @@ void CodeEditorLexer::readUpTo(int position)
     forgetFrom(m_readTo);
     const ByteResume resume = m_resumes.back();
     constexpr int Step = 16 * 1024;
-    QByteArray bytes;
-    QList<CodeTextReader::Region> regions;
-    QList<CodeTextReader::Resume> resumes;
+    // What the reader tells goes straight to the lexer's lists, its offsets
+    // turned into the document's (bytes), in order.
+    class Into : public CodeTextReader::Sink
+    {
+    public:
+        Into(CodeEditorLexer &lexer, int base, QByteArrayView bytes)
+            : m_lexer(lexer)
+            , m_base(base)
+            , m_regionBytes(bytes)
+            , m_resumeBytes(bytes)
+        {
+        }
+        void region(const CodeTextReader::Region &r) override
+        {
+            const int from = m_base + m_regionBytes(r.from);
+            const int to = m_base + m_regionBytes(r.to);
+            if (to > from)
+                m_lexer.m_regions.push_back({ from, to, styleOf(r.kind) });
+        }
+        void resume(const CodeTextReader::Resume &r) override
+        {
+            const int at = m_base + m_resumeBytes(r.at);
+            if (at > m_lexer.m_resumes.back().at)
+                m_lexer.m_resumes.push_back({ at, r.state });
+        }
+
+    private:
+        CodeEditorLexer &m_lexer;
+        int m_base;
+        ByteOffsets m_regionBytes;
+        ByteOffsets m_resumeBytes;
+    };
+    const size_t regionsBefore = m_regions.size();
+    const size_t resumesBefore = m_resumes.size();
     int until = 0;
     for (int past = std::max(position, resume.at + Step);; past = resume.at + 2 * (past - resume.at)) {
         past = std::min(past, length);
@@ -464,26 +495,16 @@ void CodeEditorLexer::readUpTo(int position)
         until = line + 1 < ed->lines()
             ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1))
             : length;
-        bytes = ed->bytes(resume.at, until);
-        bytes.truncate(until - resume.at);
-        regions.clear();
-        resumes.clear();
+        // The document's own bytes, read where they lie: no copy of a large text.
+        const auto *at = reinterpret_cast<const char *>(ed->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER,
+            static_cast<unsigned long>(resume.at), static_cast<long>(until - resume.at)));
+        const QByteArrayView bytes(at, at ? until - resume.at : 0);
+        m_regions.resize(regionsBefore);
+        m_resumes.resize(resumesBefore);
+        Into into(*this, resume.at, bytes);
         // A reading that depends on what follows reads on, twice as far each time.
-        if (m_reader->read(QString::fromUtf8(bytes), resume.state, &regions, &resumes) || until >= length)
+        if (m_reader->read(QString::fromUtf8(bytes), resume.state, into) || until >= length)
             break;
-    }
-    ByteOffsets regionBytes(bytes);
-    for (const CodeTextReader::Region &r : std::as_const(regions)) {
-        const int from = resume.at + regionBytes(r.from);
-        const int to = resume.at + regionBytes(r.to);
-        if (to > from)
-            m_regions.push_back({ from, to, styleOf(r.kind) });
-    }
-    ByteOffsets resumeBytes(bytes);
-    for (const CodeTextReader::Resume &r : std::as_const(resumes)) {
-        const int at = resume.at + resumeBytes(r.at);
-        if (at > m_resumes.back().at)
-            m_resumes.push_back({ at, r.state });
     }
     m_readTo = until;
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,13 +29,23 @@ public:
         int state = 0;
     };
 
+    // Takes what a reading finds as it goes, each kind in order: a large text's
+    // regions go to the editor without a list of them in between.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual void region(const Region &region) = 0;
+        virtual void resume(const Resume &resume) = 0;
+    };
+
     virtual ~CodeTextReader() = default;
     // The state where a document begins.
     virtual int startState() const = 0;
     // Reads the text, which begins at a resume place of the given state (any
-    // line breaks), appending its regions and the resume places after its
-    // start, both in order. Answers false when what it read depends on text
-    // past the end given (a quote it could not see close): the editor then
-    // gives it more.
-    virtual bool read(const QString &text, int state, QList<Region> *regions, QList<Resume> *resumes) const = 0;
+    // line breaks), telling the sink its regions and the resume places after
+    // its start, each in order. Answers false when what it read depends on
+    // text past the end given (a quote it could not see close): the editor
+    // then forgets what it was told and gives it more.
+    virtual bool read(const QString &text, int state, Sink &sink) const = 0;
 };

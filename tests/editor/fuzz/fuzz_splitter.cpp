@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SQLPrs1 splitter;
     const QString script = SQLPrs1::fromEditorText(text);
     // psql's reading of COPY's data and where the colours come from, for any text.
-    splitter.DataFollows = [](const QString &statement) { return psqlReadsCopyData(statement); };
+    splitter.DataFollows = [](const QString &statement) { return PsqlCopy::statementReadsData(statement); };
     QList<SQLPrs1::Region> regions;
-    splitter.Regions = &regions;
+    splitter.RegionMet = [&regions](const SQLPrs1::Region &r) { regions.append(r); };
     for (const SqlDialect dialect :
         { SqlDialect::Generic, SqlDialect::PostgreSQL, SqlDialect::SQLite, SqlDialect::Db2ForI }) {
         splitter.Dialect = dialect;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             after = s->EndOffset;
         }
     }
-    splitter.Regions = nullptr;
+    splitter.RegionMet = nullptr;
     splitter.Dialect = SqlDialect::Generic;
     splitter.ScanScript(text);
     const qint32 lines = static_cast<qint32>(text.count(QLatin1Char('\n'))) + 2;

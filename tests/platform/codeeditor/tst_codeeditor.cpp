@@ -413,17 +413,17 @@ class AngleReader : public CodeTextReader
 {
 public:
     int startState() const override { return 0; }
-    bool read(const QString &text, int, QList<Region> *regions, QList<Resume> *resumes) const override
+    bool read(const QString &text, int, Sink &sink) const override
     {
         characters += text.size();
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text.at(i) == QLatin1Char('<')) {
                 const qsizetype close = text.indexOf(QLatin1Char('>'), i + 1);
                 const qsizetype end = close < 0 ? text.size() : close + 1;
-                regions->append({ i, end, Kind::String });
+                sink.region({ i, end, Kind::String });
                 i = end - 1;
             } else if (text.at(i) == QLatin1Char(';')) {
-                resumes->append({ i + 1, 0 });
+                sink.resume({ i + 1, 0 });
             }
         }
         return true;

@@ -1,11 +1,16 @@
 #include <ombRuntime/ClText.h>
+#include <ombRuntime/ClientCopy.h>
 #include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/SqlWordReader.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/TextPad.h>
 #include <ombRuntime/ValueText.h>
 #include <ombRuntime/VbFormat.h>
 
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -211,4 +216,74 @@ TEST(StartupSettingsTest, EmptyStoreGivesDefaultsAndValuesRoundTrip)
     SaveStartupSetting("Nskip", 5);
     EXPECT_EQ(GetStartupSetting("PrivateQAQQINI", false), "True");
     EXPECT_EQ(GetStartupSetting("Nskip", 0), "5");
+}
+
+// A statement's tokens at its top level, as PostgreSQL's lexer divides them:
+// what lies in a literal, a quoted name, a dollar quote, a comment or between
+// parentheses is never a word of the statement.
+TEST(SqlWordReaderTest, WordsOutsideLiteralsNamesQuotesCommentsAndGroups)
+{
+    using K = omb::SqlWordReader::Kind;
+    const struct
+    {
+        const char *sql;
+        std::vector<std::pair<K, const char *>> tokens;
+    } cases[] = {
+        { "COPY t FROM stdin", { { K::Word, "COPY" }, { K::Word, "t" }, { K::Word, "FROM" }, { K::Word, "stdin" } } },
+        { "select 'a''b', E'c\\'d' x",
+            { { K::Word, "select" }, { K::Literal, "'a''b'" }, { K::Other, "," }, { K::Literal, "E'c\\'d'" },
+                { K::Word, "x" } } },
+        { "U&'d\\0061' U&\"n\" B'01' X'0f' N'n' e'x'",
+            { { K::Literal, "U&'d\\0061'" }, { K::QuotedName, "U&\"n\"" }, { K::Literal, "B'01'" },
+                { K::Literal, "X'0f'" }, { K::Literal, "N'n'" }, { K::Literal, "e'x'" } } },
+        { "ae'x' \"a\"\"b\"", { { K::Word, "ae" }, { K::Literal, "'x'" }, { K::QuotedName, "\"a\"\"b\"" } } },
+        { "$$ from $$ $q$ to $$ $q$ $1 a$$b",
+            { { K::DollarQuote, "$$ from $$" }, { K::DollarQuote, "$q$ to $$ $q$" }, { K::Parameter, "$1" },
+                { K::Word, "a$$b" } } },
+        { "f(a, ')', (b)) -- from\n/* to /* stdin */ */ 1.5e3 2e",
+            { { K::Word, "f" }, { K::Group, "(a, ')', (b))" }, { K::Number, "1.5e3" }, { K::Number, "2" },
+                { K::Word, "e" } } },
+        { "(select 'x", { { K::Group, "(select 'x" } } },
+        { "'open", { { K::Literal, "'open" } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromUtf8(c.sql);
+        omb::SqlWordReader r(sql);
+        std::vector<std::pair<K, std::string>> got;
+        while (r.next() != K::End)
+            got.emplace_back(r.kind(), r.text().toString().toStdString());
+        std::vector<std::pair<K, std::string>> want;
+        for (const auto &[kind, text] : c.tokens)
+            want.emplace_back(kind, text);
+        EXPECT_EQ(got, want);
+    }
+}
+
+// The COPY the program refuses to send: its rows go over the connection, by
+// the server's grammar (its first FROM or TO at the top level, then STDIN or
+// STDOUT, words in any case, either way); every other statement is sent.
+TEST(ClientCopyTest, OnlyACopyOverTheConnectionNamesTheClient)
+{
+    using C = omb::ClientCopy;
+    const struct
+    {
+        const char *sql;
+        C copy;
+    } cases[] = {
+        { "COPY t FROM STDIN", C::FromClient },
+        { "copy t (a, \"from\") from stdin with (format csv)", C::FromClient },
+        { "COPY BINARY t FROM STDOUT", C::FromClient },
+        { "/* FROM 'x' */ COPY (SELECT 'FROM STDIN', $$ TO 'f' $$) TO stdout", C::ToClient },
+        { "-- a comment\nCopy t To StdIn", C::ToClient },
+        { "COPY t FROM 'stdin'", C::None },
+        { "COPY t FROM \"stdin\"", C::None },
+        { "COPY t TO PROGRAM 'cat'", C::None },
+        { "COPY (SELECT 1 FROM stdin) TO '/tmp/x'", C::None },
+        { "COPY t FROM e'stdin'", C::None },
+        { "SELECT 'COPY t FROM STDIN'", C::None },
+        { "COPYt FROM STDIN", C::None },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(omb::clientCopyOf(QString::fromUtf8(c.sql)), c.copy) << c.sql;
 }
