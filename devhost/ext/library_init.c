@@ -14,5 +14,6 @@ void _PG_init(void);
 void _PG_init(void)
 {
     cursor_rights_init();
+    job_state_init();
     result_types_init();
 }
