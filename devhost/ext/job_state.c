@@ -619,20 +619,23 @@ static void object_access(ObjectAccessType access, Oid classId, Oid objectId, in
     }
 }
 
-/* The statement a utility statement runs a prepared statement of, or NULL. */
+/* The statement a utility statement runs a prepared statement of (EXPLAIN's, CREATE TABLE AS's, analysed), or NULL. */
 static const char *executes(Node *statement)
 {
     if (IsA(statement, ExplainStmt))
         statement = ((ExplainStmt *) statement)->query;
     else if (IsA(statement, CreateTableAsStmt))
         statement = ((CreateTableAsStmt *) statement)->query;
-    return IsA(statement, ExecuteStmt) ? ((ExecuteStmt *) statement)->name : NULL;
+    if (IsA(statement, Query) && ((Query *) statement)->commandType == CMD_UTILITY)
+        statement = ((Query *) statement)->utilityStmt;
+    return statement != NULL && IsA(statement, ExecuteStmt) ? ((ExecuteStmt *) statement)->name : NULL;
 }
 
 /* A utility statement of another user's code, judged before it runs. */
 static void judge(Node *statement)
 {
     const char *name;
+    ListCell *cell;
 
     switch (nodeTag(statement))
     {
@@ -645,6 +648,15 @@ static void judge(Node *statement)
             return;
         case T_DeallocateStmt:
             prepared_named(((DeallocateStmt *) statement)->name, "DEALLOCATE");
+            return;
+        case T_LockStmt:
+            foreach (cell, ((LockStmt *) statement)->relations)
+            {
+                Oid table = RangeVarGetRelid((RangeVar *) lfirst(cell), NoLock, true);
+
+                if (OidIsValid(table))
+                    temp_named(RelationRelationId, table, get_rel_namespace(table), "lock file");
+            }
             return;
         case T_DiscardStmt:
             refuse("DISCARD", "it ends the job's own cursors, statements and QTEMP");
@@ -713,7 +725,7 @@ Datum db2_job_state_functions(PG_FUNCTION_ARGS)
 
 PG_FUNCTION_INFO_V1(db2_command_tags);
 
-/* qsys.command_tags(): every kind of statement PostgreSQL's server knows, by its command tag. */
+/* qsys.command_tags(): every kind of statement PostgreSQL's server knows, by its command tag and number. */
 Datum db2_command_tags(PG_FUNCTION_ARGS)
 {
     ReturnSetInfo *rsinfo = (ReturnSetInfo *) fcinfo->resultinfo;
@@ -721,13 +733,14 @@ Datum db2_command_tags(PG_FUNCTION_ARGS)
     InitMaterializedSRF(fcinfo, 0);
     for (int tag = 0; tag < COMMAND_TAG_NEXTTAG; tag++)
     {
-        Datum value;
-        bool null = false;
+        Datum values[2];
+        bool nulls[2] = {false, false};
 
         if (tag == CMDTAG_UNKNOWN)
             continue;
-        value = CStringGetTextDatum(GetCommandTagName((CommandTag) tag));
-        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, &value, &null);
+        values[0] = CStringGetTextDatum(GetCommandTagName((CommandTag) tag));
+        values[1] = Int32GetDatum(tag);
+        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
     }
     return (Datum) 0;
 }

@@ -106,6 +106,7 @@ static const JobStateFunction job_state_functions[] = {
     { F_PG_STAT_GET_DB_CONFLICT_SNAPSHOT, false, "the database's count, " ALIKE },
     { F_PG_SAFE_SNAPSHOT_BLOCKING_PIDS, false, "the jobs another waits for, " ALIKE },
     { F_PG_GET_BACKEND_MEMORY_CONTEXTS, false, SUPERUSER },
+    { F_PG_LS_LOGICALSNAPDIR, false, "the server's files, " SUPERUSER },
     { F_PG_REPLICATION_ORIGIN_SESSION_IS_SETUP, false, SUPERUSER },
     { F_PG_REPLICATION_ORIGIN_SESSION_PROGRESS, false, SUPERUSER },
     { F_PG_EVENT_TRIGGER_DDL_COMMANDS, false, "only in an event trigger, which only the stand-in makes" },

@@ -7,4 +7,5 @@ CREATE FUNCTION qsys.job_state_functions(OUT routine regprocedure, OUT refused b
   RETURNS SETOF record LANGUAGE c STABLE AS :'ext_lib', 'db2_job_state_functions';
 
 -- Every kind of statement the server knows, by its command tag.
-CREATE FUNCTION qsys.command_tags() RETURNS SETOF text LANGUAGE c STABLE AS :'ext_lib', 'db2_command_tags';
+CREATE FUNCTION qsys.command_tags(OUT tag text, OUT number integer) RETURNS SETOF record
+  LANGUAGE c STABLE AS :'ext_lib', 'db2_command_tags';
