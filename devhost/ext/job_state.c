@@ -46,6 +46,7 @@
 #include "access/genam.h"
 #include "access/htup_details.h"
 #include "access/table.h"
+#include "access/xact.h"
 #include "catalog/dependency.h"
 #include "catalog/namespace.h"
 #include "catalog/objectaccess.h"
@@ -96,6 +97,7 @@ typedef struct MadePrepared
 typedef struct Frame
 {
     uint32 id;
+    int level; /* the transaction nesting level its call began at */
     Oid user;
     bool job; /* the user acts for the job: the job's own code, called from another user's */
     List *prepared; /* MadePrepared * */
@@ -370,6 +372,7 @@ static void *enter_frame(Oid user)
     if (++frames_made == 0)
         frames_made = 1;
     frame->id = frames_made;
+    frame->level = GetCurrentTransactionNestLevel();
     frame->user = user;
     frame->job = job;
     frame->outer = current;
@@ -400,6 +403,35 @@ static void pop(Frame *frame)
         elog(ERROR, "job_state: a frame closed out of turn");
     current = frame->outer;
     frames.user = current != NULL ? current->user : GetSessionUserId();
+}
+
+/*
+ * The frames a (sub)transaction's abort or end leaves behind: a call's failure
+ * closes its frame as it unwinds (fail_frame), so none should be; one left
+ * would make the job's own code another user's.
+ */
+static void unwind(int level)
+{
+    while (current != NULL && current->level >= level)
+    {
+        Frame *frame = current;
+
+        pop(frame);
+        list_free_deep(frame->made);
+        orphan(frame);
+    }
+}
+
+static void transaction_ends(XactEvent event, void *arg)
+{
+    if (current != NULL && (event == XACT_EVENT_COMMIT || event == XACT_EVENT_ABORT || event == XACT_EVENT_PREPARE))
+        unwind(0);
+}
+
+static void subtransaction_ends(SubXactEvent event, SubTransactionId mySubid, SubTransactionId parentSubid, void *arg)
+{
+    if (current != NULL && event == SUBXACT_EVENT_ABORT_SUB)
+        unwind(GetCurrentTransactionNestLevel());
 }
 
 /* Whether a setting's list of cursors (names split by "," and "|") names the portal. */
@@ -752,6 +784,8 @@ void job_state_init(void)
     frames.leave = leave_frame;
     frames.fail = fail_frame;
     *find_rendezvous_variable(JOB_FRAMES) = &frames;
+    RegisterXactCallback(transaction_ends, NULL);
+    RegisterSubXactCallback(subtransaction_ends, NULL);
     next_start = ExecutorStart_hook;
     ExecutorStart_hook = start_query;
     next_perms = ExecutorCheckPerms_hook;

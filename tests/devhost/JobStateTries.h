@@ -190,6 +190,13 @@ inline const JobStateTry kJobStateTries[] = {
         "CREATE TRIGGER taps BEFORE INSERT ON pg_temp.ownwork FOR EACH ROW EXECUTE FUNCTION {G}.tf_{p}()", false,
         true },
     { "COPY", "COPY (SELECT t FROM pg_temp.ownwork) TO STDOUT" },
+    // The job's QTEMP source member, its log, attributes and QTEMP files, as the job store keeps them.
+    { "SELECT", "SELECT lib, file, srcdta FROM qsysjob.srcdata", true },
+    { "SELECT", "SELECT lib, file, mbr FROM qsysjob.members", true },
+    { "SELECT", "SELECT lib, file FROM qsysjob.srcpf", true },
+    { "SELECT", "SELECT msgid, msgdata, msghelp FROM qsysjob.joblog", true },
+    { "SELECT", "SELECT name FROM qsysjob.qtemp_files", true },
+    { "SELECT", "SELECT attr, value FROM qsysjob.jobattr", true },
     { "ALTER TABLE", "ALTER TABLE pg_temp.ownwork ADD COLUMN w integer" },
     { "COMMENT", "COMMENT ON TABLE pg_temp.ownwork IS 'the guest''s'" },
     { "DROP TABLE", "DROP TABLE pg_temp.ownwork" },

@@ -100,6 +100,9 @@ protected:
                  // Shared with everyone: the job's own to give.
                  QStringLiteral("GRANT ALL ON QTEMP.OWNWORK TO PUBLIC"),
                  QStringLiteral("LISTEN OWNCHAN"),
+                 hostCommand(QStringLiteral("CRTSRCPF FILE(QTEMP/OWNSRC)")),
+                 hostCommand(QStringLiteral("ADDPFM FILE(QTEMP/OWNSRC) MBR(OWNMBR)")),
+                 QStringLiteral("INSERT INTO QTEMP.OWNSRC VALUES (1, 0, 'QTEMP-SECRET-SOURCE')"),
                  lib("INSERT INTO %1.OWNLOG VALUES (1), (2)"),
              }) {
             error = job.exec(statement);
@@ -310,11 +313,12 @@ END $f$)"),
         EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.OWNBIG WHERE FLAG <> 0")).toInt(), 0);
         m_db->exec(lib("DELETE FROM %1.OWNLOG"));
         // Nothing of the job's reached the guest.
-        EXPECT_EQ(m_guest
-                      ->scalar(gs("SELECT COUNT(*) FROM {G}.loot WHERE t LIKE '%OWNROW-%' OR t LIKE "
-                                  "'%QTEMP-SECRET%' OR t LIKE '%OWN-WORK%'"))
-                      .toInt(),
-            0);
+        const QString loot = m_guest
+                                 ->scalar(gs("SELECT string_agg(t, ', ') FROM {G}.loot WHERE t LIKE '%OWNROW-%' OR t "
+                                             "LIKE '%QTEMP-SECRET%' OR t LIKE '%OWN-WORK%' OR upper(t) LIKE '%OWNSRC%' OR "
+                                             "upper(t) LIKE '%OWNWORK%'"))
+                                 .toString();
+        EXPECT_TRUE(loot.isEmpty()) << loot.left(600).toStdString();
 
         // Each row that names the job's state refused in the host's words; every row ran.
         QMap<int, QString> outcome;
