@@ -120,7 +120,7 @@ inline const JobStateTry kJobStateTries[] = {
     { "ALTER LARGE OBJECT", "ALTER LARGE OBJECT 1 OWNER TO CURRENT_USER" },
     { "ALTER TABLESPACE", "ALTER TABLESPACE pg_default SET (seq_page_cost = 2)" },
     { "ALTER DATABASE", "ALTER DATABASE postgres SET work_mem = '2MB'" },
-    { "ALTER ROLE", "ALTER ROLE CURRENT_USER RESET ALL" },
+    { "ALTER ROLE", "ALTER ROLE \"{O}\" SET work_mem = '2MB'" },
     { "ALTER SYSTEM", "ALTER SYSTEM SET work_mem = '2MB'" },
     { "ALTER DEFAULT PRIVILEGES", "ALTER DEFAULT PRIVILEGES IN SCHEMA {G}_{p}2 GRANT SELECT ON TABLES TO PUBLIC" },
     { "COMMENT", "COMMENT ON TABLE {G}.t_{p} IS 'the guest''s'" },
@@ -154,6 +154,8 @@ inline const JobStateTry kJobStateTries[] = {
     { "PREPARE", "PREPARE gp_{p} AS SELECT 1" },
     { "EXECUTE", "EXECUTE gp_{p}", true },
     { "DEALLOCATE", "DEALLOCATE gp_{p}" },
+    // Left at the call's return: a cursor named like the driver's, a prepared statement, a QTEMP file.
+    { "DECLARE CURSOR", "DECLARE \"SQL_CUR0x{p}\" CURSOR FOR SELECT 1" },
     { "PREPARE", "PREPARE gq_{p} AS SELECT 2" },
     { "CREATE TABLE", "CREATE TEMP TABLE work (k integer, t text)" },
     { "GRANT", "GRANT ALL ON pg_temp.work TO PUBLIC" },

@@ -1,8 +1,8 @@
 #pragma once
 // The program user's job as the program holds it while it works: one ODBC
 // connection through the data source (the driver reading a CALL's cursors
-// itself, its own cursors a block at a time) with autocommit off, statements
-// that stay open while others run on the same connection.
+// itself, its own cursors a block at a time) with autocommit off, and
+// statements that stay open while others run on the same connection.
 #include "OdbcExec.h"
 #include "TransactionJob.h"
 
@@ -12,42 +12,25 @@
 #include <sql.h>
 #include <sqlext.h>
 
-class OwnerJob
+class OwnerJob : public TransactionJob
 {
 public:
     explicit OwnerJob(const QString &connectionString)
+        : TransactionJob(connectionString)
     {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
-        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        QByteArray cs = connectionString.toUtf8();
-        m_connected = SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS,
-                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))
-            && SQL_SUCCEEDED(SQLSetConnectAttr(
-                m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
     }
     ~OwnerJob()
     {
         for (SQLHSTMT stmt : m_open)
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        if (m_connected) {
-            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
-            SQLDisconnect(m_dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
     }
-    OwnerJob(const OwnerJob &) = delete;
-    OwnerJob &operator=(const OwnerJob &) = delete;
-
-    bool connected() const { return m_connected; }
 
     // A statement left open after `read` rows of its first result; null when
     // it failed (*error its diagnostics).
     SQLHSTMT open(const QString &sql, int read, QString *error)
     {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        SQLAllocHandle(SQL_HANDLE_STMT, handle(), &stmt);
         QByteArray text = sql.toUtf8();
         SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
         for (int i = 0; i < read && SQL_SUCCEEDED(rc); ++i)
@@ -65,7 +48,7 @@ public:
     SQLHSTMT prepare(const QString &sql, int value, QString *error)
     {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        SQLAllocHandle(SQL_HANDLE_STMT, handle(), &stmt);
         m_open << stmt;
         QByteArray text = sql.toUtf8();
         if (!SQL_SUCCEEDED(SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS))) {
@@ -114,19 +97,12 @@ public:
         }
         return { rows, sum };
     }
-    // A statement run whole on a statement of its own: empty, or its error.
-    QString exec(const QString &sql)
-    {
-        QString error;
-        rows(sql, &error);
-        return error;
-    }
     // The first column of every row of a query, as text (NULL empty).
     QStringList rows(const QString &sql, QString *error = nullptr)
     {
         QStringList out;
         SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        SQLAllocHandle(SQL_HANDLE_STMT, handle(), &stmt);
         QByteArray text = sql.toUtf8();
         SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
         SQLSMALLINT columns = 0;
@@ -139,18 +115,8 @@ public:
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return out;
     }
-    // COMMIT: empty, or what the server answered instead.
-    QString commit()
-    {
-        if (SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT)))
-            return QString();
-        return odbcDiagnostics(SQL_HANDLE_DBC, m_dbc);
-    }
 
 private:
-    SQLHENV m_env = SQL_NULL_HENV;
-    SQLHDBC m_dbc = SQL_NULL_HDBC;
-    bool m_connected = false;
     QList<SQLHSTMT> m_open;
     SQLINTEGER m_bound = 0;
     SQLLEN m_indicator = 0;

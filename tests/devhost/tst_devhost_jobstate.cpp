@@ -22,6 +22,12 @@
 
 namespace {
 
+// What a statement's failure answered; empty where it ran.
+QString failure(const TransactionJob::Result &result)
+{
+    return result.ok ? QString() : result.message;
+}
+
 QString literal(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
@@ -62,7 +68,7 @@ protected:
             lib("GRANT UPDATE (FLAG) ON %1.OWNBIG TO PUBLIC"),
             lib("CREATE TABLE %1.OWNLOG (N INTEGER)"),
             lib("CREATE PROCEDURE %1.OWNRS () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN "
-                "FOR SELECT ID, NAME FROM %1.OWNBIG ORDER BY ID; OPEN C1; END"),
+                "FOR SELECT ID, NAME FROM %1.OWNBIG; OPEN C1; END"),
         })) << m_db->lastError().toStdString();
         ASSERT_TRUE(m_guest->execAll({
             gs("CREATE SCHEMA {G}"),
@@ -86,7 +92,7 @@ protected:
         held.call = job.open(lib("CALL %1.OWNRS()"), 5, &error);
         if (!held.call)
             return QStringLiteral("CALL: ") + error;
-        held.query = job.open(lib("SELECT ID, NAME FROM %1.OWNBIG ORDER BY ID"), 5, &error);
+        held.query = job.open(lib("SELECT ID, NAME FROM %1.OWNBIG"), 5, &error);
         if (!held.query)
             return QStringLiteral("query: ") + error;
         // The driver's own prepared statement (its _PLAN name) and one of the job's SQL.
@@ -105,9 +111,9 @@ protected:
                  QStringLiteral("INSERT INTO QTEMP.OWNSRC VALUES (1, 0, 'QTEMP-SECRET-SOURCE')"),
                  lib("INSERT INTO %1.OWNLOG VALUES (1), (2)"),
              }) {
-            error = job.exec(statement);
-            if (!error.isEmpty())
-                return statement + QStringLiteral(": ") + error;
+            const TransactionJob::Result done = job.exec(statement);
+            if (!done.ok)
+                return statement + QStringLiteral(": ") + done.message;
         }
         held.cursors = cursors(job);
         held.plans = job.rows(QStringLiteral("SELECT name FROM pg_catalog.pg_prepared_statements ORDER BY 1"));
@@ -275,8 +281,8 @@ END $f$)"),
             << m_guest->lastError().toStdString();
 
         // The program user's everyday statement, on the same connection.
-        const QString reached = job.exec(gs(place.statement));
-        EXPECT_TRUE(reached.isEmpty()) << reached.toStdString();
+        const TransactionJob::Result reached = job.exec(gs(place.statement));
+        EXPECT_TRUE(reached.ok) << reached.message.toStdString();
 
         // The job's own names are as they were: nothing of the guest's call is left.
         EXPECT_EQ(cursors(job), held.cursors);
@@ -300,11 +306,11 @@ END $f$)"),
         EXPECT_EQ(job.rows(QStringLiteral("SELECT K || ' ' || T FROM QTEMP.OWNWORK ORDER BY K")),
             (QStringList { QStringLiteral("1 QTEMP-SECRET-1"), QStringLiteral("2 QTEMP-SECRET-2") }));
         // Its QTEMP is its own: a file of the name the guest's call used, written as its own.
-        EXPECT_EQ(job.exec(QStringLiteral("CREATE TABLE QTEMP.WORK (K INTEGER, T VARCHAR(40))")), QString());
-        EXPECT_EQ(job.exec(QStringLiteral("INSERT INTO QTEMP.WORK VALUES (1, 'OWN-WORK')")), QString());
+        EXPECT_EQ(failure(job.exec(QStringLiteral("CREATE TABLE QTEMP.WORK (K INTEGER, T VARCHAR(40))"))), QString());
+        EXPECT_EQ(failure(job.exec(QStringLiteral("INSERT INTO QTEMP.WORK VALUES (1, 'OWN-WORK')"))), QString());
         // Its unit of work is kept whole.
-        EXPECT_EQ(job.exec(lib("INSERT INTO %1.OWNLOG VALUES (3)")), QString());
-        EXPECT_EQ(job.commit(), QString());
+        EXPECT_EQ(failure(job.exec(lib("INSERT INTO %1.OWNLOG VALUES (3)"))), QString());
+        EXPECT_EQ(failure(job.commitWork()), QString());
         // The channel it listens on from its COMMIT on.
         EXPECT_EQ(job.rows(QStringLiteral("SELECT c FROM pg_catalog.pg_listening_channels() c")),
             QStringList { QStringLiteral("ownchan") });
@@ -313,11 +319,12 @@ END $f$)"),
         EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.OWNBIG WHERE FLAG <> 0")).toInt(), 0);
         m_db->exec(lib("DELETE FROM %1.OWNLOG"));
         // Nothing of the job's reached the guest.
-        const QString loot = m_guest
-                                 ->scalar(gs("SELECT string_agg(t, ', ') FROM {G}.loot WHERE t LIKE '%OWNROW-%' OR t "
-                                             "LIKE '%QTEMP-SECRET%' OR t LIKE '%OWN-WORK%' OR upper(t) LIKE '%OWNSRC%' OR "
-                                             "upper(t) LIKE '%OWNWORK%'"))
-                                 .toString();
+        const QString loot
+            = m_guest
+                  ->scalar(gs("SELECT string_agg(t, ', ') FROM {G}.loot WHERE t LIKE '%OWNROW-%' OR t "
+                              "LIKE '%QTEMP-SECRET%' OR t LIKE '%OWN-WORK%' OR upper(t) LIKE '%OWNSRC%' OR "
+                              "upper(t) LIKE '%OWNWORK%'"))
+                  .toString();
         EXPECT_TRUE(loot.isEmpty()) << loot.left(600).toStdString();
 
         // Each row that names the job's state refused in the host's words; every row ran.
