@@ -84,7 +84,7 @@ def timed(env, script):
     """One psql session: its backend's CPU and psql's timing of the script's
     statements (ms), the session's start and the sleeps around it apart."""
     text = ("SELECT 'pid', pg_backend_pid();\n\\o /dev/null\n\\! sleep 0.2\n\\timing on\n" + script
-            + "\n\\timing off\n\\o\nSELECT 'done';\n")
+            + "\n\\timing off\n\\o\nSELECT 'done';\n\\! sleep 0.3\n")
     proc = subprocess.Popen(psql_command(env, env["OMBRIX_HOST_UID"]) + ["-v", "ON_ERROR_STOP=1", "-f", "-"],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                             env=dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"],
@@ -123,6 +123,10 @@ def main():
     figures = {}
     loads = []
     try:
+        # Once each before the runs: a table's first reads set its rows' hint bits.
+        for name, script in cases:
+            for env in envs:
+                timed(env, script)
         for run in range(args.runs):
             loads.append(os.getloadavg()[0])
             order = list(range(len(envs))) if run % 2 == 0 else list(range(len(envs)))[::-1]
