@@ -30,6 +30,11 @@
  * note before: PL/pgSQL's OPEN of one in such a routine reads it whole at
  * once, as the routine (its plugin's end of an OPEN), as the host does a
  * data change of a cursor at its OPEN.
+ *
+ * The same plugin hands each PL/pgSQL FETCH, MOVE and CLOSE, which name a
+ * cursor by a variable's value and reach the portal without a statement of
+ * their own, to the check of what another user's code may name
+ * (job_state.c).
  */
 #include "postgres.h"
 
