@@ -16,4 +16,5 @@ void _PG_init(void)
     cursor_rights_init();
     job_state_init();
     result_types_init();
+    not_kept_init();
 }
