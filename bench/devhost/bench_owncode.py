@@ -27,6 +27,23 @@ the first instance's.
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env); the first
 named is the reference of the ratios.
+
+Measured on the shared 8-core machine while other helpers built and tested,
+this stand-in (f91dfab) against 405934ef's and 0d1114e's, each its own host
+instance, alternated in one run; the ratios of the medians, wall / the job's
+CPU, to 405934ef's:
+
+                                 11 runs, load 40-43   15 runs, load 26-38   15 runs, load 18-25
+    own procedure x10,000        0.93 / 0.84           1.06 / 1.10           0.76 / 0.90
+    own row trigger x100,000     1.17 / 1.32           0.86 / 0.97           1.03 / 1.09
+    own function x200,000        1.12 / 1.26           0.97 / 0.98           1.04 / 1.06
+    guest's result set x1M rows  1.00 / 1.16           0.88 / 0.97           0.93 / 0.92
+
+0d1114e's own routines came out at 0.67-1.31 of 405934ef's in the same runs
+(the guard adds one comparison of the running user with the frame's to each
+call of the job's own routine): at that load a run's median moves by more
+than the guard can cost. The guest's result set against 0d1114e: 0.95 / 1.01
+and 0.89 / 0.96.
 """
 import argparse
 import os
