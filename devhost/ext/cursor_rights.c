@@ -30,6 +30,11 @@
  * note before: PL/pgSQL's OPEN of one in such a routine reads it whole at
  * once, as the routine (its plugin's end of an OPEN), as the host does a
  * data change of a cursor at its OPEN.
+ *
+ * The same plugin hands each PL/pgSQL FETCH, MOVE and CLOSE, which name a
+ * cursor by a variable's value and reach the portal without a statement of
+ * their own, to the check of what another user's code may name
+ * (job_state.c).
  */
 #include "postgres.h"
 
@@ -46,6 +51,7 @@
 #include "utils/memutils.h"
 #include "utils/portal.h"
 
+#include "job_state.h"
 #include "library_init.h"
 
 /* A cursor opened by code acting for another user than the job's. */
@@ -240,7 +246,30 @@ static void statement_done(PLpgSQL_execstate *estate, PLpgSQL_stmt *stmt)
     (void) PortalRunFetch(portal, FETCH_FORWARD, 0, None_Receiver);
 }
 
-static PLpgSQL_plugin plugin = {.stmt_end = statement_done};
+/* PL/pgSQL's FETCH, MOVE and CLOSE name a cursor by its variable's value: the job's own check (job_state.c). */
+static void statement_begins(PLpgSQL_execstate *estate, PLpgSQL_stmt *stmt)
+{
+    PLpgSQL_var *cursor;
+    const char *what;
+
+    switch (stmt->cmd_type)
+    {
+        case PLPGSQL_STMT_FETCH:
+            cursor = (PLpgSQL_var *) estate->datums[((PLpgSQL_stmt_fetch *) stmt)->curvar];
+            what = ((PLpgSQL_stmt_fetch *) stmt)->is_move ? "MOVE" : "FETCH";
+            break;
+        case PLPGSQL_STMT_CLOSE:
+            cursor = (PLpgSQL_var *) estate->datums[((PLpgSQL_stmt_close *) stmt)->curvar];
+            what = "CLOSE";
+            break;
+        default:
+            return;
+    }
+    if (!cursor->isnull)
+        job_state_portal_named(TextDatumGetCString(cursor->value), what);
+}
+
+static PLpgSQL_plugin plugin = {.stmt_beg = statement_begins, .stmt_end = statement_done};
 
 void cursor_rights_init(void)
 {

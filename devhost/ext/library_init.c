@@ -14,6 +14,7 @@ void _PG_init(void);
 void _PG_init(void)
 {
     cursor_rights_init();
+    job_state_init();
     result_types_init();
     not_kept_init();
 }

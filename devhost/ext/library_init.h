@@ -10,6 +10,9 @@
 /* A cursor's rows fetched with the rights it was opened with (cursor_rights.c). */
 extern void cursor_rights_init(void);
 
+/* The job's run-time state, its own: what another user's call makes goes with it (job_state.c). */
+extern void job_state_init(void);
+
 /* The host's result data types given each statement as it is analysed (db2_types.c). */
 extern void result_types_init(void);
 

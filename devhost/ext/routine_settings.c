@@ -44,18 +44,13 @@
  * hook comes in: ddl_guards.c refuses one outside the list when the routine
  * is made or changed.)
  *
- * The job's own state (its cursors, prepared statements, settings, the
- * channels it listens on, its QTEMP) is read and ended by the job's own
- * statements and the stand-in's code, never by another user's code running in
- * the job: the views over it (pg_cursors, pg_prepared_statements,
- * pg_settings) and the statements that act on all of it (DISCARD, CLOSE ALL,
- * DEALLOCATE ALL, SHOW ALL, UNLISTEN *) are refused to code that runs as a
- * user other than the job's (and no superuser): another user's routine, or
- * its object's expression run with its rights.
+ * A call of a routine that runs as another user than the innermost call's
+ * opens a frame of its own (job_frames.h), which job_state.c keeps what the
+ * call makes in and ends it with: another user's code names nothing of the
+ * job's run-time state, and leaves nothing in it.
  */
 #include "postgres.h"
 
-#include "catalog/objectaccess.h"
 #include "catalog/pg_language.h"
 #include "catalog/pg_proc.h"
 #include "fmgr.h"
@@ -67,10 +62,7 @@
 #include "nodes/pg_list.h"
 #include "nodes/value.h"
 #include "parser/parse_func.h"
-#include "tcop/utility.h"
-#include "utils/acl.h"
 #include "utils/builtins.h"
-#include "utils/fmgroids.h"
 #include "utils/guc.h"
 #include "utils/guc_tables.h"
 #include "utils/lsyscache.h"
@@ -78,6 +70,7 @@
 #include "utils/syscache.h"
 #include "utils/tuplestore.h"
 
+#include "job_frames.h"
 #include "routine_settable.h"
 
 PG_MODULE_MAGIC;
@@ -97,15 +90,16 @@ typedef struct RoutineCall
 {
     PGFunction body;
     bool procedure;
-    bool identity; /* its body keeps an identity level (sysibm.db2_identity_enter) */
+    bool outvalues; /* a procedure's OUT values, a row */
+    bool identity;  /* its body keeps an identity level (sysibm.db2_identity_enter) */
 } RoutineCall;
 
 #define NOT_A_USERS ((Datum) 1)
 
 static needs_fmgr_hook_type next_needs_hook = NULL;
 static fmgr_hook_type next_hook = NULL;
-static object_access_hook_type next_access_hook = NULL;
-static ProcessUtility_hook_type next_utility_hook = NULL;
+/* job_state.c's frames (its rendezvous). */
+static JobFrames **job_frames = NULL;
 /* The routine FHET_START has just readied: fmgr_security_definer invokes it next. */
 static RoutineCall *pending = NULL;
 /* The user whose rights the innermost user's routine now running has; none outside any. */
@@ -116,7 +110,7 @@ static Oid routine_user = InvalidOid;
  * is a superuser), whose own settings work is the job's business as a
  * top-level statement's is. The stand-in's SQL functions stay inlined.
  */
-static bool users_routine(Oid fn_oid, bool *procedure, bool *identity)
+static bool users_routine(Oid fn_oid, bool *procedure, bool *outvalues, bool *identity)
 {
     HeapTuple tuple;
     Form_pg_proc proc;
@@ -131,6 +125,8 @@ static bool users_routine(Oid fn_oid, bool *procedure, bool *identity)
     users = proc->prolang != ClanguageId && proc->prolang != INTERNALlanguageId && !superuser_arg(proc->proowner);
     if (procedure)
         *procedure = proc->prokind == PROKIND_PROCEDURE;
+    if (outvalues)
+        *outvalues = proc->prokind == PROKIND_PROCEDURE && proc->prorettype == RECORDOID;
     if (identity && users)
     {
         bool isnull;
@@ -146,7 +142,7 @@ static bool needs_own_level(Oid fn_oid)
 {
     if (next_needs_hook && (*next_needs_hook)(fn_oid))
         return true;
-    return users_routine(fn_oid, NULL, NULL);
+    return users_routine(fn_oid, NULL, NULL, NULL);
 }
 
 /*
@@ -264,6 +260,8 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
     int level;
     Datum volatile result = (Datum) 0;
     Oid outer_user = routine_user;
+    JobFrames *frames = *job_frames;
+    void *volatile frame = NULL;
 
     pending = NULL;
     if (call == NULL)
@@ -277,17 +275,24 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
         note_identity();
     level = NewGUCNestLevel();
     routine_user = GetUserId();
+    if (frames != NULL && routine_user != frames->user)
+        frame = frames->enter(routine_user);
     enter_routine();
     PG_TRY();
     {
         result = call->body(fcinfo);
     }
-    PG_FINALLY();
+    PG_CATCH();
     {
         routine_user = outer_user;
         leave_routine();
+        if (frame != NULL)
+            frames->fail(frame);
+        PG_RE_THROW();
     }
     PG_END_TRY();
+    routine_user = outer_user;
+    leave_routine();
     {
         struct config_generic **all = get_guc_variables();
         int count = GetNumConfigOptions();
@@ -316,6 +321,9 @@ static Datum call_in_own_level(PG_FUNCTION_ARGS)
     for (int i = 0; i < handed_count; i++)
         (void) set_config_option(handed[i].name, handed[i].value, superuser() ? PGC_SUSET : PGC_USERSET,
                                  PGC_S_SESSION, handed[i].local ? GUC_ACTION_LOCAL : GUC_ACTION_SET, true, 0, false);
+    /* What the call made goes now, but a procedure's result sets, which its caller's lists now name. */
+    if (frame != NULL)
+        frames->leave(frame, result, !call->outvalues || fcinfo->isnull, call->procedure);
     return result;
 }
 
@@ -328,9 +336,11 @@ static void routine_event(FmgrHookEventType event, FmgrInfo *flinfo, Datum *priv
     if (*private == (Datum) 0)
     {
         bool procedure = false;
+        bool outvalues = false;
         bool identity = false;
 
-        if (!users_routine(flinfo->fn_oid, &procedure, &identity) || flinfo->fn_addr == call_in_own_level)
+        if (!users_routine(flinfo->fn_oid, &procedure, &outvalues, &identity) ||
+            flinfo->fn_addr == call_in_own_level)
             *private = NOT_A_USERS;
         else
         {
@@ -338,6 +348,7 @@ static void routine_event(FmgrHookEventType event, FmgrInfo *flinfo, Datum *priv
 
             call->body = flinfo->fn_addr;
             call->procedure = procedure;
+            call->outvalues = outvalues;
             call->identity = identity;
             flinfo->fn_addr = call_in_own_level;
             *private = PointerGetDatum(call);
@@ -378,84 +389,13 @@ Datum db2_routine_settable(PG_FUNCTION_ARGS)
     return (Datum) 0;
 }
 
-/* Whether the code now running acts for the job: as its user (or a role of its), or as the stand-in. */
-static bool acts_for_job(void)
-{
-    Oid user = GetUserId();
-
-    return superuser_arg(user) || has_privs_of_role(GetSessionUserId(), user);
-}
-
-static void refuse_job_state(const char *what)
-{
-    ereport(ERROR,
-            (errcode(ERRCODE_INSUFFICIENT_PRIVILEGE),
-             errmsg("SQL0552 Not authorized to %s in code of user profile %s: the job's cursors, statements, "
-                    "settings and QTEMP are its user's.", what, GetUserNameFromId(GetUserId(), false))));
-}
-
-/* The functions that read the job's own state: its cursors, prepared statements, settings, channels. */
-static void job_state_access(ObjectAccessType access, Oid classId, Oid objectId, int subId, void *arg)
-{
-    if (next_access_hook)
-        (*next_access_hook) (access, classId, objectId, subId, arg);
-    if (access != OAT_FUNCTION_EXECUTE)
-        return;
-    if ((objectId == F_PG_CURSOR || objectId == F_PG_PREPARED_STATEMENT || objectId == F_PG_SHOW_ALL_SETTINGS ||
-         objectId == F_PG_LISTENING_CHANNELS) && !acts_for_job())
-        refuse_job_state(psprintf("read %s", get_func_name(objectId)));
-}
-
-/* The statements that read or end all of the job's state at once. */
-static void job_state_utility(PlannedStmt *pstmt, const char *queryString, bool readOnlyTree,
-                              ProcessUtilityContext context, ParamListInfo params, QueryEnvironment *queryEnv,
-                              DestReceiver *dest, QueryCompletion *qc)
-{
-    Node *stmt = pstmt->utilityStmt;
-    const char *what = NULL;
-
-    switch (nodeTag(stmt))
-    {
-        case T_DiscardStmt:
-            what = "DISCARD";
-            break;
-        case T_ClosePortalStmt:
-            if (((ClosePortalStmt *) stmt)->portalname == NULL)
-                what = "CLOSE ALL";
-            break;
-        case T_DeallocateStmt:
-            if (((DeallocateStmt *) stmt)->name == NULL)
-                what = "DEALLOCATE ALL";
-            break;
-        case T_VariableShowStmt:
-            if (pg_strcasecmp(((VariableShowStmt *) stmt)->name, "all") == 0)
-                what = "SHOW ALL";
-            break;
-        case T_UnlistenStmt:
-            if (((UnlistenStmt *) stmt)->conditionname == NULL)
-                what = "UNLISTEN *";
-            break;
-        default:
-            break;
-    }
-    if (what != NULL && !acts_for_job())
-        refuse_job_state(what);
-    if (next_utility_hook)
-        (*next_utility_hook) (pstmt, queryString, readOnlyTree, context, params, queryEnv, dest, qc);
-    else
-        standard_ProcessUtility(pstmt, queryString, readOnlyTree, context, params, queryEnv, dest, qc);
-}
-
 void _PG_init(void)
 {
     next_needs_hook = needs_fmgr_hook;
     next_hook = fmgr_hook;
     needs_fmgr_hook = needs_own_level;
     fmgr_hook = routine_event;
-    next_access_hook = object_access_hook;
-    object_access_hook = job_state_access;
-    next_utility_hook = ProcessUtility_hook;
-    ProcessUtility_hook = job_state_utility;
+    job_frames = (JobFrames **) find_rendezvous_variable(JOB_FRAMES);
     /* A fetch of a routine's cursor acts for the routine's user too (cursor_rights.c), and sets what it may. */
     *find_rendezvous_variable("omb.routine_user") = &routine_user;
     *find_rendezvous_variable("omb.routine_hold") = (void *) &routine_hold;

@@ -114,11 +114,14 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
                      AND j.jobrole = session_user
                    ORDER BY j.started DESC LIMIT 1), pg_backend_pid()) $$;
 
--- Whether a message of the job log belongs to a job of the calling user.
+-- Whether a job is one of the calling code's user: the job's user, or inside a
+-- user's routine that routine's owner (qsys.rights_user()). Another user's
+-- code running in the job reads none of the job's own rows (its log, its
+-- attributes, overrides and QTEMP files), only those of its own user's jobs.
 CREATE FUNCTION qsys.own_job(p_job integer) RETURNS boolean
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
-  SELECT p_job = pg_backend_pid()
-         OR EXISTS (SELECT 1 FROM qsysjob.jobs j WHERE j.job = p_job AND j.jobrole = session_user) $$;
+  SELECT (p_job = pg_backend_pid() AND qsys.rights_user() = session_user)
+         OR EXISTS (SELECT 1 FROM qsysjob.jobs j WHERE j.job = p_job AND j.jobrole = qsys.rights_user()) $$;
 
 CREATE FUNCTION kestlib.wykrjobl(jobname varchar, jobuser varchar, jobnumber varchar, fromkey integer)
 RETURNS TABLE (msgkey integer, msgid char(7), msgtype char(2), msgfilen char(10), msgfilel char(10),

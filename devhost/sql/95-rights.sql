@@ -55,10 +55,14 @@ ALTER TABLE qsysjob.srcdata ENABLE ROW LEVEL SECURITY;
 ALTER TABLE qsysjob.members ENABLE ROW LEVEL SECURITY;
 ALTER TABLE qsysjob.joblog ENABLE ROW LEVEL SECURITY;
 ALTER TABLE qsysjob.qrydfn ENABLE ROW LEVEL SECURITY;
+-- A job's QTEMP members are read by its own user's code, not by another
+-- user's routine running in it (qsys.rights_user()).
 CREATE POLICY readable ON qsysjob.srcdata FOR SELECT TO :"users"
-  USING (job = pg_backend_pid() OR (job = 0 AND qsys.may_read_file(lib, file)));
+  USING ((job = pg_backend_pid() AND qsys.rights_user() = session_user)
+         OR (job = 0 AND qsys.may_read_file(lib, file)));
 CREATE POLICY readable ON qsysjob.members FOR SELECT TO :"users"
-  USING (job = pg_backend_pid() OR (job = 0 AND qsys.may_read_file(lib, file)));
+  USING ((job = pg_backend_pid() AND qsys.rights_user() = session_user)
+         OR (job = 0 AND qsys.may_read_file(lib, file)));
 CREATE POLICY own_jobs ON qsysjob.joblog FOR SELECT TO :"users" USING (qsys.own_job(job));
 CREATE POLICY readable ON qsysjob.qrydfn FOR SELECT TO :"users" USING (qsys.may_use_lib(lib));
 ALTER TABLE qsysjob.overrides ENABLE ROW LEVEL SECURITY;

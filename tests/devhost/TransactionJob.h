@@ -69,6 +69,8 @@ public:
     TransactionJob &operator=(const TransactionJob &) = delete;
 
     bool connected() const { return m_connected; }
+    // The connection, for statements a test keeps open beside these.
+    SQLHDBC handle() const { return m_dbc; }
     // Runs a statement and reads all it returns, as a program reads a result.
     Result exec(const QString &sql) { return run(sql, nullptr); }
     // The same, prepared first with its one marker bound to `value`, as the

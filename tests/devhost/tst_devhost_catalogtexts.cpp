@@ -1,11 +1,10 @@
 // What PostgreSQL's own catalog and the stand-in's catalog show a user of the
 // texts of a library it may not use.
 #include "DevhostTest.h"
+#include "SuperuserSession.h"
 #include <ombRuntime/OdbcCatalogCalls.h>
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <functional>
 #include <memory>
@@ -321,30 +320,6 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
 }
 
 namespace {
-
-// The answer of the stand-in's superuser to a script, through the server's
-// socket as the user who started the stand-in reaches it: the rows, one a
-// line, or "failed: " and psql's error.
-QString asSuperuser(const QString &script)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGHOST", "PGUSER", "PGOPTIONS" })
-        env.remove(QString::fromLatin1(name));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("psql"),
-        { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
-            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-            OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_SOCK")), QStringLiteral("-p"),
-            OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")), QStringLiteral("-U"),
-            QStringLiteral("postgres"), QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")),
-            QStringLiteral("-f"), QStringLiteral("-") });
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
 
 // How a statement fared that the server must refuse in the host's words:
 // empty when it was, else what came back instead.
