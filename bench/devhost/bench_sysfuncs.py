@@ -1,14 +1,26 @@
 #!/usr/bin/env python3
-"""QSYS2.SYSFUNCS through the program's cursor path, for a library of 250,
-1,000 and 4,000 functions: the ODBC driver with the program's data source
-settings (UseDeclareFetch=1, autocommit on, so a WITH HOLD cursor whose
-COMMIT reads every row) reads every row of the library's functions. Wall
-time is the client's, from sending the statement to its last row; processor
-time is the server cluster's and the front end's, read from /proc. Beside it
-the plain query's wall time (the same driver without a cursor).
+"""QSYS2's routine catalog views read whole through the program's cursor
+path: for a library of N routines (half functions, half procedures), the
+ODBC driver with the program's data source settings (UseDeclareFetch=1,
+autocommit on, so a WITH HOLD cursor whose COMMIT reads every row) reads
+every row of each view (SYSFUNCS of the library; SYSROUTINES and SYSPROCS
+whole, every library's). Wall time is the client's, from sending the
+statement to its last row; processor time is the server cluster's and the
+front end's, read from /proc. Beside it the plain query's wall time (the
+same driver without a cursor).
 
-The figures must grow with the functions, not faster. Measured on the
-shared 8-core machine, medians of 3 runs (ms; CPU is the server cluster's):
+Given several host instances (their env files, as devhost/start writes them),
+it alternates between them view by view and run by run (A B A B), so that the
+load of the machine falls on each alike, and gives each one's medians, their
+spread (min-max) and its ratio to the first's.
+
+    python3 bench/devhost/bench_sysfuncs.py [--runs N] [--sizes 250,1000,4000] [--views SYSFUNCS,...] [ENV ...]
+
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+
+Before the alternation (one instance), SYSFUNCS of a library of 250, 1,000
+and 4,000 functions, medians of 3 runs on the shared 8-core machine (ms; CPU
+is the server cluster's):
 
     functions   cursor wall/CPU before   after       plain wall before   after
     250         403 / 320                84 / 60     268                 68
@@ -22,10 +34,6 @@ cursor's COMMIT, which reads every row, grew with the square of the
 routines: in psql on the server, DECLARE ... WITH HOLD and COMMIT over 4,000
 functions took 1,110 ms before and 97 ms after (the plain query 100 ms and
 16 ms).
-
-    python3 bench/devhost/bench_sysfuncs.py [--runs N] [--sizes 250,1000,4000] [ENV]
-
-ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
 """
 import argparse
 import os
@@ -38,52 +46,108 @@ from benchhost import (TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, en
                        postmaster_pid, read_env)
 
 LIB = "BENCHFN"
+QUERIES = {
+    "SYSFUNCS": "SELECT * FROM QSYS2.SYSFUNCS WHERE SPECIFIC_SCHEMA = '%s'" % LIB,
+    "SYSROUTINES": "SELECT * FROM QSYS2.SYSROUTINES",
+    "SYSPROCS": "SELECT * FROM QSYS2.SYSPROCS",
+}
+
+
+def load():
+    with open("/proc/loadavg", encoding="ascii") as f:
+        return " ".join(f.read().split()[:3])
+
+
+class Instance:
+    """A host instance: its env, its processes and the psql that reaches its server directly."""
+
+    def __init__(self, env_path):
+        self.name = os.path.dirname(os.path.abspath(env_path))
+        self.env = read_env(env_path)
+        self.env.setdefault("OMBRIX_HOST_DIR", self.name)
+        self.front_end = front_end_pid(env_path, required=False)
+        self.postmaster = postmaster_pid(self.env)
+        psql = ["psql", "-X", "-q", "-A", "-t", "-h", "127.0.0.1", "-p", self.env["OMBRIX_HOST_PGPORT"], "-U",
+                self.env["OMBRIX_HOST_UID"], "-d", self.env.get("OMBRIX_HOST_DB", "ombrixhost")]
+        self.server = psql
+        self.child_env = dict(os.environ, PGPASSWORD=self.env["OMBRIX_HOST_PWD"])
+
+    def make(self, size):
+        """The library of size routines, made on the server itself (a DO block is PostgreSQL's, not DB2's)."""
+        make = ("DROP SCHEMA IF EXISTS {0} CASCADE; CREATE SCHEMA {0}; DO $$ BEGIN FOR i IN 1..{1} LOOP "
+                "EXECUTE format('CREATE FUNCTION {0}.BFUNC%s(A INT) RETURNS INT LANGUAGE SQL IMMUTABLE RETURN A + %s', "
+                "i, i); END LOOP; FOR i IN 1..{2} LOOP "
+                "EXECUTE format('CREATE PROCEDURE {0}.BPROC%s(IN A INT, OUT B INT) LANGUAGE SQL BEGIN ATOMIC "
+                "SELECT A + %s; END', i, i); END LOOP; END $$").format(LIB.lower(), (size + 1) // 2, size // 2)
+        subprocess.run(self.server + ["-v", "ON_ERROR_STOP=1", "-c", "SET client_min_messages = warning; " + make],
+                       env=self.child_env, check=True, stdout=subprocess.DEVNULL)
+
+    def drop(self):
+        subprocess.run(self.server + ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB.lower()], env=self.child_env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def timed(self, odbc, query):
+        """(cursor wall, server CPU, front end CPU, plain wall) of one read of the query, in ms."""
+        dbc = odbc.connect(connection_text(self.env), True)
+        s0 = cluster_ticks(self.postmaster) if self.postmaster else 0
+        f0, t0 = cpu_ticks(self.front_end), time.perf_counter()
+        if not odbc.run(dbc, query):
+            sys.exit("bench_sysfuncs: %s failed on %s" % (query, self.name))
+        wall = (time.perf_counter() - t0) * 1000
+        server = ((cluster_ticks(self.postmaster) if self.postmaster else 0) - s0) * 1000 / TICK
+        front = (cpu_ticks(self.front_end) - f0) * 1000 / TICK
+        odbc.close(dbc)
+        dbc = odbc.connect(connection_text(self.env).replace("UseDeclareFetch=1", "UseDeclareFetch=0"), True)
+        t0 = time.perf_counter()
+        odbc.run(dbc, query)
+        plain = (time.perf_counter() - t0) * 1000
+        odbc.close(dbc)
+        return wall, server, front, plain
+
+
+def spread(values):
+    return "%.0f (%.0f-%.0f)" % (statistics.median(values), min(values), max(values))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--sizes", default="250,1000,4000")
+    parser.add_argument("--views", default="SYSFUNCS")
     parser.add_argument("env", nargs="*")
     args = parser.parse_args()
-    env_path = env_paths(args.env)[0]
-    env = read_env(env_path)
-    env.setdefault("OMBRIX_HOST_DIR", os.path.dirname(os.path.abspath(env_path)))
-    front_end = front_end_pid(env_path, required=False)
-    postmaster = postmaster_pid(env)
-    psql = ["psql", "-X", "-q", "-A", "-t", "-h", "127.0.0.1", "-p", env["OMBRIX_HOST_PORT"], "-U",
-            env["OMBRIX_HOST_UID"], "-d", env.get("OMBRIX_HOST_DB", "ombrixhost")]
-    server = psql[:8] + [env["OMBRIX_HOST_PGPORT"]] + psql[9:]
-    child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
+    instances = [Instance(e) for e in env_paths(args.env)]
     odbc = Odbc()
-    query = "SELECT * FROM QSYS2.SYSFUNCS WHERE SPECIFIC_SCHEMA = '%s'" % LIB
-    print("%-10s %12s %12s %12s %12s" % ("functions", "cursor ms", "server cpu", "front cpu", "plain ms"))
-    for size in (int(s) for s in args.sizes.split(",")):
-        make = ("DROP SCHEMA IF EXISTS {0} CASCADE; CREATE SCHEMA {0}; DO $$ BEGIN FOR i IN 1..{1} LOOP "
-                "EXECUTE format('CREATE FUNCTION {0}.BFUNC%s(A INT) RETURNS INT LANGUAGE SQL IMMUTABLE RETURN A + %s', "
-                "i, i); END LOOP; END $$").format(LIB.lower(), size)
-        # Made on the server itself: a DO block is PostgreSQL's, not DB2's.
-        subprocess.run(server + ["-v", "ON_ERROR_STOP=1", "-c", "SET client_min_messages = warning; " + make],
-                       env=child_env, check=True, stdout=subprocess.DEVNULL)
-        walls, servers, fronts, plains = [], [], [], []
-        for _ in range(args.runs):
-            dbc = odbc.connect(connection_text(env), True)
-            s0, f0, t0 = cluster_ticks(postmaster) if postmaster else 0, cpu_ticks(front_end), time.perf_counter()
-            if not odbc.run(dbc, query):
-                sys.exit("bench_sysfuncs: the query failed")
-            walls.append((time.perf_counter() - t0) * 1000)
-            servers.append(((cluster_ticks(postmaster) if postmaster else 0) - s0) * 1000 / TICK)
-            fronts.append((cpu_ticks(front_end) - f0) * 1000 / TICK)
-            odbc.close(dbc)
-            dbc = odbc.connect(connection_text(env).replace("UseDeclareFetch=1", "UseDeclareFetch=0"), True)
-            t0 = time.perf_counter()
-            odbc.run(dbc, query)
-            plains.append((time.perf_counter() - t0) * 1000)
-            odbc.close(dbc)
-        print("%-10d %12.0f %12.0f %12.0f %12.0f" % (size, statistics.median(walls), statistics.median(servers),
-                                                     statistics.median(fronts), statistics.median(plains)))
-    subprocess.run(server + ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB.lower()], env=child_env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    print("median (min-max) of %d runs, ms; load %s" % (args.runs, load()))
+    print("%-8s %-12s %-36s %18s %18s %14s %18s %7s %7s" % ("routines", "view", "instance", "cursor wall",
+                                                            "server cpu", "front cpu", "plain wall", "wall/1",
+                                                            "cpu/1"))
+    try:
+        for size in (int(s) for s in args.sizes.split(",")):
+            for inst in instances:
+                inst.make(size)
+            for view in args.views.split(","):
+                query = QUERIES[view]
+                for inst in instances:
+                    inst.timed(odbc, query)  # warm: plans, caches
+                samples = {i: [] for i in range(len(instances))}
+                for _ in range(args.runs):
+                    for i, inst in enumerate(instances):
+                        samples[i].append(inst.timed(odbc, query))
+                first = None
+                for i, inst in enumerate(instances):
+                    walls, servers, fronts, plains = ([s[k] for s in samples[i]] for k in range(4))
+                    wall, cpu = statistics.median(walls), statistics.median(
+                        [s[1] + s[2] for s in samples[i]])
+                    if first is None:
+                        first = (wall, cpu)
+                    print("%-8d %-12s %-36s %18s %18s %14s %18s %7.2f %7.2f" % (
+                        size, view, inst.name[-36:], spread(walls), spread(servers), spread(fronts), spread(plains),
+                        wall / first[0], cpu / first[1] if first[1] else float("nan")))
+        print("load at the end %s" % load())
+    finally:
+        for inst in instances:
+            inst.drop()
     return 0
 
 
