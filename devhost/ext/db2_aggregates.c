@@ -108,15 +108,21 @@ typedef struct
     int128 sum;
 } BigintAvgState;
 
-static BigintAvgState *bigint_avg_state(FunctionCallInfo fcinfo)
+/* An aggregate's state of its own: the one it holds, or a new one in the aggregate's context. */
+static void *aggregate_state(FunctionCallInfo fcinfo, Size size)
 {
     MemoryContext context;
 
     if (!AggCheckCallContext(fcinfo, &context))
         elog(ERROR, "the average's state is kept only by an aggregate");
     if (PG_ARGISNULL(0))
-        return (BigintAvgState *) MemoryContextAllocZero(context, sizeof(BigintAvgState));
-    return (BigintAvgState *) PG_GETARG_POINTER(0);
+        return MemoryContextAllocZero(context, size);
+    return PG_GETARG_POINTER(0);
+}
+
+static BigintAvgState *bigint_avg_state(FunctionCallInfo fcinfo)
+{
+    return (BigintAvgState *) aggregate_state(fcinfo, sizeof(BigintAvgState));
 }
 
 Datum db2_bigint_avg_accum(PG_FUNCTION_ARGS)
@@ -195,14 +201,9 @@ typedef struct
  */
 static Datum decimal_avg_step(FunctionCallInfo fcinfo, PGFunction step, int delta)
 {
-    MemoryContext context;
-    DecimalAvgState *s;
+    DecimalAvgState *s = (DecimalAvgState *) aggregate_state(fcinfo, sizeof(DecimalAvgState));
     Datum sums;
 
-    if (!AggCheckCallContext(fcinfo, &context))
-        elog(ERROR, "the average's state is kept only by an aggregate");
-    s = PG_ARGISNULL(0) ? (DecimalAvgState *) MemoryContextAllocZero(context, sizeof(DecimalAvgState))
-                        : (DecimalAvgState *) PG_GETARG_POINTER(0);
     fcinfo->args[0].value = s->sums;
     fcinfo->args[0].isnull = s->sums == (Datum) 0;
     fcinfo->isnull = false;
@@ -272,14 +273,9 @@ typedef struct
 
 static Datum double_avg_step(FunctionCallInfo fcinfo, bool real)
 {
-    MemoryContext context;
-    DoubleAvgState *s;
+    DoubleAvgState *s = (DoubleAvgState *) aggregate_state(fcinfo, sizeof(DoubleAvgState));
     float8 x, sum;
 
-    if (!AggCheckCallContext(fcinfo, &context))
-        elog(ERROR, "the average's state is kept only by an aggregate");
-    s = PG_ARGISNULL(0) ? (DoubleAvgState *) MemoryContextAllocZero(context, sizeof(DoubleAvgState))
-                        : (DoubleAvgState *) PG_GETARG_POINTER(0);
     if (!PG_ARGISNULL(1)) {
         x = real ? (float8) PG_GETARG_FLOAT4(1) : PG_GETARG_FLOAT8(1);
         sum = s->sum + x;

@@ -279,8 +279,8 @@ def _missing_function(m, e):
 # in the host's case), {lib} the library the error or else the statement names
 # the object with (*LIBL without one), {schema} the library of the error's
 # table and {constraint} its constraint. A message may be a function of the
-# match and the error, giving the text or (SQLSTATE, text). A row whose
-# message is None keeps PostgreSQL's words (no host message fits). A row whose
+# match and the error, giving the text or (SQLSTATE, text). An error no row
+# matches takes its class's host message (_CLASSES below). A row whose
 # SQLSTATE is None matches any, and one with a sixth element only errors whose
 # fields (by their code) match it; a host SQLSTATE of None keeps the error's.
 # The native error is what the host returns; psqlodbc reports its own, so it
@@ -413,7 +413,16 @@ ERRORS = [
     ("2F005", None, "2F005", _no_return, -578),
     ("20000", None, "20000", "SQL0773 Case not found for CASE statement.", -773),
     # Cancelled (SQLCancel, the job's own time limit).
+    ("57014", r'canceling statement due to user request', "57014",
+     "SQL0952 Processing of the SQL statement ended: cancelled at the job's request.", -952),
+    ("57014", r'canceling statement due to statement timeout', "57014",
+     "SQL0952 Processing of the SQL statement ended: the job's query time limit was reached.", -952),
     ("57014", None, "57014", "SQL0952 Processing of the SQL statement ended.", -952),
+    # A procedure's COMMIT or ROLLBACK in its caller's unit of work, which
+    # PostgreSQL ends only for a CALL that is a transaction of its own.
+    ("2D000", r'invalid transaction termination', "2D528",
+     "SQL0751 COMMIT or ROLLBACK not allowed in a procedure called inside a unit of work: this host ends a unit of "
+     "work in a procedure only under autocommit.", -751),
     # Constraints.
     ("23505", None, "23505", "SQL0803 Duplicate key value specified.", -803),
     ("23503", r'update or delete on table', "23504", "SQL0532 Delete prevented by referential constraint {constraint} "
@@ -543,7 +552,7 @@ _ERRORS = [(row[0], re.compile(row[1], re.S) if row[1] else None, row[2], row[3]
 
 def host_words(state, message, sql="", written="", fields=None):
     """(SQLSTATE, message) of an error of PostgreSQL's as DB2 for i answers
-    it, or None where it has no host form here. `sql` is the statement as the
+    it: a row's of the table, else its class's. `sql` is the statement as the
     server got it, `written` as the client sent it (QTEMP.X is X to the
     server); `fields` the error's other fields by their code (s schema, t
     table, c column, n constraint, P position)."""
@@ -556,8 +565,6 @@ def host_words(state, message, sql="", written="", fields=None):
         m = pattern.match(message) if pattern else re.match("", message)
         if not m:
             continue
-        if text is None:
-            return None
         host_state = host_state or state
         position = fields.get("P", "")
         e = {"message": message, "sql": sql, "written": written, "state": state, "fields": fields,
@@ -596,6 +603,10 @@ def _host_error(body, sql, written=""):
     fields = [f for f in body.split(b"\x00") if f]
     named = {f[:1].decode("ascii", "replace"): f[1:].decode("utf-8", "surrogateescape") for f in fields}
     state, message = named.get("C", ""), named.get("M", "")
+    if not sql and not written:
+        # No statement yet: the job's logon, whose refusals the driver and the
+        # program read as the server gives them (a password not accepted).
+        return body
     words = None if _HOST_MESSAGE.match(message) else host_words(state, message, sql, written, named)
     out = []
     for f in fields:

@@ -10,6 +10,7 @@
 // past it cut), "COUNT" (the values that are not NULL); "The null values are
 // eliminated" for each. AVG as a window function divides as PostgreSQL does
 // (docs/host-values.md, not kept), so its value is compared as a number.
+#include "DecimalText.h"
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 
@@ -62,18 +63,6 @@ const NumericType kTypes[] = {
 // A value as the table holds it: nullopt for NULL.
 using Value = std::optional<QString>;
 
-QString text(__int128 v, int scale)
-{
-    const bool negative = v < 0;
-    QString digits;
-    for (__int128 a = negative ? -v : v; a > 0 || digits.isEmpty(); a /= 10)
-        digits.prepend(QChar('0' + int(a % 10)));
-    digits = digits.rightJustified(scale + 1, QLatin1Char('0'));
-    if (scale > 0)
-        digits.insert(digits.size() - scale, QLatin1Char('.'));
-    return (negative ? QStringLiteral("-") : QString()) + digits;
-}
-
 // A value written at its type's scale, in units of that scale.
 __int128 units(const QString &v, int scale)
 {
@@ -114,56 +103,60 @@ bool sameNumber(const NumericType &t, const QString &got, const QString &want)
     return plain(got) == plain(want);
 }
 
+// The values that are not NULL, and their sum: a floating type's in a wider
+// double (nullopt where a double cannot hold it), an exact type's in units of
+// its scale (a DECFLOAT's of four digits here).
+struct Summed
+{
+    size_t count = 0;
+    std::optional<long double> floating;
+    __int128 exact = 0;
+    int scale = 0;
+};
+
+Summed summed(const NumericType &t, const std::vector<Value> &values)
+{
+    Summed r;
+    r.scale = t.kind == Kind::Decfloat ? 4 : t.scale;
+    long double f = 0;
+    for (const Value &v : values) {
+        if (!v)
+            continue;
+        ++r.count;
+        if (t.kind == Kind::Floating)
+            f += QByteArray(t.sql) == "REAL" ? (long double)float(v->toDouble()) : v->toDouble();
+        else
+            r.exact += units(*v, r.scale);
+    }
+    if (t.kind == Kind::Floating && f <= std::numeric_limits<double>::max() && f >= -std::numeric_limits<double>::max())
+        r.floating = f;
+    return r;
+}
+
 // SUM, AVG and COUNT of values as the host gives them, for a type.
 Expected sumOf(const NumericType &t, const std::vector<Value> &values)
 {
-    std::vector<QString> present;
-    for (const Value &v : values)
-        if (v)
-            present.push_back(*v);
-    if (present.empty())
+    const Summed s = summed(t, values);
+    if (s.count == 0)
         return {};
-    if (t.kind == Kind::Floating) {
-        long double s = 0;
-        for (const QString &v : present)
-            s += QByteArray(t.sql) == "REAL" ? (long double)float(v.toDouble()) : v.toDouble();
-        if (s > std::numeric_limits<double>::max() || s < -std::numeric_limits<double>::max())
-            return { true, std::nullopt };
-        return { false, QString::number(double(s), 'g', 17) };
-    }
-    const int scale = t.kind == Kind::Decfloat ? 4 : t.scale;
-    __int128 s = 0;
-    for (const QString &v : present)
-        s += units(v, scale);
-    if (t.kind != Kind::Decfloat && (s < t.resultMin || s > t.resultMax))
+    if (t.kind == Kind::Floating)
+        return s.floating ? Expected { false, QString::number(double(*s.floating), 'g', 17) } : Expected { true, {} };
+    if (t.kind != Kind::Decfloat && (s.exact < t.resultMin || s.exact > t.resultMax))
         return { true, std::nullopt };
-    return { false, text(s, scale) };
+    return { false, decimalText(s.exact, s.scale) };
 }
 
 Expected avgOf(const NumericType &t, const std::vector<Value> &values)
 {
-    std::vector<QString> present;
-    for (const Value &v : values)
-        if (v)
-            present.push_back(*v);
-    if (present.empty())
+    const Summed s = summed(t, values);
+    if (s.count == 0)
         return {};
-    const __int128 n = __int128(present.size());
-    if (t.kind == Kind::Floating) {
-        long double s = 0;
-        for (const QString &v : present)
-            s += QByteArray(t.sql) == "REAL" ? (long double)float(v.toDouble()) : v.toDouble();
-        if (s > std::numeric_limits<double>::max() || s < -std::numeric_limits<double>::max())
-            return { true, std::nullopt };
-        return { false, QString::number(double(s / (long double)n), 'g', 17) };
-    }
+    if (t.kind == Kind::Floating)
+        return s.floating ? Expected { false, QString::number(double(*s.floating / (long double)s.count), 'g', 17) }
+                          : Expected { true, {} };
     // AVG of DECIMAL(p, s): the scale min(31, mp - p + s), mp 31 here; of DECFLOAT exact enough here.
-    const int scale = t.kind == Kind::Decfloat ? 4 : t.scale;
-    const int keep = t.kind == Kind::Decimal ? std::min(31, 31 - t.precision + t.scale) : scale;
-    __int128 s = 0;
-    for (const QString &v : present)
-        s += units(v, scale);
-    return { false, text(s * power10(keep - scale) / n, keep) };
+    const int keep = t.kind == Kind::Decimal ? std::min(31, 31 - t.precision + t.scale) : s.scale;
+    return { false, decimalText(s.exact * power10(keep - s.scale) / __int128(s.count), keep) };
 }
 
 Expected countOf(const std::vector<Value> &values)
@@ -184,9 +177,9 @@ std::vector<std::vector<Value>> setsFor(const NumericType &t)
         { QStringLiteral("7"), QStringLiteral("-2"), null, QStringLiteral("4") },
         { QStringLiteral("-10"), null, QStringLiteral("-3") },
     };
-    const auto bound = [&](__int128 v) { return text(v, t.kind == Kind::Decimal ? t.scale : 0); };
+    const auto bound = [&](__int128 v) { return decimalText(v, t.kind == Kind::Decimal ? t.scale : 0); };
     if (t.kind == Kind::Integer || t.kind == Kind::Decimal) {
-        const QString least = t.kind == Kind::Integer ? QStringLiteral("1") : text(1, t.scale);
+        const QString least = t.kind == Kind::Integer ? QStringLiteral("1") : decimalText(1, t.scale);
         sets.push_back({ bound(t.max), least });
         sets.push_back({ bound(t.min), QLatin1Char('-') + least });
         sets.push_back({ bound(t.min + 1), QLatin1Char('-') + least, QLatin1Char('-') + least });
@@ -346,7 +339,7 @@ TEST_F(DevhostAggregatesTest, MovingWindowsOfEveryTypeTakeLeavingValuesOut)
                     __int128 s = 0;
                     for (const Value &v : reached)
                         s += v ? units(*v, t.scale) : 0;
-                    avg.value = text(s * 1000 / n, t.scale + 3);
+                    avg.value = decimalText(s * 1000 / n, t.scale + 3);
                 }
                 avgs.push_back(avg);
             }

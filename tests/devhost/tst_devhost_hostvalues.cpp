@@ -4,6 +4,7 @@
 // so; a decimal fitted to a scale loses the digits past it (truncated, never
 // rounded); AVG of integers is an integer; character strings compare as if
 // the shorter were padded with blanks; LENGTH of a CHAR(n) is n.
+#include "DecimalText.h"
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 #include "TransactionJob.h"
@@ -360,16 +361,7 @@ TEST_F(DevhostHostValuesTest, AverageOfDecimalsKeepsTheHostsScale)
         { 40, 2, { { 100, 200 }, { -100, -200, -200 } } },
         { 7, 0, { { 1, 2 }, { 10, 20, 21 } } },
     };
-    auto text = [](__int128 v, int scale) {
-        const bool negative = v < 0;
-        QString digits;
-        for (__int128 a = negative ? -v : v; a > 0 || digits.isEmpty(); a /= 10)
-            digits.prepend(QChar('0' + int(a % 10)));
-        digits = digits.rightJustified(scale + 1, QLatin1Char('0'));
-        if (scale > 0)
-            digits.insert(digits.size() - scale, QLatin1Char('.'));
-        return (negative ? QStringLiteral("-") : QString()) + digits;
-    };
+    const auto text = decimalText;
     int table = 0;
     for (const auto &t : types) {
         const int keep = std::max(0, std::min(31, (t.precision > 31 ? 63 : 31) - t.precision + t.scale));

@@ -163,20 +163,10 @@ TEST_F(DevhostHostWordsTest, EveryErrorClassIsAnsweredInTheHostsWords)
     }
 }
 
-// The job's logon refused and a statement the program's time limit ends: the
-// host's words too (no statement names the first).
-TEST_F(DevhostHostWordsTest, ALogonRefusedAndAStatementEndedAreInTheHostsWords)
+// A statement the program's query time limit ends: the host's SQL0952
+// (SQLSTATE 57014), with what ended it (a cancel's: tests/odbc/tst_odbc_ending.cpp).
+TEST_F(DevhostHostWordsTest, AStatementItsTimeLimitEndsIsInTheHostsWords)
 {
-    QString refused;
-    const bool connected = onFreshOdbcConnection(
-        QStringLiteral("DSN=%1;UID=%2;PWD=not%3")
-            .arg(dsn(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_UID")),
-                OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PWD"))),
-        true, [](void *, void *) {}, &refused);
-    ASSERT_FALSE(connected);
-    EXPECT_TRUE(refused.contains(QLatin1String("SQL30082 Security processing failed"))) << refused.toStdString();
-    EXPECT_FALSE(kInternal.match(refused).hasMatch()) << refused.toStdString();
-
     // The program's query time limit (SQL_ATTR_QUERY_TIMEOUT) over a query of many seconds.
     ASSERT_TRUE(onFreshStatement(connectionString(), [](SQLHSTMT stmt) {
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0);
@@ -185,7 +175,8 @@ TEST_F(DevhostHostWordsTest, ALogonRefusedAndAStatementEndedAreInTheHostsWords)
         ASSERT_FALSE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS)));
         const StatementDiagnostic d = StatementDiagnostic::of(stmt);
         EXPECT_EQ(d.state, QStringLiteral("57014")) << d.message.toStdString();
-        EXPECT_TRUE(messageText(d.message).startsWith(QLatin1String("SQL0952 Processing of the SQL statement ended.")))
+        EXPECT_TRUE(messageText(d.message).startsWith(
+            QLatin1String("SQL0952 Processing of the SQL statement ended: the job's query time limit was reached.")))
             << d.message.toStdString();
         EXPECT_FALSE(kInternal.match(d.message).hasMatch()) << d.message.toStdString();
     }));

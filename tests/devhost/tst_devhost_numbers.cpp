@@ -382,13 +382,14 @@ TEST_F(DevhostNumbersTest, EveryTargetKeepsAFixedLengthStringsBlanks)
             makeTargets(dbc, fill);
             const QString x = QString::fromLatin1(source.form).replace("{lib}", m_lib);
             for (const Target &target : kTargets) {
-                const QString statements = target.give.join(' ') + QLatin1String(target.read);
+                const QString statements = (target.give + QStringList { QLatin1String(target.read) }).join("; ");
                 if (!source.inCall && statements.contains(QLatin1String("CALL ")))
                     continue;
                 ++key;
                 const Outcome o = assign(dbc, target, fill, key, x);
-                const std::string row
-                    = QStringLiteral("%1 of %2 (%3)").arg(QLatin1String(target.target), x, statements).toStdString();
+                const std::string row = QStringLiteral("%1 of %2 (%3)")
+                                            .arg(QLatin1String(target.target), x, fill(statements, key, x))
+                                            .toStdString();
                 EXPECT_TRUE(o.ok) << row << ": " << o.error.toStdString();
                 EXPECT_EQ(o.value.value_or("<NULL>"), want) << row;
             }

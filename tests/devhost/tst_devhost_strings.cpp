@@ -86,8 +86,8 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
         { "LOCATE(' ', %2)", "3", "3", "0", "not kept, the host's GRAPHIC(5): 3" },
         { "LOCATE(' ', %2, 4)", "4", "0", "0", "not kept, the host's GRAPHIC(5): 4" },
         { "POSSTR(%2, ' ')", "3", "3", "0", "not kept, the host's GRAPHIC(5): 3" },
-        // PostgreSQL's grammar names pg_catalog's own position() for POSITION.
-        { "POSITION(' ' IN %2)", "0", "3", "0", "not kept, the host's CHAR and GRAPHIC(5): 3" },
+        // PostgreSQL's grammar names pg_catalog's own position() for POSITION: the CHAR given it keeps its blanks.
+        { "POSITION(' ' IN %2)", "3", "3", "0", "not kept, the host's GRAPHIC(5): 3" },
         { "LOCATE_IN_STRING(%2, ' ', -1)", "5", "3", "0", "not kept, the host's GRAPHIC(5): 5" },
         { "LOCATE_IN_STRING(%2, ' ', 1, 2)", "4", "0", "0", "not kept, the host's GRAPHIC(5): 4" },
         { "REPLACE(%2, ' ', '.')", "ab...", "ab.", "ab", "not kept, the host's GRAPHIC(5): ab..." },
@@ -99,7 +99,7 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
         { "LPAD(%2, 7, '*')", "**ab   ", "****ab ", "*****ab", "not kept, the host's GRAPHIC(5): **ab   " },
         { "RPAD(%2, 7, '*')", "ab   **", "ab ****", "ab*****", "not kept, the host's GRAPHIC(5): ab   **" },
         { "VARCHAR(%2) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC(5): ab   !" },
-        { "CAST(%2 AS VARCHAR(9)) CONCAT '!'", "ab!", "ab !", "ab!", "not kept, the host's CHAR and GRAPHIC: ab   !" },
+        { "CAST(%2 AS VARCHAR(9)) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC: ab   !" },
         { "CASE WHEN %2 = 'ab' THEN 1 ELSE 0 END", "1", "1", "1" },
         { "CASE WHEN %2 LIKE 'ab' THEN 1 ELSE 0 END", "0", "0", "1", "not kept, the host's GRAPHIC(5): 0" },
         { "CASE WHEN %2 LIKE 'ab%' THEN 1 ELSE 0 END", "1", "1", "1" },
