@@ -42,8 +42,10 @@ import subprocess
 import sys
 import time
 
-from benchhost import (TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid,
-                       postmaster_pid, read_env)
+import ctypes
+
+from benchhost import (TICK, Odbc, cluster_ticks, connection_text, cpu_ns, cpu_ticks, env_paths, front_end_pid,
+                       postmaster_pid, psql_command, read_env)
 
 LIB = "BENCHFN"
 QUERIES = {
@@ -81,19 +83,25 @@ class Instance:
                 "SELECT A + %s; END', i, i); END LOOP; END $$").format(LIB.lower(), (size + 1) // 2, size // 2)
         subprocess.run(self.server + ["-v", "ON_ERROR_STOP=1", "-c", "SET client_min_messages = warning; " + make],
                        env=self.child_env, check=True, stdout=subprocess.DEVNULL)
+        # The catalog's statistics made anew, as the server's superuser: each
+        # instance plans the views from the same figures, not from whatever its
+        # own autovacuum has reached.
+        subprocess.run(psql_command(self.env, "postgres") + ["-c", "ANALYZE"], check=True, stdout=subprocess.DEVNULL)
 
     def drop(self):
         subprocess.run(self.server + ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB.lower()], env=self.child_env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def timed(self, odbc, query):
-        """(cursor wall, server CPU, front end CPU, plain wall) of one read of the query, in ms."""
+        """(cursor wall, server CPU, front end CPU, plain wall, the job's CPU) of one read of the query, in ms."""
         dbc = odbc.connect(connection_text(self.env), True)
+        job = backend_pid(odbc, dbc)
         s0 = cluster_ticks(self.postmaster) if self.postmaster else 0
-        f0, t0 = cpu_ticks(self.front_end), time.perf_counter()
+        f0, j0, t0 = cpu_ticks(self.front_end), cpu_ns(job), time.perf_counter()
         if not odbc.run(dbc, query):
             sys.exit("bench_sysfuncs: %s failed on %s" % (query, self.name))
         wall = (time.perf_counter() - t0) * 1000
+        job_ms = (cpu_ns(job) - j0) / 1e6
         server = ((cluster_ticks(self.postmaster) if self.postmaster else 0) - s0) * 1000 / TICK
         front = (cpu_ticks(self.front_end) - f0) * 1000 / TICK
         odbc.close(dbc)
@@ -102,7 +110,19 @@ class Instance:
         odbc.run(dbc, query)
         plain = (time.perf_counter() - t0) * 1000
         odbc.close(dbc)
-        return wall, server, front, plain
+        return wall, server, front, plain, job_ms
+
+
+def backend_pid(odbc, dbc):
+    """The job's own server process (its processor time is the statement's work, beside the cluster's)."""
+    stmt = ctypes.c_void_p()
+    odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
+    value = ctypes.c_int(0)
+    odbc.lib.SQLExecDirect(stmt, b"SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1", -3)
+    odbc.lib.SQLFetch(stmt)
+    odbc.lib.SQLGetData(stmt, 1, 4, ctypes.byref(value), 4, None)
+    odbc.lib.SQLFreeHandle(3, stmt)
+    return value.value
 
 
 def spread(values):
@@ -114,18 +134,21 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--sizes", default="250,1000,4000")
     parser.add_argument("--views", default="SYSFUNCS")
+    parser.add_argument("--settle", type=int, default=30, help="seconds to wait after making the routines")
     parser.add_argument("env", nargs="*")
     args = parser.parse_args()
     instances = [Instance(e) for e in env_paths(args.env)]
     odbc = Odbc()
     print("median (min-max) of %d runs, ms; load %s" % (args.runs, load()))
-    print("%-8s %-12s %-36s %18s %18s %14s %18s %7s %7s" % ("routines", "view", "instance", "cursor wall",
-                                                            "server cpu", "front cpu", "plain wall", "wall/1",
-                                                            "cpu/1"))
+    print("%-8s %-12s %-30s %18s %18s %14s %18s %18s %7s %7s %7s" % (
+        "routines", "view", "instance", "cursor wall", "server cpu", "front cpu", "plain wall", "job cpu", "wall/1",
+        "cpu/1", "job/1"))
     try:
         for size in (int(s) for s in args.sizes.split(",")):
             for inst in instances:
                 inst.make(size)
+            # the server's own workers' turn at the new rows first
+            time.sleep(args.settle)
             for view in args.views.split(","):
                 query = QUERIES[view]
                 for inst in instances:
@@ -136,14 +159,15 @@ def main():
                         samples[i].append(inst.timed(odbc, query))
                 first = None
                 for i, inst in enumerate(instances):
-                    walls, servers, fronts, plains = ([s[k] for s in samples[i]] for k in range(4))
-                    wall, cpu = statistics.median(walls), statistics.median(
-                        [s[1] + s[2] for s in samples[i]])
+                    walls, servers, fronts, plains, jobs = ([s[k] for s in samples[i]] for k in range(5))
+                    wall, cpu, job = (statistics.median(walls), statistics.median([s[1] + s[2] for s in samples[i]]),
+                                      statistics.median(jobs))
                     if first is None:
-                        first = (wall, cpu)
-                    print("%-8d %-12s %-36s %18s %18s %14s %18s %7.2f %7.2f" % (
-                        size, view, inst.name[-36:], spread(walls), spread(servers), spread(fronts), spread(plains),
-                        wall / first[0], cpu / first[1] if first[1] else float("nan")))
+                        first = (wall, cpu, job)
+                    print("%-8d %-12s %-30s %18s %18s %14s %18s %18s %7.2f %7.2f %7.2f" % (
+                        size, view, inst.name[-30:], spread(walls), spread(servers), spread(fronts), spread(plains),
+                        spread(jobs), wall / first[0], cpu / first[1] if first[1] else float("nan"),
+                        job / first[2] if first[2] else float("nan")))
         print("load at the end %s" % load())
     finally:
         for inst in instances:

@@ -11,8 +11,9 @@
  * (utils/adt/numeric.c: a header, then base-10000 digits), with one copy made
  * for a decimal (none where it already has the target's scale) and none for an
  * integer, where PostgreSQL's truncation and fitting made a value of each; the
- * host's decimal division, whose quotient is cut the same way, is here too. devhost/start compiles this file with the
- * others in ext/ against the server's headers.
+ * host's decimal division, whose quotient is cut the same way, is here too; and the
+ * string assignment's cast of a CHAR to a VARCHAR (db2_bpchar_text, below). devhost/start
+ * compiles this file with the others in ext/ against the server's headers.
  */
 #include "postgres.h"
 

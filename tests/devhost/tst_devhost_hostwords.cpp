@@ -57,6 +57,7 @@ TEST_F(DevhostHostWordsTest, EveryErrorClassIsAnsweredInTheHostsWords)
             "END"),
         lib("CREATE PROCEDURE %1.NOCASE (IN X INTEGER) LANGUAGE SQL BEGIN CASE X WHEN 1 THEN SET X = 2; END CASE; END"),
         lib("CREATE PROCEDURE %1.SIG () LANGUAGE SQL BEGIN SIGNAL SQLSTATE '75001' SET MESSAGE_TEXT = 'Too late'; END"),
+        lib("CREATE PROCEDURE %1.RBK () LANGUAGE SQL BEGIN ROLLBACK; END"),
         lib("CREATE PROCEDURE %1.MSIG () LANGUAGE SQL BEGIN MERGE INTO %1.T X USING (VALUES (1)) S (K) ON X.K = S.K "
             "WHEN NOT MATCHED THEN INSERT (K) VALUES (S.K) WHEN MATCHED THEN SIGNAL SQLSTATE '75003' ('Key ' CONCAT "
             "S.K); "
@@ -104,6 +105,9 @@ TEST_F(DevhostHostWordsTest, EveryErrorClassIsAnsweredInTheHostsWords)
             "SQL0514 Prepared statement NOSUCH not found." },
         { "2B", autocommit, {}, lib("DROP TABLE %1.T"), "42893",
             "SQL0478 DROP, ALTER, TRANSFER OWNERSHIP or REVOKE on object type *FILE cannot be processed." },
+        // a procedure's ROLLBACK in its caller's unit of work
+        { "2D", !autocommit, {}, lib("CALL %1.RBK()"), "2D528",
+            "SQL0751 COMMIT or ROLLBACK not allowed in a procedure called inside a unit of work" },
         { "2F", autocommit, {}, lib("VALUES %1.NORET(-1)"), "2F005",
             "SQL0578 RETURN statement not executed for SQL function NORET in %1." },
         { "34", !autocommit, {}, QStringLiteral("FETCH NEXT FROM NOSUCH"), "34000",
