@@ -17,6 +17,7 @@
  */
 #include "postgres.h"
 
+#include "access/xact.h"
 #include "fmgr.h"
 #include "tcop/pquery.h"
 #include "utils/fmgrprotos.h"
