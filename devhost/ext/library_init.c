@@ -15,4 +15,5 @@ void _PG_init(void)
 {
     cursor_rights_init();
     result_types_init();
+    not_kept_init();
 }

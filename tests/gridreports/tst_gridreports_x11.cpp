@@ -125,13 +125,17 @@ TEST_F(GridReportSaveX11Test, TheSaveDialogOpensOverTheResultWindowAndStaysInFro
     EXPECT_EQ(dialog->parentWidget(), frame);
     EXPECT_TRUE(dialog->isWindow());
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, eventwait::kLimitMs));
-    EXPECT_TRUE(XServer::shot("grid-report-save-over-result.png"));
 
+    // The dialog is moved over the result window once it is shown; the window
+    // manager may make it active before it has carried out that move.
     const QPoint resultCentre = sub->mapToGlobal(sub->rect().center());
+    EXPECT_TRUE(XServer::becomes(
+        [&] { return (dialog->frameGeometry().center() - resultCentre).manhattanLength() <= 40; }, true));
     const QPoint dialogCentre = dialog->frameGeometry().center();
     EXPECT_LE((dialogCentre - resultCentre).manhattanLength(), 40)
         << "dialog centred at " << dialogCentre.x() << "," << dialogCentre.y() << ", the result window at "
         << resultCentre.x() << "," << resultCentre.y();
+    EXPECT_TRUE(XServer::shot("grid-report-save-over-result.png"));
     EXPECT_TRUE(XServer::above(dialog, frame));
 
     // A click on the frame's workspace, beside the dialog, leaves the dialog in front.
