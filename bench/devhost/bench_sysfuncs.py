@@ -34,6 +34,24 @@ cursor's COMMIT, which reads every row, grew with the square of the
 routines: in psql on the server, DECLARE ... WITH HOLD and COMMIT over 4,000
 functions took 1,110 ms before and 97 ms after (the plain query 100 ms and
 16 ms).
+
+SYSROUTINES and SYSPROCS read whole at 12,000 routines (6,000 functions and
+6,000 procedures), this stand-in against 405934ef's, alternated in one run,
+three runs at load 27-37 on the shared 8-core machine; each run's ratio of
+the medians (this / 405934ef), cursor wall / the job's own CPU:
+
+    run (instance first, runs)    SYSROUTINES    SYSPROCS
+    405934ef first, 7             1.13 / 1.08    1.00 / 1.10
+    this first, 9                 1.21 / 1.12    1.02 / 1.13
+    405934ef first, 11            1.00 / 1.00    1.03 / 0.99
+
+The views' text and plans are the same on both. Each read is a new job, and
+its first read of the catalog costs most of its time: in psql on the server,
+a new job's first SYSROUTINES took 740 ms of its CPU on 405934ef's and 880
+ms on this one (medians of 15 alternated jobs, spread 590-1,380 ms), the same
+query again in the job 220 and 230 ms (40 alternated reads, the other order
+215 and 220). A profile of the first read shows the catalog's heap pages
+pruned of the routines the bench made and dropped before, alike on both.
 """
 import argparse
 import os
