@@ -13,10 +13,14 @@
 // same file) in child processes, round by round in turn, and prints the median
 // of each figure per program. Calls: BIG2 (20,000 rows, then 1 row), BIG2M
 // (1,000,000 rows, then 1 row), ONE1M (one result set of 1,000,000 rows,
-// declared DYNAMIC RESULT SETS 1). ac: autocommit (the driver reads a CALL's
-// results whole before it returns); uow: in the application's unit of work (it
-// reads each cursor a block at a time); gen: the unit of work in generic mode
-// (no catalog says how many result sets the procedure returns).
+// declared DYNAMIC RESULT SETS 1), and SEL1M, no call but the SELECT of BIG2M's
+// first result set, for the figures a query's first window sets (a program
+// that runs every name as a CALL fails it, and its figures are left out).
+// ac: autocommit (the driver reads a CALL's results whole before it returns);
+// uow: in the application's unit of work (it reads each cursor a block at a
+// time); gen: the unit of work in generic mode (no catalog says how many
+// result sets the procedure returns). "all windows" reads the first window's
+// rows to their end (Fetch Remaining Records) where the next set waits for them.
 #include "BenchRounds.h"
 #include "DataWindow.h"
 #include "FlexGrid.h"
@@ -89,7 +93,8 @@ int visibleDataWindows()
     return n;
 }
 
-// One CALL: prints "call first=<ms> return=<ms> allopen=<ms> windows=<n> sets=<n> peak=<KiB> cpu=<s> cpuall=<s>".
+// One CALL: prints "call first=<ms> cpufirst=<s> return=<ms> allopen=<ms> windows=<n> peak=<KiB> cpu=<s>
+// cpuall=<s>" (cpufirst: processor time to the first window; cpu: to the return).
 int run(const QString &call, const QString &mode, int sets)
 {
     auto c = AdoConnection::create();
@@ -108,12 +113,14 @@ int run(const QString &call, const QString &mode, int sets)
     t.start();
     auto runner = SQLStmtRunner::create();
     double firstMs = -1;
+    double firstCpu = -1;
     class ShowFilter : public QObject
     {
     public:
-        ShowFilter(ombbench::Stopwatch &t, double &first)
+        ShowFilter(ombbench::Stopwatch &t, double &first, double &cpu)
             : m_t(t)
             , m_first(first)
+            , m_cpu(cpu)
         {
         }
         bool eventFilter(QObject *o, QEvent *e) override
@@ -122,6 +129,7 @@ int run(const QString &call, const QString &mode, int sets)
                 auto *w = static_cast<DataWindow *>(o);
                 w->grid()->viewport()->repaint();
                 m_first = m_t.seconds() * 1e3;
+                m_cpu = m_t.cpuSeconds();
             }
             return false;
         }
@@ -129,9 +137,12 @@ int run(const QString &call, const QString &mode, int sets)
     private:
         ombbench::Stopwatch &m_t;
         double &m_first;
-    } filter(t, firstMs);
+        double &m_cpu;
+    } filter(t, firstMs, firstCpu);
     qApp->installEventFilter(&filter);
-    runner->RunStatement(QStringLiteral("CALL CSBENCH.%1()").arg(call), c, true);
+    runner->RunStatement(call == QLatin1String("SEL1M") ? QStringLiteral("SELECT X, S FROM CSBENCH.N ORDER BY X")
+                                                        : QStringLiteral("CALL CSBENCH.%1()").arg(call),
+        c, true);
     const double returnMs = t.seconds() * 1e3;
     const int windowsAtReturn = visibleDataWindows();
     const long peakAtReturn = ombbench::peakKiB();
@@ -150,8 +161,8 @@ int run(const QString &call, const QString &mode, int sets)
         if (visibleDataWindows() >= sets)
             allOpenMs = t.seconds() * 1e3;
     }
-    std::printf("call first=%.2f return=%.2f allopen=%.2f windows=%d peak=%ld cpu=%.3f cpuall=%.3f\n", firstMs,
-        returnMs, allOpenMs, windowsAtReturn, peakAtReturn, cpuAtReturn, t.cpuSeconds());
+    std::printf("call first=%.2f cpufirst=%.3f return=%.2f allopen=%.2f windows=%d peak=%ld cpu=%.3f cpuall=%.3f\n",
+        firstMs, firstCpu, returnMs, allOpenMs, windowsAtReturn, peakAtReturn, cpuAtReturn, t.cpuSeconds());
     std::fflush(stdout);
     qApp->removeEventFilter(&filter);
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -166,7 +177,7 @@ int run(const QString &call, const QString &mode, int sets)
 
 struct Figures
 {
-    std::vector<double> first, ret, allopen, peak, cpu, windows;
+    std::vector<double> first, cpufirst, ret, allopen, peak, cpu, windows;
 };
 
 double median(std::vector<double> v)
@@ -175,6 +186,18 @@ double median(std::vector<double> v)
         return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// "median (least-most)".
+QString spread(const std::vector<double> &v, int decimals)
+{
+    if (v.empty())
+        return QStringLiteral("-");
+    const auto [least, most] = std::minmax_element(v.begin(), v.end());
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(median(v), 0, 'f', decimals)
+        .arg(*least, 0, 'f', decimals)
+        .arg(*most, 0, 'f', decimals);
 }
 
 int compare(const QStringList &programs, const QStringList &calls, const QStringList &modes, int rounds)
@@ -190,13 +213,17 @@ int compare(const QStringList &programs, const QStringList &calls, const QString
                     p.waitForFinished(-1);
                     const QString out = QString::fromUtf8(p.readAllStandardOutput());
                     const QString key = call + QLatin1Char(' ') + mode + QLatin1Char(' ') + program;
-                    Figures &f = figures[key];
                     const auto value = [&out](const char *name) {
                         const QRegularExpression re(QStringLiteral("%1=([-0-9.]+)").arg(QLatin1String(name)));
                         const QRegularExpressionMatch m = re.match(out);
                         return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
                     };
+                    // A run that showed no window failed: it sets no figure.
+                    if (value("first") < 0)
+                        continue;
+                    Figures &f = figures[key];
                     f.first.push_back(value("first"));
+                    f.cpufirst.push_back(value("cpufirst"));
                     f.ret.push_back(value("return"));
                     f.allopen.push_back(value("allopen"));
                     f.peak.push_back(value("peak") / 1024.0);
@@ -205,10 +232,11 @@ int compare(const QStringList &programs, const QStringList &calls, const QString
                 }
     for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
         const Figures &f = it.value();
-        std::printf("%-60s first %8.2f ms  return %9.2f ms  all windows %9.2f ms  windows at return %.0f  "
-                    "peak %7.1f MiB  cpu to return %6.3f s\n",
-            qPrintable(it.key()), median(f.first), median(f.ret), median(f.allopen), median(f.windows), median(f.peak),
-            median(f.cpu));
+        std::printf("%s (%zu runs)\n  first window %s ms, cpu %s s; return %s ms, cpu %s s; all windows %s ms; windows "
+                    "at return %.0f; peak at return %s MiB\n",
+            qPrintable(it.key()), f.first.size(), qPrintable(spread(f.first, 1)), qPrintable(spread(f.cpufirst, 3)),
+            qPrintable(spread(f.ret, 1)), qPrintable(spread(f.cpu, 3)), qPrintable(spread(f.allopen, 1)),
+            median(f.windows), qPrintable(spread(f.peak, 1)));
     }
     std::printf("load %s\n", qPrintable(ombbench::loadAverage()));
     return 0;
@@ -229,10 +257,11 @@ int main(int argc, char **argv)
     if (args.value(0) == QLatin1String("setup"))
         return setup();
     if (args.size() == 3 && args[0] == QLatin1String("run"))
-        return run(args[1], args[2], args[1] == QLatin1String("ONE1M") ? 1 : 2);
+        return run(args[1], args[2], args[1] == QLatin1String("ONE1M") || args[1] == QLatin1String("SEL1M") ? 1 : 2);
     if (args.value(0) == QLatin1String("compare")) {
         QStringList programs;
-        QStringList calls = { QStringLiteral("BIG2"), QStringLiteral("BIG2M"), QStringLiteral("ONE1M") };
+        QStringList calls
+            = { QStringLiteral("BIG2"), QStringLiteral("BIG2M"), QStringLiteral("ONE1M"), QStringLiteral("SEL1M") };
         QStringList modes = { QStringLiteral("uow"), QStringLiteral("ac") };
         int rounds = 5;
         for (int i = 1; i < args.size(); ++i) {

@@ -5,7 +5,13 @@
 //   bench_results [compare] [sqlite,host] [narrow,wide,text,large,large100k,cols100,moments,huge] [rounds]
 //   [spare|pinned|both] bench_results setup sqlite|host <shape> bench_results run sqlite|host <shape>
 //   plain|ado|window|odbcstmt|psql|sqlite3
+//   bench_results against <program>,<program>... sqlite|host <shape> <path> [rounds]
 //
+// against runs one path of one shape in each program given (builds of other
+// commits, whose bench_results runs the same children), the programs one
+// after another in every round, and prints each program's median wall and
+// processor time with their spread and the medians of the paired ratios to
+// the first program's, with the load around them.
 // compare fills what is missing, then runs the reference and each path in child
 // processes in interleaved rounds (default 5) and prints min/median/max of the
 // paired ratios, peak memory, and for the result window the time to its first
@@ -595,6 +601,49 @@ int compare(const QString &program, const QStringList &drivers, const QStringLis
     return 0;
 }
 
+int against(
+    const QStringList &programs, const QString &driver, const QString &shapeName, const QString &path, int rounds)
+{
+    const Shape *shape = shapeNamed(shapeName);
+    if (!shape || programs.isEmpty())
+        return 2;
+    if (driver == QLatin1String("host") && !hostAvailable()) {
+        std::printf("host: no devhost running (OMBRIX_HOST_DIR)\n");
+        return 1;
+    }
+    if (!present(driver, *shape) && !setup(driver, *shape))
+        return 1;
+    const QStringList args { QStringLiteral("run"), driver, shapeName, path };
+    std::vector<std::vector<double>> wall(std::size_t(programs.size())), cpu(wall.size()), wallRatio(wall.size()),
+        cpuRatio(wall.size());
+    std::printf("%s %s %s, %d rounds, load before %s\n", qPrintable(driver), qPrintable(shapeName), qPrintable(path),
+        rounds, qPrintable(ombbench::loadAverage()));
+    for (int round = 1; round <= rounds; ++round) {
+        std::vector<ombbench::Run> runs;
+        for (int i = 0; i < programs.size(); ++i) {
+            runs.push_back(ombbench::runChild(programs[i], args));
+            if (!runs.back().ok || runs.back().rows != shape->rows)
+                return 1;
+            std::printf("round %d  %-50s wall %.3f s  cpu %.3f s  load %s\n", round, qPrintable(programs[i]),
+                runs.back().seconds, runs.back().cpuSeconds, qPrintable(ombbench::loadAverage()));
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            wall[i].push_back(runs[i].seconds);
+            cpu[i].push_back(runs[i].cpuSeconds);
+            wallRatio[i].push_back(runs[i].seconds / runs[0].seconds);
+            cpuRatio[i].push_back(runs[i].cpuSeconds / runs[0].cpuSeconds);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("median (min-max) over %d rounds; ratios paired by round, to %s\n", rounds, qPrintable(programs[0]));
+    for (std::size_t i = 0; i < wall.size(); ++i)
+        std::printf("%-50s wall %s s  cpu %s s  wall ratio %s  cpu ratio %s\n", qPrintable(programs[int(i)]),
+            qPrintable(ombbench::spreadText(wall[i], 3)), qPrintable(ombbench::spreadText(cpu[i], 3)),
+            qPrintable(ombbench::spreadText(wallRatio[i], 2)), qPrintable(ombbench::spreadText(cpuRatio[i], 2)));
+    std::printf("load after %s\n", qPrintable(ombbench::loadAverage()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -611,6 +660,9 @@ int main(int argc, char **argv)
         const Shape *shape = shapeNamed(args[2]);
         return shape && setup(args[1], *shape) ? 0 : 1;
     }
+    if (args.size() >= 5 && args[0] == QLatin1String("against"))
+        return against(args[1].split(QLatin1Char(',')), args[2], args[3], args[4],
+            args.size() > 5 ? std::max(1, args[5].toInt()) : 5);
     if (!args.isEmpty() && args[0] == QLatin1String("compare"))
         args.removeFirst();
     QStringList drivers = { QStringLiteral("sqlite"), QStringLiteral("host") };

@@ -4,6 +4,8 @@
 #include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/MomentText.h>
+#include <ombRuntime/ResultTextFormat.h>
 #include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
@@ -170,18 +172,17 @@ QString valueText(const QVariant &value)
     default:
         break;
     }
-    // Values apart by less than a second must not read alike: an exact
-    // timestamp with every digit of its fraction.
-    if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
-        const auto *t = static_cast<const AdoTimestamp *>(value.constData());
-        if (t->fraction12() != 0)
-            return t->isoText(' ');
-        return omb::vbFormat(value, QString());
+    // A date, time or moment as the grid shows it (every digit of a second
+    // its type has, the end of the day as 24:00:00): one form of a time in
+    // every view of it.
+    const int type = value.typeId();
+    if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime
+        || value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        ResultTextFormat::refresh();
+        QString moment;
+        if (MomentText::textInto(value, moment))
+            return moment;
     }
-    if (value.typeId() == QMetaType::QDateTime && value.toDateTime().time().msec() != 0)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    if (value.typeId() == QMetaType::QTime && value.toTime().msec() != 0)
-        return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
     return omb::vbFormat(value, QString());
 }
 

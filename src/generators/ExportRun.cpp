@@ -28,9 +28,11 @@ public:
             return;
         QList<int> types;
         m_textual.clear();
+        m_names.clear();
         for (const AdoField &f : fields) {
             const int t = f.Type();
             types << t;
+            m_names << f.Name();
             // The types whose values are texts: read as text where the provider
             // has them so, without a string of their own.
             m_textual.push_back(char(t == adChar || t == adVarChar || t == adWChar || t == adVarWChar
@@ -113,16 +115,19 @@ public:
 private:
     static constexpr qint64 SyncRows = ExportWriter::BlockRows;
 
-    // The value of field i; an empty one, with the first such failure of the
-    // row in unreadable, when the provider cannot give it.
-    static QVariant readValue(const ResultRow &row, int i, QString &unreadable)
+    // The value of field i; an empty one, with why in unreadable (a line
+    // for each such field of the row), when the provider cannot give it: the
+    // writer leaves the field empty and lists the row.
+    QVariant readValue(const ResultRow &row, int i, QString &unreadable) const
     {
         try {
             return row.exactValue(i);
         } catch (const std::exception &e) {
-            if (unreadable.isEmpty())
-                unreadable
-                    = QStringLiteral("field %1 could not be read: %2").arg(i + 1).arg(QString::fromLocal8Bit(e.what()));
+            if (!unreadable.isEmpty())
+                unreadable += u'\n';
+            unreadable += QStringLiteral("%1: the value could not be read (%2)")
+                              .arg(i < m_names.size() ? m_names[i] : QStringLiteral("field %1").arg(i + 1),
+                                  QString::fromLocal8Bit(e.what()));
             return QVariant();
         }
     }
@@ -157,6 +162,7 @@ private:
     std::unique_ptr<ExportWriter> m_writer;
     std::unique_ptr<ExportRowBlock> m_block;
     std::vector<char> m_textual;
+    QStringList m_names;
     QString m_text; // a text read in place, before it goes into the block
 };
 

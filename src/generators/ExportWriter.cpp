@@ -41,25 +41,34 @@ void ExportWriter::write(qint64 number, const QString &unreadable)
                 v = s.left(n);
         }
     }
+    // A field the provider could not give is written empty, as a value the
+    // target cannot hold is; a column that may not be empty refuses the row.
+    if (!unreadable.isEmpty())
+        for (QVariant &v : m_row)
+            if (!v.isValid())
+                v = omb::dbNull();
     bool ok = false;
     try {
-        ok = unreadable.isEmpty() && m_target.appendRow(m_row);
+        ok = m_target.appendRow(m_row);
     } catch (const std::exception &e) {
         targetFailedWith(QString::fromLocal8Bit(e.what()));
         return;
     }
     if (!m_target.error().isEmpty())
         targetFailedWith(m_target.error());
-    if (ok && m_target.rowNotes().isEmpty()) {
+    if (ok && unreadable.isEmpty() && m_target.rowNotes().isEmpty()) {
         m_written.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     ExportRun::FailedRow f;
     f.sourceRow = number;
     f.written = ok;
-    f.reason = ok              ? m_target.rowNotes().join(QStringLiteral("; "))
-        : unreadable.isEmpty() ? m_target.rowError()
-                               : unreadable;
+    QStringList reasons;
+    for (const QString &field : unreadable.split(u'\n', Qt::SkipEmptyParts))
+        reasons << (ok ? field + QStringLiteral("; the field is left empty") : field);
+    reasons << (ok ? m_target.rowNotes() : QStringList { m_target.rowError() });
+    reasons.removeAll(QString());
+    f.reason = reasons.join(QStringLiteral("; "));
     f.values.reserve(count);
     for (const QVariant &v : std::as_const(m_row))
         f.values << (omb::isDbNull(v) ? QString() : IsamValue::text(v));

@@ -40,7 +40,10 @@ public:
     ExportWriter &operator=(const ExportWriter &) = delete;
 
     // On the caller's thread: the row to fill with one value per column, then
-    // written by write(); `unreadable` non-empty fails the row with that reason.
+    // written by write(); `unreadable` names, a line each, the fields the
+    // provider could not give (left invalid in the row), which are written
+    // empty and the row listed, or the row refused where such a column may
+    // not be empty.
     QList<QVariant> &row() { return m_row; }
     void write(qint64 number, const QString &unreadable);
 

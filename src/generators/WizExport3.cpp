@@ -5,8 +5,10 @@
 #include "ExportTableStructure.h"
 #include "ExportTypeList.h"
 #include "FlexGrid.h"
+#include "IProcedureCallConsent.h"
 #include "IsamTarget.h"
 #include "Ombrix40MainMod.h"
+#include "SQLStmtRunner.h"
 #include "frmMain.h"
 #include "ombExportWiz.h"
 #include <ombRuntime/AdoCommand.h>
@@ -15,6 +17,7 @@
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/Windows.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -95,6 +98,12 @@ void WizExport3::buildUi()
             "initiate the export."),
         destination);
     m_Label1 = new QLabel(QStringLiteral("Table Structure"), setup);
+    m_lblCallColumns = new QLabel(
+        QStringLiteral("The table's columns are those of the procedure's result, which only a call of it tells. "
+                       "Export calls it, or Call Procedure does now; either asks first, since a procedure may "
+                       "change data each time it runs."),
+        setup);
+    m_cmdCallProcedure = new QPushButton(QStringLiteral("Call &Procedure"), setup);
     m_EG = new omb::FlexGrid(setup);
     m_Text1 = new QLineEdit(m_EG->viewport());
     m_cmdExport = new QPushButton(QStringLiteral("&Export"), setup);
@@ -126,6 +135,8 @@ void WizExport3::buildUi()
     m_chkFormulaGuard->setObjectName(QStringLiteral("chkFormulaGuard"));
     m_Label3->setObjectName(QStringLiteral("Label3"));
     m_Label1->setObjectName(QStringLiteral("Label1"));
+    m_lblCallColumns->setObjectName(QStringLiteral("lblCallColumns"));
+    m_cmdCallProcedure->setObjectName(QStringLiteral("cmdCallProcedure"));
     m_EG->setObjectName(QStringLiteral("EG"));
     m_Text1->setObjectName(QStringLiteral("Text1"));
     m_cmdExport->setObjectName(QStringLiteral("cmdExport"));
@@ -153,10 +164,12 @@ void WizExport3::buildUi()
     destLayout->setRowStretch(6, 1);
     auto *setupLayout = new QGridLayout(setup);
     setupLayout->addWidget(m_Label1, 0, 0);
-    setupLayout->addWidget(m_EG, 1, 0, 3, 1);
-    setupLayout->addWidget(m_cmdExport, 1, 1);
-    setupLayout->addWidget(m_Command2, 2, 1);
-    setupLayout->setRowStretch(3, 1);
+    setupLayout->addWidget(m_lblCallColumns, 1, 0);
+    setupLayout->addWidget(m_EG, 2, 0, 4, 1);
+    setupLayout->addWidget(m_cmdExport, 2, 1);
+    setupLayout->addWidget(m_Command2, 3, 1);
+    setupLayout->addWidget(m_cmdCallProcedure, 4, 1);
+    setupLayout->setRowStretch(5, 1);
     setupLayout->setColumnStretch(0, 1);
     auto *errorsLayout = new QVBoxLayout(errors);
     errorsLayout->addWidget(m_ErrG, 1);
@@ -174,6 +187,7 @@ void WizExport3::buildUi()
 
     connect(m_cmdExport, &QPushButton::clicked, this, &WizExport3::cmdExport_Click);
     connect(m_Command2, &QPushButton::clicked, this, &WizExport3::closeWindow);
+    connect(m_cmdCallProcedure, &QPushButton::clicked, this, &WizExport3::cmdCallProcedure_Click);
     connect(m_Command3, &QPushButton::clicked, this, &WizExport3::Command3_Click);
     connect(m_cmdStop, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
     connect(m_Combo2, &QComboBox::currentIndexChanged, this, &WizExport3::updateByteOrderMarkState);
@@ -193,6 +207,9 @@ void WizExport3::buildUi()
         "For text files meant for a spreadsheet program: a value such as =HYPERLINK(...) is then shown as text, "
         "never run as a formula; the file no longer holds such values exactly"));
     m_Label3->setWordWrap(true);
+    m_lblCallColumns->setWordWrap(true);
+    m_lblCallColumns->hide();
+    m_cmdCallProcedure->hide();
     m_lblErrorReason->setWordWrap(true);
     m_Label3->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_EG->setEditable(false);
@@ -239,8 +256,23 @@ void WizExport3::Show()
 void WizExport3::SetStmt(const AdoRecordsetPtr &rs)
 {
     m_source = std::make_unique<ResultCursor>(rs);
+    describeFields(m_source->fields());
+}
+
+void WizExport3::SetupCall(const AdoCommandPtr &command)
+{
+    m_call = command;
+    m_source.reset();
+    m_sourceRead = false;
+    describeFields(AdoFields(nullptr));
+    m_lblCallColumns->show();
+    m_cmdCallProcedure->show();
+}
+
+void WizExport3::describeFields(const AdoFields &fields)
+{
     m_EG->setRedraw(false);
-    m_lines = ExportTableStructure::linesFor(m_source->fields());
+    m_lines = ExportTableStructure::linesFor(fields);
     const QList<ExportTableStructure::Line> &lines = m_lines;
     m_EG->setCols(ColCount);
     m_EG->setRows(int(lines.size()) + 1);
@@ -496,17 +528,12 @@ void WizExport3::cmdExport_Click()
     last.formulaGuard = m_chkFormulaGuard->isChecked();
 
     // The rows of the last export were read once, forward: another export
-    // reads them anew, from the statement run again.
-    if (m_source && m_sourceRead && !reopenSource())
+    // reads them anew, from the statement run again; a call not yet run runs
+    // now. Either comes after every check, so that nothing runs for an
+    // export that cannot be made.
+    const bool runFirst = !m_source || m_sourceRead;
+    if (!runFirst && sourceRefused())
         return;
-    if (!m_source || (!m_source->moreRows() && !m_source->failed())) {
-        inputError(QStringLiteral("No records in the result set from your statement, can not export"));
-        return;
-    }
-    if (m_source->failed()) {
-        inputError(QStringLiteral("The result can no longer be read: %1").arg(m_source->failure()));
-        return;
-    }
     const QString table = m_txtTable->text().trimmed();
     if (table.isEmpty()) {
         inputError(QStringLiteral("Table name can not be blank."));
@@ -531,6 +558,14 @@ void WizExport3::cmdExport_Click()
         ErrDisplay::ErrDisp(QStringLiteral("No Database"), why, QString(), QString());
         return;
     }
+    if (tableTaken(*target, table))
+        return;
+    if (runFirst
+        && (!runSource(m_sourceRead ? QStringLiteral("Exporting again calls the procedure again: the rows of the last "
+                                                     "export were read once.")
+                                    : QStringLiteral("Exporting calls the procedure for the rows of its result."))
+            || sourceRefused()))
+        return;
 
     m_running = true;
     m_stopRequested = false;
@@ -615,12 +650,50 @@ void WizExport3::cmdExport_Click()
         closeWindow();
 }
 
-bool WizExport3::reopenSource()
+bool WizExport3::sourceRefused()
 {
-    const AdoRecordsetPtr old = m_source->recordset();
+    if (!m_source || (!m_source->moreRows() && !m_source->failed())) {
+        inputError(QStringLiteral("No records in the result set from your statement, can not export"));
+        return true;
+    }
+    if (m_source->failed()) {
+        inputError(QStringLiteral("The result can no longer be read: %1").arg(m_source->failure()));
+        return true;
+    }
+    return false;
+}
+
+bool WizExport3::tableTaken(const IsamTarget &target, const QString &table)
+{
+    if (!target.tableExists(table))
+        return false;
+    const ExportTypeList::Family family = ExportTypeList::wizardFamily(m_Combo2->currentIndex());
+    const QString path = QDir::toNativeSeparators(m_TargetFileName->text().trimmed());
+    ErrDisplay::ErrDisp(QStringLiteral("Create Table Failed"),
+        family == ExportTypeList::Family::Excel || family == ExportTypeList::Family::Lotus
+            ? QStringLiteral("%1 exists already; a worksheet is written whole, so choose a new file name. Nothing "
+                             "was exported.")
+                  .arg(path)
+            : QStringLiteral("The table %1 exists already in %2; choose another name. Nothing was exported.")
+                  .arg(table, path),
+        QString(), QString());
+    return true;
+}
+
+void WizExport3::cmdCallProcedure_Click()
+{
+    if (m_running || !m_call || m_source)
+        return;
+    runSource(QStringLiteral("The Setup Table shows the columns of the procedure's result, which only a call of it "
+                             "tells; Export then writes that result's rows."));
+}
+
+bool WizExport3::runSource(const QString &why)
+{
+    const AdoRecordsetPtr old = m_source ? m_source->recordset() : nullptr;
     // The command the runner opened it with (its values bound), or the text
     // of a recordset opened from text on its connection.
-    const AdoCommandPtr command = old ? old->ActiveCommand() : nullptr;
+    const AdoCommandPtr command = old ? old->ActiveCommand() : m_call;
     const QString source = old ? old->Source() : QString();
     const AdoConnectionPtr connection = old ? old->ActiveConnection() : nullptr;
     if (!command && (source.trimmed().isEmpty() || !connection)) {
@@ -629,24 +702,18 @@ bool WizExport3::reopenSource()
         return false;
     }
     // A procedure may change data each time it runs: the user decides.
-    const QString text = (command ? command->CommandText() : source).trimmed();
-    if (text.startsWith(QLatin1String("CALL"), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("{CALL"), Qt::CaseInsensitive)) {
-        const UserPrompt::Answer answer = UserPrompt::current().ask(
-            { .text = QStringLiteral("Exporting again calls the procedure again, which may change data as it did the "
-                                     "first time. Call it again?"),
-                .title = QStringLiteral("Export Wizard"),
-                .buttons = UserPrompt::Yes | UserPrompt::No,
-                .icon = UserPrompt::Icon::Question });
-        if (answer != UserPrompt::Yes)
+    const QString text = command ? command->CommandText() : source;
+    if (SQLStmtRunner::kindForKey(SQLStmtRunner::statementKey(text)) == SQLStmtRunner::KindCall) {
+        IProcedureCallConsent *consent = Windows::service<IProcedureCallConsent>();
+        if (!consent || !consent->allowCall(text, why))
             return false;
     }
     try {
-        if (old->State() != adStateClosed)
+        if (old && old->State() != adStateClosed)
             old->Close();
         AdoRecordsetPtr rs = AdoRecordset::create();
-        rs->setCacheSize(old->CacheSize());
-        rs->setCursorLocation(old->CursorLocation());
+        rs->setCacheSize(old ? old->CacheSize() : SQLStmtRunner::recordsetCacheSize());
+        rs->setCursorLocation(old ? old->CursorLocation() : int(adUseServer));
         rs->setFetchThread(true);
         if (command)
             rs->Open(command);
@@ -656,9 +723,16 @@ bool WizExport3::reopenSource()
         m_sourceRead = false;
     } catch (const std::exception &e) {
         ErrDisplay::ErrDisp(QStringLiteral("Execution"),
-            QStringLiteral("The statement could not be run again: %1").arg(QString::fromLocal8Bit(e.what())), QString(),
+            QStringLiteral("The statement could not be run: %1").arg(QString::fromLocal8Bit(e.what())), QString(),
             QString());
         return false;
+    }
+    // The call's first run tells the columns; a later one keeps what the user made of them.
+    if (m_call) {
+        m_call.reset();
+        m_lblCallColumns->hide();
+        m_cmdCallProcedure->hide();
+        describeFields(m_source->fields());
     }
     return true;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 
 class QCheckBox;
+class AdoFields;
+class IsamTarget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,7 +37,14 @@ class FlexGrid;
 // start while one runs is refused, and closing the window stops the run,
 // keeping what was written, and closes it once the run has ended. After a
 // run "&Export" starts another export: the rows were read once, so it runs
-// the statement again for them (a procedure call only once the user agrees).
+// the statement again for them.
+//
+// A procedure may change data each time it runs: the wizard is given a call
+// unrun (SetupCall) and calls it only when the user exports, or asks on the
+// "Setup Table" tab for the columns of its result ("Call Procedure"), each
+// time after asking (IProcedureCallConsent), and an export only once the
+// target has been checked (a table of that name there already is told before
+// anything runs). Opened and closed unused, it has called nothing.
 class WizExport3 : public QWidget, public IExportWizard, private Progress
 {
     Q_OBJECT
@@ -50,6 +59,7 @@ public:
 
     // IExportWizard
     void SetupExport(const AdoRecordsetPtr &rs) override { SetStmt(rs); }
+    void SetupCall(const AdoCommandPtr &command) override;
     void Show() override;
     // Closes the window, in the frame or alone; during a run, once it has stopped.
     void closeWindow();
@@ -94,14 +104,24 @@ private:
     // An Access target that is missing: asks whether to create it and does;
     // false when the export is not to go on.
     bool offerNewDatabase();
-    // A new cursor over the statement run again (its command, its values),
-    // for an export after the first, which read the rows once; false, the
-    // user told why, when it cannot run or the user keeps a procedure from
-    // being called again.
-    bool reopenSource();
+    // Fills the Setup Table from the result's fields.
+    void describeFields(const AdoFields &fields);
+    // The statement run (again) for the rows of an export, or for the
+    // columns of a call's result: a new cursor over its command and values.
+    // False, the user told why, when it cannot run or the user keeps a
+    // procedure from being called; why says what the call is for.
+    bool runSource(const QString &why);
+    // "Call Procedure": the call's result, for its columns and the export.
+    void cmdCallProcedure_Click();
+    // The export cannot start from the source: the user told why.
+    bool sourceRefused();
+    // The target holds a table of that name already: the user told so.
+    bool tableTaken(const IsamTarget &target, const QString &table);
     QWidget *frameWidget();
 
     std::unique_ptr<ResultCursor> m_source;
+    // The procedure call given unrun, until its first run.
+    AdoCommandPtr m_call;
     // The Setup Table's lines as the source described them, with what the grid does not show.
     QList<ExportTableStructure::Line> m_lines;
     QTabWidget *m_SSTab1;
@@ -116,6 +136,9 @@ private:
     QCheckBox *m_chkFormulaGuard;
     QLabel *m_Label3;
     QLabel *m_Label1;
+    // While a call is unrun: where its columns come from, and the key that calls it.
+    QLabel *m_lblCallColumns;
+    QPushButton *m_cmdCallProcedure;
     omb::FlexGrid *m_EG;
     QLineEdit *m_Text1;
     QPushButton *m_cmdExport;

@@ -60,6 +60,7 @@ public:
     void setMyStmtRunner(const std::shared_ptr<SQLStmtRunner> &runner) override;
     std::shared_ptr<SQLStmtRunner> myStmtRunner() const override { return m_runner; }
     void SetupDW(const std::shared_ptr<ResultCursor> &cursor, const AdoCommandPtr &command) override;
+    void readRest() override { FetchRest(); }
     void setResultSetNumber(int number) override;
     void Show() override;
     void Hide() override { hide(); }

@@ -1,5 +1,5 @@
 #include "ResultCellText.h"
-#include "ResultTextFormat.h"
+#include <ombRuntime/ResultTextFormat.h>
 
 #include <ombRuntime/AdoFieldBytes.h>
 #include <ombRuntime/AdoTimestamp.h>
@@ -153,30 +153,47 @@ bool appendDate(Utf8Row &out, int y, int m, int d)
     return true;
 }
 
-// A date or timestamp the driver wrote as text ("YYYY-MM-DD", and for a
-// timestamp "YYYY-MM-DD HH:MM:SS[.f...]"), in the shapes the cursor reads
-// directly: written as the value it reads them as would be; false for any
-// other text, which the general way reads.
-bool dateTextUtf8(const char *p, std::ptrdiff_t n, bool dateOnly, Utf8Row &out)
+// A date, time or timestamp the driver wrote as text ("YYYY-MM-DD", "HH:MM:SS"
+// and a timestamp of both, with digits of a second), in the shapes the cursor
+// reads directly: written as the value it reads them as would be, read once;
+// false for any other text, which the general way reads. A fraction of more
+// than three digits is the exact form's, its digits as the text has them
+// (AdoTimestamp::fromText keeps them all); one of up to three is the value's
+// milliseconds.
+bool dateTextUtf8(const char *p, std::ptrdiff_t n, bool dateOnly, bool timeOfDay, Utf8Row &out)
 {
     AdoDateTimeText f;
-    // Digits of a second past the milliseconds: the exact form writes them all.
-    if (!readDateTimeText(p, n, !dateOnly, f) || f.fractionDigits > 3)
+    if (timeOfDay ? !readTimeOfDayText(p, n, f) : !readDateTimeText(p, n, !dateOnly, f))
         return false;
     const int y = f.year, m = f.month, d = f.day;
-    if (!plainDate(y, m, d))
+    if (!timeOfDay && !plainDate(y, m, d))
         return false;
     if (!f.hasTime)
         return appendDate(out, y, m, d);
     const int h = f.hour, mi = f.minute, se = f.second, ms = f.msec;
-    if (h > 23 || mi > 59 || se > 59)
+    if (h > 23 || mi > 59 || se > 59 || f.fractionDigits > AdoTimestamp::MaxDigits)
         return false;
-    if (h == 0 && mi == 0 && se == 0 && ms == 0)
+    const bool exact = f.fractionDigits > 3;
+    if (!exact && !timeOfDay && h == 0 && mi == 0 && se == 0 && ms == 0)
         return appendDate(out, y, m, d); // midnight is the day alone
     if (!ResultTextFormat::current().iso)
         return false;
-    char buf[48];
-    out.append(buf, std::size_t(putIsoDateTime(buf, y, m, d, h, mi, se, ms) - buf));
+    if (!exact) {
+        char buf[48];
+        char *e = timeOfDay ? ResultTextFormat::putIsoTime(buf, h, mi, se, ms)
+                            : putIsoDateTime(buf, y, m, d, h, mi, se, ms);
+        out.append(buf, std::size_t(e - buf));
+        return true;
+    }
+    char *q = out.room(48);
+    if (!timeOfDay && !(y == 1899 && m == 12 && d == 30)) {
+        q = ResultTextFormat::putIsoDate(q, y, m, d);
+        *q++ = 'T';
+    }
+    q = ValueText::putIsoTime(q, h, mi, se);
+    *q++ = '.';
+    std::memcpy(q, f.fraction, std::size_t(f.fractionDigits));
+    out.wrote(q + f.fractionDigits);
     return true;
 }
 
@@ -233,10 +250,13 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
     case K::Int64:
         appendInteger(out, loadBytes<SQLBIGINT>(b.data));
         return true;
-    case K::Float:
+    case K::Float: {
+        char *p = out.room(ResultTextFormat::kDoubleChars);
+        out.wrote(ValueText::putSingle(p, loadBytes<SQLREAL>(b.data)));
+        return true;
+    }
     case K::Double:
-        return appendDouble(
-            out, b.kind == K::Float ? double(loadBytes<SQLREAL>(b.data)) : loadBytes<SQLDOUBLE>(b.data));
+        return appendDouble(out, loadBytes<SQLDOUBLE>(b.data));
     case K::Date: {
         const auto d = loadBytes<DATE_STRUCT>(b.data);
         return plainDate(d.year, d.month, d.day) && appendDate(out, d.year, d.month, d.day);
@@ -297,8 +317,7 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
         return true;
     }
     case K::DateText:
-        // A time of day's text (SQLite's TIME) the general way reads.
-        return !b.timeOfDay && dateTextUtf8(b.data, b.size, b.dateOnly, out);
+        return dateTextUtf8(b.data, b.size, b.dateOnly, b.timeOfDay, out);
     case K::Binary: {
         char *p = out.room(2 * std::size_t(b.size));
         out.wrote(omb::writeBinaryHex(b.data, std::size_t(b.size), p));

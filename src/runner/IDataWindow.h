@@ -22,6 +22,10 @@ public:
     // Builds the grid from the cursor's fields and reads the first batch
     // through it; the command stays with the window for its later commands.
     virtual void SetupDW(const std::shared_ptr<ResultCursor> &cursor, const std::shared_ptr<AdoCommand> &command) = 0;
+    // Reads every remaining row of the result as Fetch Remaining Records does
+    // (its progress, Cancel Fetch, the window answering meanwhile); returns
+    // when the read has stopped.
+    virtual void readRest() = 0;
     // The window shows result set `number` of a statement that returned several.
     virtual void setResultSetNumber(int number) = 0;
     virtual void Show() = 0;

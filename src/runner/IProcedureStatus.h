@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 
 // The procedure run status window as the runner fills it: shown when the call
@@ -22,5 +24,8 @@ public:
     // One line per result set the call returned, in order, with its records
     // read so far; none: nothing is shown.
     virtual void showResultSets(const QStringList &lines) = 0;
+    // The key that reads the rest of the result set the later ones wait
+    // behind, running readOn; an empty function takes the key away.
+    virtual void offerReadOn(std::function<void()> readOn) = 0;
     virtual QObject *qobject() = 0;
 };

@@ -1,5 +1,6 @@
 #include "RunnerWindows.h"
 
+#include "ProcedureCallConsent.h"
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
 #include <ombRuntime/Windows.h>
@@ -10,6 +11,8 @@ void registerWindows(QObject *owner)
 {
     Windows::registerFactory<IParameterDialog>([]() -> IParameterDialog * { return new fBindParms; }, owner);
     Windows::registerFactory<IProcedureStatus>([]() -> IProcedureStatus * { return new frmProcedureResults; }, owner);
+    Windows::registerService<IProcedureCallConsent>(
+        []() -> std::unique_ptr<IProcedureCallConsent> { return std::make_unique<ProcedureCallConsent>(); }, owner);
 }
 
 } // namespace RunnerWindows

@@ -61,7 +61,12 @@ SQLStmtRunner::SQLStmtRunner()
     rs = AdoRecordset::create();
 }
 
-SQLStmtRunner::~SQLStmtRunner() = default;
+SQLStmtRunner::~SQLStmtRunner()
+{
+    // The status window outlives the run: its key to read on has nothing left to read.
+    if (m_statusWindowObject && m_statusWindow)
+        m_statusWindow->offerReadOn({});
+}
 
 std::shared_ptr<SQLStmtRunner> SQLStmtRunner::keepAlive()
 {
@@ -157,6 +162,15 @@ void SQLStmtRunner::releaseDataWindow(QObject *window)
 {
     if (window && window == m_dwObject)
         releaseDataWindow();
+    for (ShownResult &r : m_shown)
+        if (window && r.window == window)
+            r.closed = true;
+    // The results after the one this window showed are reached past its
+    // unread rows, once the window has gone (its close may be under way).
+    if (window && window == m_lastWindow && resultSetsWaiting())
+        if (const std::shared_ptr<SQLStmtRunner> self = keepAlive())
+            QMetaObject::invokeMethod(
+                this, [self] { self->showFollowingResults(); }, Qt::QueuedConnection);
 }
 
 void SQLStmtRunner::Kill()
@@ -271,7 +285,7 @@ void SQLStmtRunner::FetchMore()
 
 // --- shared steps
 
-long SQLStmtRunner::cacheSize() const
+long SQLStmtRunner::recordsetCacheSize()
 {
     const qint16 size = Session::instance().options().RecordsetCacheSize;
     return size > 0 ? long(size) : 250L;
@@ -584,7 +598,7 @@ void SQLStmtRunner::ExecuteAndShow()
     try {
         if (MyCon)
             MyCon->Errors().Clear();
-        rs->setCacheSize(cacheSize());
+        rs->setCacheSize(recordsetCacheSize());
         // Its rows go to a grid or an export, which read them ahead.
         rs->setFetchThread(true);
         // Every result the statement returns is shown, the ones after the first too.

@@ -86,6 +86,8 @@ public:
     // The result window's closing cuts its link: mDw becomes empty.
     void releaseDataWindow();
     // The same, from a window that closes: only when it is the one mDw names.
+    // A call's result sets after the one the window showed open then, past
+    // the rows it left unread.
     void releaseDataWindow(QObject *window);
     // The reader of the run's row result, handed to the result window; null
     // before a result is open and for statements that return no rows.
@@ -93,7 +95,9 @@ public:
     // Rows of the result remain to be read.
     bool MoreRows() const;
     // The result windows the statement's results opened so far (a procedure
-    // may return several result sets, each in a window of its own).
+    // may return several result sets, each in a window of its own: the next
+    // one opens once the rows of the one before it have been read, or its
+    // window closed).
     qint32 ResultSetsShown() const { return m_resultSets; }
     // The rows read of the result so far (the cursor's count); 0 before a
     // result is open and for statements that return no rows.
@@ -103,13 +107,11 @@ public:
     // (TotalRecords), else every result's count, joined by ", ", each
     // followed by "..." while rows of it remain to be read.
     QString RecordsText() const;
-    // The bytes of a call's result that may be held in memory so that the
-    // results after it open at once (see showFollowingResults).
-    static constexpr qint64 HeldRowsBound = qint64(128) << 20;
-    // The same where nobody can say whether another result follows (generic
-    // mode, a procedure the catalog does not name): a single large result then
-    // costs the call's return no more than this.
-    static constexpr qint64 HeldRowsBoundUnknown = qint64(16) << 20;
+    // Reads the rest of the result set a call's results wait behind, in its
+    // window, as Fetch Remaining Records does there (its progress and Cancel
+    // Fetch); the next result set's window opens when its end is reached. Does
+    // nothing where no result set waits behind an open window.
+    void readOnToNextResult();
 
     // --- public members
     void Kill();
@@ -137,6 +139,9 @@ public:
     QString CurrentRecordCount() const;
     void Run3dBrowse(const QString &SQLStatement, const AdoConnectionPtr &Conn);
     void MakeAspPage(const QString &SQLStatement, const AdoConnectionPtr &Conn);
+
+    // Rows a result's recordset reads at a time: the option's, else 250.
+    static long recordsetCacheSize();
 
     // Seconds on a monotonic clock (not the time of day, which jumps at midnight
     // and with clock changes), the clock all timings are read from.
@@ -200,6 +205,9 @@ private:
     void RunBrowseSetup();
     void RunAspWizard();
     bool openForHandOff();
+    // A query, or a procedure call the user agrees to now (for the window
+    // that lists its result's columns); a refusal ends the run with RunCanceled.
+    bool procedureCallAllowed(HandOff which);
     void prepareHandOff(const QString &SQLStatement, const AdoConnectionPtr &Conn, HandOff which);
     // A new parameter dialog reporting to this runner; fails the run when none is registered.
     IParameterDialog *makeParameterDialog();
@@ -212,18 +220,17 @@ private:
     // cleared, so that they are never taken for a later step's.
     void reportWarnings(const QString &operation);
     void writeBackParameters();
-    // Opens a result window for each further result of the statement. A
-    // call's result whose window has not read all its rows first has its
-    // remaining rows taken into memory (within HeldRowsBound), so that every
-    // result set of a call has its window when the call returns; where a
-    // result passes the bound, the next one opens when its rows are read, and
-    // the last one shown is watched for that.
+    // Opens a result window for each further result of the statement that
+    // the driver has reached: past the last one shown only once its rows
+    // have all been read (the driver gives a statement's results in order),
+    // or when its window has closed, which gives its unread rows up. The last
+    // one shown is watched for its end.
     void showFollowingResults();
-    // Takes the rows of the last result shown that the driver has not yet
-    // given into memory, telling the status window how far it has come and
-    // letting the event loop run now and then; false where it stopped first
-    // (the bound, the window closed, the program ending, a failure).
-    bool holdRestOfLastResult();
+    // Result sets may come after the last one reached: the procedure the
+    // catalog names declares more, or nothing says how many it returns.
+    bool resultSetsMayFollow();
+    // A call's result sets wait behind rows of the last one shown not yet read.
+    bool resultSetsWaiting();
     // The window of the last result shown is still open (its closing cuts its link).
     bool lastWindowOpen() const { return m_lastWindow && m_lastWindow == m_dwObject; }
     // The most result sets the called procedure returns, as the host's catalog
@@ -231,9 +238,10 @@ private:
     int declaredResultSets() const;
     // A result set shown in a window, for the status window's list and the log.
     void noteResultSet(const std::shared_ptr<ResultCursor> &cursor, IDataWindow *window);
-    // The status window's list of result sets, as they stand now.
+    // The status window's list of result sets, as they stand now, and its
+    // key that reads on to the next.
     void refreshResultSets();
-    QStringList resultSetLines() const;
+    QStringList resultSetLines();
     // The first field name of a result used twice (case aside), else empty.
     static QString duplicateFieldName(const AdoRecordset &result);
     // The result is the driver's row of the values of the call's OUT and
@@ -243,7 +251,6 @@ private:
     // A call's first result that holds a column named like each of its OUT and
     // INOUT parameters: those values, by upper-case name, for the status window.
     void noteReturnedRow();
-    long cacheSize() const;
     static QVariant FieldValueForOutput(const AdoField &field);
 
     QString mvarStatementText;
@@ -277,8 +284,10 @@ private:
         std::weak_ptr<ResultCursor> cursor;
         qint32 number = 0; // the statement's result it is, from 1
         qint64 read = 0;
-        qint64 total = -1; // every row counted (read or held); -1 not yet known
+        qint64 total = -1; // every row counted; -1 not yet known
         bool more = false;
+        QPointer<QObject> window;
+        bool closed = false; // its window has closed
     };
     std::vector<ShownResult> m_shown;
     // The window of the first result set, which learns its number once a second one opens.

@@ -1,5 +1,8 @@
-// The hand-offs: a query or procedure call prepared and opened for the export
-// wizard, the cross-tab setup or the page wizard instead of a result window.
+// The hand-offs: a query or procedure call prepared for the export wizard, the
+// cross-tab setup or the page wizard instead of a result window. A query is
+// opened for them; a procedure may change data each time it runs, so it is
+// called only once the user agrees: the export wizard asks when the user
+// exports, the others before the call that tells them its result's columns.
 #include "SQLStmtRunner.h"
 
 #include "IBrowse3dSetup.h"
@@ -7,6 +10,7 @@
 #include "IExportWizard.h"
 #include "IPageWizard.h"
 #include "IParameterDialog.h"
+#include "IProcedureCallConsent.h"
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Windows.h>
 
@@ -117,7 +121,7 @@ bool SQLStmtRunner::openForHandOff()
     try {
         if (MyCon)
             MyCon->Errors().Clear();
-        rs->setCacheSize(cacheSize());
+        rs->setCacheSize(recordsetCacheSize());
         // Its rows go to a grid or an export, which read them ahead.
         rs->setFetchThread(true);
         mvarExecStart = clockReading();
@@ -139,14 +143,34 @@ bool SQLStmtRunner::openForHandOff()
     return true;
 }
 
+bool SQLStmtRunner::procedureCallAllowed(HandOff which)
+{
+    if (StmtType != KindCall)
+        return true;
+    const QString why = which == HandOff::Browse
+        ? QStringLiteral("The cross-tab lists the columns of the procedure's result, which only a call of it tells.")
+        : QStringLiteral("The page wizard lists the columns of the procedure's result, which only a call of it tells.");
+    IProcedureCallConsent *consent = Windows::service<IProcedureCallConsent>();
+    if (consent && consent->allowCall(mvarStatementText, why))
+        return true;
+    Kill();
+    emit RunCanceled();
+    return false;
+}
+
 void SQLStmtRunner::RunExport()
 {
     auto self = keepAlive();
-    if (!openForHandOff())
+    // The wizard calls a procedure when the user exports, having asked: opened
+    // and closed unused, it has called nothing.
+    if (StmtType != KindCall && !openForHandOff())
         return;
     try {
         if (IExportWizard *wizard = Windows::create<IExportWizard>()) {
-            wizard->SetupExport(rs);
+            if (StmtType == KindCall)
+                wizard->SetupCall(CMD1);
+            else
+                wizard->SetupExport(rs);
             wizard->Show();
         }
     } catch (...) {
@@ -158,7 +182,7 @@ void SQLStmtRunner::RunExport()
 void SQLStmtRunner::RunBrowseSetup()
 {
     auto self = keepAlive();
-    if (!openForHandOff())
+    if (!procedureCallAllowed(HandOff::Browse) || !openForHandOff())
         return;
     try {
         if (rs->State() == adStateClosed)
@@ -227,7 +251,7 @@ void SQLStmtRunner::bsup_BrowseCanceled()
 void SQLStmtRunner::RunAspWizard()
 {
     auto self = keepAlive();
-    if (!openForHandOff())
+    if (!procedureCallAllowed(HandOff::AspPage) || !openForHandOff())
         return;
     try {
         if (IPageWizard *wizard = Windows::create<IPageWizard>()) {

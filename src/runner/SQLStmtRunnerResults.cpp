@@ -5,14 +5,11 @@
 #include "IDataWindow.h"
 #include "IProcedureStatus.h"
 #include <ombRuntime/DbNull.h>
-#include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/SqlText.h>
 #include <ombRuntime/Windows.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QSet>
 
@@ -21,33 +18,29 @@ void SQLStmtRunner::showFollowingResults()
     auto self = keepAlive();
     while (m_lastCursor) {
         const AdoRecordsetPtr current = m_lastCursor->recordset();
-        if (!current->hasNextRecordset()) {
-            // The driver reaches a call's next result only past this one's
-            // rows: those its window has not read yet are held for it.
-            if (StmtType != KindCall || !m_lastCursor->moreRows())
-                break;
-            // Nothing is held for results the procedure cannot return.
-            if (m_declaredResultSets == -2)
-                m_declaredResultSets = declaredResultSets();
-            if (m_declaredResultSets >= 0 && m_declaredResultSets <= m_resultSets)
-                break;
-            // A window closed meanwhile wants none of its rows: the next
-            // result is reached past them.
-            if (lastWindowOpen() && !holdRestOfLastResult() && lastWindowOpen())
-                break;
-            refreshResultSets();
-        }
+        // The driver reaches a call's next result only past this one's rows:
+        // they are read in their window first, as a query's rows are, so that
+        // the call holds no more of them than a query does. A window closed
+        // first wants none of them: the next result is reached past them.
+        if (!current->hasNextRecordset()
+            && (StmtType != KindCall || !m_lastCursor->moreRows() || lastWindowOpen() || m_lastCursor->reading()
+                || !resultSetsMayFollow()))
+            break;
         AdoRecordsetPtr next;
         try {
             next = current->NextRecordset();
         } catch (const std::exception &e) {
             // The rows shown stay shown; the results after them cannot be reached.
             emit StatementWarning(QStringLiteral("Execution"), describe(e), QString(), QVariant(qlonglong(0)));
+            m_lastCursor.reset();
             break;
         }
         reportWarnings(QStringLiteral("Execution"));
-        if (!next || next->State() == adStateClosed)
+        if (!next || next->State() == adStateClosed) {
+            // Nothing follows: no result set waits any longer.
+            m_lastCursor.reset();
             break;
+        }
         const auto cursor = std::make_shared<ResultCursor>(next);
         m_lastCursor = cursor;
         m_lastWindow = nullptr;
@@ -88,51 +81,24 @@ void SQLStmtRunner::showFollowingResults()
     }
 }
 
-bool SQLStmtRunner::holdRestOfLastResult()
+bool SQLStmtRunner::resultSetsMayFollow()
 {
-    // Steps come a rowset apart; the event loop runs at most this often, so
-    // that the windows paint and answer while the rows come.
-    class HoldProgress : public Progress
-    {
-    public:
-        explicit HoldProgress(SQLStmtRunner &runner)
-            : m_runner(runner)
-        {
-            m_clock.start();
-        }
-        void step(qint64, qint64) override
-        {
-            if (m_clock.elapsed() < 50)
-                return;
-            m_clock.restart();
-            m_runner.refreshResultSets();
-            QCoreApplication::processEvents();
-        }
-        bool cancelled() const override { return !m_runner.lastWindowOpen(); }
+    if (m_declaredResultSets == -2)
+        m_declaredResultSets = declaredResultSets();
+    return m_declaredResultSets < 0 || m_declaredResultSets > m_resultSets;
+}
 
-    private:
-        SQLStmtRunner &m_runner;
-        QElapsedTimer m_clock;
-    };
-    const std::shared_ptr<ResultCursor> cursor = m_lastCursor;
-    qint64 held = 0;
-    for (const ShownResult &r : m_shown)
-        if (const auto c = r.cursor.lock(); c && c != cursor)
-            held += c->recordset()->heldBytes();
-    HoldProgress progress(*this);
-    const qint64 bound = m_declaredResultSets < 0 ? HeldRowsBoundUnknown : HeldRowsBound;
-    const bool all = cursor->holdRest(bound - held, progress);
-    if (all && !m_shown.empty() && m_shown.back().cursor.lock() == cursor)
-        m_shown.back().total = cursor->rowsRead() + cursor->recordset()->rowsInMemory();
-    // Stopped by the bound, not by a failure (which the window meets where it reads).
-    if (!all && lastWindowOpen() && held + cursor->recordset()->heldBytes() > bound)
-        emit StatementWarning(QStringLiteral("Execution"),
-            QStringLiteral("Result set %1 holds more than %2 MB of rows: the result sets after it open when its "
-                           "rows have all been read.")
-                .arg(m_resultSets)
-                .arg(bound >> 20),
-            QString(), QVariant(qlonglong(0)));
-    return all;
+bool SQLStmtRunner::resultSetsWaiting()
+{
+    return StmtType == KindCall && m_lastCursor && m_lastCursor->moreRows() && resultSetsMayFollow();
+}
+
+void SQLStmtRunner::readOnToNextResult()
+{
+    auto self = keepAlive();
+    if (!resultSetsWaiting() || !lastWindowOpen() || m_lastCursor->reading())
+        return;
+    mDw()->readRest();
 }
 
 void SQLStmtRunner::noteResultSet(const std::shared_ptr<ResultCursor> &cursor, IDataWindow *window)
@@ -141,9 +107,9 @@ void SQLStmtRunner::noteResultSet(const std::shared_ptr<ResultCursor> &cursor, I
     shown.cursor = cursor;
     shown.read = cursor->rowsRead();
     shown.more = cursor->moreRows();
-    if (!shown.more)
-        shown.total = shown.read;
+    shown.total = shown.more ? cursor->total() : shown.read;
     shown.number = m_resultSets;
+    shown.window = window->qobject();
     m_shown.push_back(shown);
     // A statement's windows tell which of its results each shows, once it has shown two.
     if (m_shown.size() == 1) {
@@ -167,25 +133,51 @@ void SQLStmtRunner::refreshResultSets()
                 r.total = r.read;
         }
     }
-    if (m_statusWindowObject && m_statusWindow && StmtType == KindCall)
-        m_statusWindow->showResultSets(resultSetLines());
+    if (!m_statusWindowObject || !m_statusWindow || StmtType != KindCall)
+        return;
+    m_statusWindow->showResultSets(resultSetLines());
+    if (resultSetsWaiting() && lastWindowOpen()) {
+        const std::weak_ptr<SQLStmtRunner> runner = weak_from_this();
+        m_statusWindow->offerReadOn([runner] {
+            if (const std::shared_ptr<SQLStmtRunner> r = runner.lock())
+                r->readOnToNextResult();
+        });
+    } else {
+        m_statusWindow->offerReadOn({});
+    }
 }
 
-QStringList SQLStmtRunner::resultSetLines() const
+QStringList SQLStmtRunner::resultSetLines()
 {
     QStringList lines;
     for (const ShownResult &r : m_shown) {
         const QString read = QLocale::system().toString(r.read);
+        const bool closed = r.closed || !r.window;
         QString line = QStringLiteral("Result set %1: ").arg(r.number);
         if (!r.more)
             line += read + (r.read == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
+        else if (closed)
+            line += read + (r.read == 1 ? QStringLiteral(" record read") : QStringLiteral(" records read"));
         else if (r.total >= 0)
             line += QStringLiteral("%1 of %2 records read").arg(read, QLocale::system().toString(r.total));
         else
             line += read + QStringLiteral(" records read, more to read");
-        if (r.cursor.expired())
+        if (closed)
             line += QStringLiteral(" (window closed)");
         lines << line;
+    }
+    // The sets after the one being read are still to come: as many as the
+    // catalog declares at most, or an unknown number.
+    if (resultSetsWaiting()) {
+        const int next = m_resultSets + 1;
+        const QString after
+            = QStringLiteral("to come, once the rows of result set %1 have been read").arg(m_resultSets);
+        if (m_declaredResultSets == next)
+            lines << QStringLiteral("Result set %1: %2").arg(next).arg(after);
+        else if (m_declaredResultSets > next)
+            lines << QStringLiteral("Result sets %1 to %2: %3").arg(next).arg(m_declaredResultSets).arg(after);
+        else
+            lines << QStringLiteral("Further result sets, if the call returned any: %1").arg(after);
     }
     return lines;
 }

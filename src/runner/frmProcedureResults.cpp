@@ -139,6 +139,11 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     m_lblWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblWarnings->setTextFormat(Qt::PlainText);
     m_lblWarnings->hide();
+    m_cmdReadOn = new QPushButton(tr("&Read On"), this);
+    m_cmdReadOn->setObjectName(QStringLiteral("cmdReadOn"));
+    m_cmdReadOn->setToolTip(tr("Reads the rest of the result set the next ones wait behind, as Fetch Remaining "
+                               "Records does; the next result set opens at its end"));
+    m_cmdReadOn->hide();
     m_command1 = new QPushButton(tr("&OK"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
 
@@ -153,6 +158,7 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     timings->setColumnStretch(3, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(m_cmdReadOn);
     buttons->addWidget(m_command1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(timings);
@@ -171,6 +177,11 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     m_command1->setMinimumWidth(px(1245));
     m_command1->setDefault(true);
     m_gridOutParms->viewport()->installEventFilter(this);
+    connect(m_cmdReadOn, &QPushButton::clicked, this, [this] {
+        // Held here: the read may take the key away while it runs.
+        if (const std::function<void()> readOn = m_readOn)
+            readOn();
+    });
     connect(m_command1, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
@@ -200,6 +211,12 @@ void frmProcedureResults::showResultSets(const QStringList &lines)
     } else if (isWindow() && height() < sizeHint().height()) {
         resize(width(), sizeHint().height());
     }
+}
+
+void frmProcedureResults::offerReadOn(std::function<void()> readOn)
+{
+    m_readOn = std::move(readOn);
+    m_cmdReadOn->setVisible(bool(m_readOn));
 }
 
 QSize frmProcedureResults::sizeHint() const

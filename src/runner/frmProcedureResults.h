@@ -14,7 +14,9 @@ class FlexGrid;
 // value the procedure returned, in the program's grid bound to the parameter
 // set; under them the warnings the driver gave with the call (a driver that
 // cannot return a procedure's result sets beside its OUT values says so with
-// one). It stays open after the run until OK.
+// one). It stays open after the run until OK. While a call's later result
+// sets wait behind rows of one not yet read, "Read On" reads those rows in
+// their window, and the next set opens at their end.
 //
 // Laid out with layouts that grow: the timing labels in a row of their own
 // widths, the grid taking every pixel the window gains, and the window sized
@@ -33,6 +35,7 @@ public:
     void showParameters(const AdoRecordsetPtr &parms) override;
     void showWarnings(const QStringList &warnings) override;
     void showResultSets(const QStringList &lines) override;
+    void offerReadOn(std::function<void()> readOn) override;
     QObject *qobject() override { return this; }
 
     QSize sizeHint() const override;
@@ -60,5 +63,8 @@ private:
     QLabel *m_lblResultSets;
     // The driver's warnings of the call, under the parameters; hidden without any.
     QLabel *m_lblWarnings;
+    // Reads on to the next result set; shown while one waits.
+    QPushButton *m_cmdReadOn;
+    std::function<void()> m_readOn;
     QPushButton *m_command1;
 };

@@ -77,17 +77,21 @@ inline void addAggregate(Browse3dSetup *setup, const QString &field)
     emit available->itemDoubleClicked(items.first());
 }
 
-// The host, the frame, the cross-tab's windows registered, and a runner per statement.
-class CrossTabHostTest : public HostSessionTest
+// The frame, the cross-tab's windows registered, and a runner per statement,
+// on the main connection the test opens (openConnection) in the session of
+// Base (a test with a ScopedSession `session`).
+template <class Base> class CrossTabFrameTest : public Base
 {
 protected:
+    virtual AdoConnectionPtr openConnection() = 0;
+
     void SetUp() override
     {
-        HostSessionTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        Base::SetUp();
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure())
             return;
-        con = openMainConnection();
-        session.changeOptions([](SessionOptions &o) {
+        con = openConnection();
+        this->session.changeOptions([](SessionOptions &o) {
             o.RowColor1 = 16770017;
             o.RowColor2 = 16777215;
             o.TotalRowBackColor = 14737632;
@@ -109,7 +113,7 @@ protected:
         delete frame;
         frame = nullptr;
         flushDeletes();
-        HostSessionTest::TearDown();
+        Base::TearDown();
     }
 
     // Starts the cross-tab of the statement: the runner opens the result and the setup dialog.
@@ -149,11 +153,28 @@ protected:
         return configure(setup, type, x, y, z, aggregates);
     }
 
+    // The column headings of a cross-tab whose Y axis has one value: the X
+    // axis's values, NULL first.
+    static QStringList headings(const f3dBrowse *w)
+    {
+        QStringList out;
+        for (int col = 1; col < w->grid()->cols() - 1; ++col)
+            out << w->grid()->textMatrix(0, col);
+        return out;
+    }
+
     QObject owner;
     frmMain *frame = nullptr;
     AdoConnectionPtr con;
     std::shared_ptr<SQLStmtRunner> runner;
     QStringList errors;
+};
+
+// The same on the host.
+class CrossTabHostTest : public CrossTabFrameTest<HostSessionTest>
+{
+protected:
+    AdoConnectionPtr openConnection() override { return openMainConnection(); }
 };
 
 // The sheet's cell texts row by row.

@@ -507,8 +507,9 @@ TEST(CrossTabTextTest, Patterns)
         { "value text as it is", CrossTabText::valueText(QString("  ab  ")), "  ab  " },
         { "value text of NULL", CrossTabText::valueText(dbNull()), "#NULL#" },
         { "heading of a decimal", CrossTabText::heading(dec("12.50")), "12.50" },
+        // As the grid shows it (ISO 8601 under the C locale of the tests).
         { "heading of a sub-second timestamp", CrossTabText::heading(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6))),
-            "2024-01-02 03:04:05.006" },
+            "2024-01-02T03:04:05.006" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.expected) << c.what;

@@ -71,6 +71,7 @@ public:
     {
     }
     void SetupExport(const AdoRecordsetPtr &rs) override { m_given << rs; }
+    void SetupCall(const AdoCommandPtr &) override { }
     void Show() override { delete this; }
     QList<AdoRecordsetPtr> &m_given;
 };

@@ -106,8 +106,12 @@ inline bool sameValue(const QString &want, std::optional<double> number, const Q
     if (got == want)
         return true;
     const std::optional<QString> whole = wholeDigits(number);
+    // A text target writes a number's digits without an exponent where it
+    // has one in the grid: the same decimal as the grid's text.
     if (keeps == Keeps::Text)
-        return whole && got == *whole;
+        return (whole && got == *whole)
+            || (number && !got.contains(u'e', Qt::CaseInsensitive) && decimalOf(got)
+                && decimalOf(got) == decimalOf(want));
     if (keeps == Keeps::Binary && number) {
         // The same double, in whatever digits the reader gives it ("inf" for an infinity).
         const QByteArray text = got.toLatin1();

@@ -102,10 +102,11 @@ TEST_F(ExportRunTest, AValueAFieldCannotHoldLeavesItEmptyAndTheRowIsWrittenAndLi
 }
 
 // SQLite keeps a blob in a column of any type, and the grid shows it in its
-// hexadecimal: a text column of every target takes that text, and a number
-// column leaves the field empty naming the value as the grid shows it. Among the
-// first rows, written as they are read, and past them, where the rows go to
-// the writing thread in blocks.
+// hexadecimal: a text column of every target takes that text, and so does a
+// number column of a text file or an HTML table, whose every field is text;
+// any other number column leaves the field empty naming the value as the grid
+// shows it. Among the first rows, written as they are read, and past them,
+// where the rows go to the writing thread in blocks.
 TEST_F(ExportRunTest, ABlobInATextOrNumberColumnLeavesAsTheGridShowsIt)
 {
     sqlite(QStringLiteral("DROP TABLE IF EXISTS BLOBS; CREATE TABLE BLOBS (K INTEGER, T TEXT, N NUMERIC); "
@@ -120,12 +121,15 @@ TEST_F(ExportRunTest, ABlobInATextOrNumberColumnLeavesAsTheGridShowsIt)
         const QString table = QStringLiteral("BLOBS_") + QLatin1String(k.label);
         const Export e = runExport(k, table, open(QStringLiteral("SELECT K, T, N FROM BLOBS ORDER BY K")));
         EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
+        const bool textFile = k.format == Format::Text || k.format == Format::Html;
         EXPECT_EQ(e.counts.written, 1201);
         EXPECT_EQ(e.counts.failed, 0);
-        EXPECT_EQ(e.counts.noted, 2);
-        ASSERT_EQ(e.failures.size(), 2);
-        EXPECT_EQ(e.failures[0].values, QStringList({ "2", "plain", "00ff" }));
-        EXPECT_EQ(e.failures[1].values, QStringList({ "1201", "plain", "00ff" }));
+        EXPECT_EQ(e.counts.noted, textFile ? 0 : 2);
+        ASSERT_EQ(e.failures.size(), textFile ? 0 : 2);
+        if (!textFile) {
+            EXPECT_EQ(e.failures[0].values, QStringList({ "2", "plain", "00ff" }));
+            EXPECT_EQ(e.failures[1].values, QStringList({ "1201", "plain", "00ff" }));
+        }
         // A sheet's cell takes the grid's text; any other number field is left empty.
         const bool sheet = k.format == Format::Excel || k.format == Format::Lotus;
         for (const ExportRun::FailedRow &f : e.failures) {
@@ -141,7 +145,7 @@ TEST_F(ExportRunTest, ABlobInATextOrNumberColumnLeavesAsTheGridShowsIt)
         EXPECT_EQ(back.rows[0].value(1), QStringLiteral("00ff41"));
         EXPECT_EQ(back.rows[1].value(1), QStringLiteral("plain"));
         EXPECT_EQ(back.rows[1199].value(1), QStringLiteral("00ff41"));
-        EXPECT_EQ(comparable(back.rows[1].value(2), true), sheet ? QStringLiteral("00ff") : QString());
+        EXPECT_EQ(comparable(back.rows[1].value(2), true), sheet || textFile ? QStringLiteral("00ff") : QString());
         EXPECT_EQ(comparable(back.rows[0].value(2), false), comparable(QStringLiteral("2.5"), false));
         if (k.format == Format::Access) {
             const QStringList stored = storedValues(e, table, QStringLiteral("T"));

@@ -340,8 +340,9 @@ const QList<Kind> IntegerKinds(const char *column, const char *prefix)
 }
 
 // The value kinds each family of targets refuses: `all` every export target
-// (a value no column of its type holds), the others one family besides. The
-// saved recordset refuses nothing.
+// of typed fields (a value no column of its type holds, which a text file and
+// an HTML table, whose every field is text, write as the grid shows it), the
+// others one family besides. The saved recordset refuses nothing.
 struct Refused
 {
     std::set<std::string> all {};
@@ -367,13 +368,13 @@ QList<Target> everyTarget(const Refused &r)
         out.insert(more.begin(), more.end());
         return out;
     };
-    const std::set<std::string> text = r.all;
+    const std::set<std::string> sheet = r.all;
     const std::set<std::string> sqlite = with(r.sqlite);
     const std::set<std::string> dbase = with(r.dbase);
     const std::set<std::string> paradox = with(r.paradox);
     return {
-        { "Text;", "text", Keeps::Text, 9, text },
-        { "HTML Export;", "html", Keeps::Text, 9, text },
+        { "Text;", "text", Keeps::Text, 9, {} },
+        { "HTML Export;", "html", Keeps::Text, 9, {} },
         { "Access", "sqlite", Keeps::Binary, 9, sqlite },
         { "dBASE III;", "dbf", Keeps::Digits, 3, dbase, r.dbaseWrites },
         { "dBASE IV;", "dbf", Keeps::Digits, 3, dbase, r.dbaseWrites },
@@ -381,12 +382,12 @@ QList<Target> everyTarget(const Refused &r)
         { "Paradox 3.x;", "px", Keeps::Binary, 3, paradox },
         { "Paradox 4.x;", "px", Keeps::Binary, 3, paradox },
         { "Paradox 5.x;", "px", Keeps::Binary, 3, paradox },
-        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, text },
-        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, text },
-        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, text },
-        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, text },
-        { "Lotus WK1;", "wk1", Keeps::Binary, 9, text },
-        { "Lotus WK3;", "wk3", Keeps::Binary, 9, text },
+        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, sheet },
+        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, sheet },
+        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, sheet },
+        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, sheet },
+        { "Lotus WK1;", "wk1", Keeps::Binary, 9, sheet },
+        { "Lotus WK3;", "wk3", Keeps::Binary, 9, sheet },
         { "XML", "xml", Keeps::Text, 9, {} },
     };
 }

@@ -8,23 +8,14 @@
 // columns NULL, so every column shows NULL too).
 #include "CrossTabTestHelpers.h"
 #include "DataWindowClipboard.h"
-#include "DataWindowInfoCommands.h"
-#include "ExportRun.h"
-#include "ExportTableStructure.h"
-#include "ExportTypeList.h"
-#include "ExportValueChecks.h"
-#include "G.h"
 #include "HostValueDomain.h"
-#include "IsamReadBack.h"
-#include "IsamTarget.h"
 #include "OdbcExec.h"
-#include "OpenWidgets.h"
-#include "PrintDoc.h"
-#include "PrintPreview.h"
-#include "ResultCellText.h"
 #include "ResultsTestHelpers.h"
+#include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
+#include "ValueDomainChecks.h"
 #include "WizExport3.h"
+#include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -51,7 +42,7 @@
 #include <cstdlib>
 #include <ctime>
 
-using namespace exportchecks;
+using valuedomain::CLocale;
 
 namespace {
 
@@ -72,19 +63,10 @@ QString tableName()
     return QStringLiteral("DEMOLIB.HV%1").arg(QCoreApplication::applicationPid());
 }
 
-// What the stand-in gives of the value, as the grid shows it.
-QString shows(const Value &v)
+const valuedomain::Domain &domain()
 {
-    return QString::fromUtf8(v.standInShows ? v.standInShows : v.shows);
-}
-
-int columnIndex(const QString &name)
-{
-    const QList<HostValueDomain::Column> &cols = HostValueDomain::columns();
-    for (int i = 0; i < cols.size(); ++i)
-        if (name == QLatin1String(cols[i].name))
-            return i + 1; // after K
-    return -1;
+    static const valuedomain::Domain d { HostValueDomain::columns(), HostValueDomain::values() };
+    return d;
 }
 
 bool makeTable(const QString &connectionString, QString *error)
@@ -123,26 +105,6 @@ QString selectAll()
     return QStringLiteral("SELECT * FROM %1 ORDER BY K").arg(tableName());
 }
 
-// Every value's grid texts under the C locale: ISO dates and times.
-class CLocale
-{
-public:
-    CLocale() { QLocale::setDefault(QLocale::c()); }
-    ~CLocale() { QLocale::setDefault(m_saved); }
-    CLocale(const CLocale &) = delete;
-    CLocale &operator=(const CLocale &) = delete;
-
-private:
-    QLocale m_saved;
-};
-
-// The one open preview's document, or null.
-PrintDoc *printedDocument()
-{
-    const QList<PrintPreview *> previews = openWindows<PrintPreview>();
-    return previews.size() == 1 ? &previews[0]->VP() : nullptr;
-}
-
 } // namespace
 
 class HostValuesWindowTest : public DataWindowHostTest
@@ -165,51 +127,7 @@ protected:
             dropTable(connectionString());
     }
 
-    // Each value of the domain in the window's grid, copied and printed as the
-    // grid shows it; every other cell of its row "#NULL#".
-    void checkWindow(DataWindow *w)
-    {
-        ASSERT_TRUE(w);
-        omb::FlexGrid *g = w->grid();
-        const QList<Value> &values = HostValueDomain::values();
-        ASSERT_EQ(g->rows() - 1, values.size());
-        const int columns = int(HostValueDomain::columns().size());
-        for (int k = 0; k < values.size(); ++k) {
-            const Value &v = values[k];
-            SCOPED_TRACE(v.label);
-            const int c = g->colIndex(QString::fromLatin1(v.column));
-            ASSERT_GE(c, 0);
-            EXPECT_EQ(g->textMatrix(k + 1, c), shows(v));
-            for (int o = 0; o < columns; ++o) {
-                const int other = g->colIndex(QString::fromLatin1(HostValueDomain::columns()[o].name));
-                if (other != c) {
-                    EXPECT_EQ(g->textMatrix(k + 1, other), HostValueDomain::nullText())
-                        << HostValueDomain::columns()[o].name;
-                }
-            }
-            // Copy: the cell alone.
-            g->select(k + 1, c, k + 1, c);
-            w->menuAction("mnuEditCopy")->trigger();
-            EXPECT_EQ(QGuiApplication::clipboard()->text(), shows(v));
-        }
-        // The whole grid as an HTML table: each cell escaped, never changed.
-        g->select(1, 1, g->rows() - 1, g->cols() - 1);
-        ScriptedUserPrompt prompt;
-        prompt.answer(UserPrompt::Ok);
-        w->menuAction("mnuEditHTMLCopy")->trigger();
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        ASSERT_TRUE(data);
-        for (const Value &v : values)
-            EXPECT_TRUE(data->html().contains("<td>" + shows(v).toHtmlEscaped() + "</td>")) << v.label;
-
-        // Print: the print document holds each value's whole text.
-        w->toolbarButton("Print")->trigger();
-        PrintDoc *doc = printedDocument();
-        ASSERT_TRUE(doc);
-        for (const Value &v : values)
-            EXPECT_TRUE(doc->find(shows(v), 1, 0, true, false).found()) << v.label << " is not printed whole";
-        closeAll<PrintPreview>();
-    }
+    void checkWindow(DataWindow *w) { valuedomain::checkWindow(w, domain()); }
 };
 
 TEST_F(HostValuesWindowTest, EveryValueShowsCopiesAndPrintsAsTheHostGivesIt)
@@ -270,31 +188,7 @@ TEST_F(HostValuesWindowTest, ThePropertySheetListsEveryValueAsTheGridShowsIt)
     // column: nothing is cut (01004) and read again on the way.
     for (const AdoError &e : con->Errors())
         EXPECT_NE(e.SQLState(), QLatin1String("01004")) << e.Description().toStdString();
-    auto bound = AdoRecordset::create();
-    for (const char *name :
-        { "ParmNum", "Name", "Type", "TextType", "NumericScale", "Precision", "Size", "Value", "ReturnVal" })
-        bound->Fields().Append(name, adVariant);
-    bound->Open();
-    const QList<Value> &values = HostValueDomain::values();
-    for (int k = 0; k < values.size(); ++k, source->MoveNext()) {
-        const int col = columnIndex(QString::fromLatin1(values[k].column));
-        bound->AddNew();
-        bound->Fields().Item(0).setValue(k + 1);
-        bound->Fields().Item(1).setValue(QString::fromLatin1(values[k].label));
-        bound->Fields().Item(7).setValue(source->fieldExactValue(col));
-        bound->Fields().Item(8).setValue(source->fieldExactValue(col));
-        bound->Update();
-    }
-    w->infoCommands().noteBoundParameters(bound);
-    w->menuAction("mnuDWParmInformation")->trigger();
-    const QList<G *> sheets = openWindows<G>();
-    ASSERT_EQ(sheets.size(), 1);
-    const omb::FlexGrid *pg = sheets[0]->grid();
-    for (int k = 0; k < values.size(); ++k) {
-        SCOPED_TRACE(values[k].label);
-        EXPECT_EQ(pg->textMatrix(k + 1, 7), shows(values[k]));
-        EXPECT_EQ(pg->textMatrix(k + 1, 8), shows(values[k]));
-    }
+    valuedomain::checkPropertySheet(w, *source, domain());
 }
 
 // The cross-tab: each column of the domain as the X axis, its values the
@@ -328,18 +222,13 @@ TEST_F(HostValuesCrossTabTest, EveryValueHeadsItsColumn)
         f3dBrowse *w = browse(QStringLiteral("SELECT %1, 'ALL' AS GRP, K FROM %2 ORDER BY K").arg(name, tableName()), 0,
             name, QStringLiteral("GRP"), QString(), { QStringLiteral("K") });
         ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
-        QStringList headings;
-        for (int col = 1; col < w->grid()->cols() - 1; ++col)
-            headings << w->grid()->textMatrix(0, col);
+        const QStringList headings = CrossTabHostTest::headings(w);
         // Its values in the column's order, the NULL of every other row first.
         QStringList expected { HostValueDomain::nullText() };
         QList<std::pair<int, QString>> mine; // the value's row (K), its heading
         for (int k = 0; k < values.size(); ++k)
             if (name == QLatin1String(values[k].column))
-                mine << std::make_pair(k + 1,
-                    values[k].standInHeading ? QString::fromUtf8(values[k].standInHeading)
-                        : values[k].heading  ? QString::fromUtf8(values[k].heading)
-                                             : shows(values[k]));
+                mine << std::make_pair(k + 1, valuedomain::Domain::heading(values[k]));
         for (const auto &m : mine)
             EXPECT_TRUE(headings.contains(m.second))
                 << m.second.toStdString() << " is not a heading of " << headings.join(" | ").toStdString();
@@ -398,12 +287,6 @@ TEST_F(HostValuesCrossTabTest, EveryNumberSumsWithEveryDigit)
 class HostValuesExportTest : public HostOdbcTest
 {
 protected:
-    struct NoStop : Progress
-    {
-        void step(qint64, qint64) override { }
-        bool cancelled() const override { return false; }
-    };
-
     void SetUp() override
     {
         HostOdbcTest::SetUp();
@@ -432,33 +315,20 @@ protected:
 TEST_F(HostValuesExportTest, TheSavedRecordsetKeepsEveryValue)
 {
     const CLocale c;
-    const QString file = m_dir.filePath(QStringLiteral("values.xml"));
-    {
-        AdoRecordsetPtr rs = AdoRecordset::create();
-        rs->setCursorLocation(adUseClient);
-        rs->Open(selectAll(), m_con);
-        rs->Save(file, adPersistXML);
-        rs->Close();
-    }
-    const IsamReadBack x = IsamReadBack::file(QStringLiteral("xml"), file);
-    ASSERT_TRUE(x.failure.isEmpty()) << x.failure.toStdString();
-    const QList<Value> &values = HostValueDomain::values();
-    ASSERT_EQ(x.rows.size(), values.size());
-    AdoRecordsetPtr rs = AdoRecordset::create();
-    rs->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
-    for (int k = 0; k < values.size(); ++k, rs->MoveNext()) {
-        SCOPED_TRACE(values[k].label);
-        ASSERT_FALSE(rs->Eof());
-        const int col = columnIndex(QString::fromLatin1(values[k].column));
-        EXPECT_EQ(ResultCellText::text(rs->fieldExactValue(col)), shows(values[k]));
-    }
+    QList<int> rows;
+    for (int k = 0; k < HostValueDomain::values().size(); ++k)
+        rows << k;
+    valuedomain::checkSavedRecordset(m_con, selectAll(), m_dir.filePath(QStringLiteral("values.xml")), domain(), rows);
 }
 
-// Another export of a procedure call runs the procedure again, which may
-// change data: the wizard asks first, and exports again only on Yes.
+// The wizard calls a procedure only when the user exports, asking first, and
+// another export runs the procedure again, which may change data: it asks
+// again, and exports again only on Yes.
 TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAgain)
 {
     const CLocale c;
+    QObject registrations;
+    RunnerWindows::registerWindows(&registrations);
     const QString procedure = QStringLiteral("DEMOLIB.HVE%1").arg(QCoreApplication::applicationPid());
     OdbcExec ex(connectionString());
     ASSERT_TRUE(ex.execAll({ QStringLiteral("CREATE PROCEDURE %1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
@@ -466,11 +336,12 @@ TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAga
                                             "NULL ORDER BY K; OPEN C1; END")
                                  .arg(procedure, tableName()) }))
         << ex.lastError().toStdString();
-    AdoRecordsetPtr rs = AdoRecordset::create();
-    rs->Open(QStringLiteral("CALL %1()").arg(procedure), m_con);
+    const AdoCommandPtr call = AdoCommand::create();
+    call->setActiveConnection(m_con);
+    call->setCommandText(QStringLiteral("CALL %1()").arg(procedure));
     auto *w = new WizExport3;
     w->Show();
-    w->SetStmt(rs);
+    w->SetupCall(call);
     const auto exportTo = [&](const QString &table) {
         w->findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentIndex(14);
         w->findChild<QLineEdit *>(QStringLiteral("txtTable"))->setText(table);
@@ -481,7 +352,13 @@ TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAga
     const auto lines = [&](const QString &table) {
         return IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(table + QStringLiteral(".txt")));
     };
-    exportTo(QStringLiteral("FIRST"));
+    {
+        ScriptedUserPrompt prompt;
+        prompt.answer(UserPrompt::Yes);
+        exportTo(QStringLiteral("FIRST"));
+        ASSERT_EQ(prompt.questions().size(), 1);
+        EXPECT_TRUE(prompt.questions()[0].text.contains(QLatin1String("calls the procedure")));
+    }
     EXPECT_EQ(w->counts().written, 3);
     // The end of the day as the host gives it, in the file.
     EXPECT_EQ(lines(QStringLiteral("FIRST")).column(1),
@@ -506,139 +383,19 @@ TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAga
     ex.execAll({ QStringLiteral("DROP PROCEDURE %1").arg(procedure) });
 }
 
-namespace {
-
-struct TargetEntry
+// The host's moments: TIME and DATE, and the timestamps, whose types but
+// TIMESTAMP(0) have digits of a second.
+valuedomain::Moments hostMoments(const QString &column)
 {
-    const char *entry;
-    const char *reader;
-    unsigned family;
-    Keeps keeps;
-    int fractionDigits; // of a time or timestamp the target writes: 12 all the grid shows, 3 milliseconds
-};
-
-const TargetEntry kTargets[] = {
-    { "Text;", "text", HostValueDomain::Text, Keeps::Text, 12 },
-    { "HTML Export;", "html", HostValueDomain::Html, Keeps::Text, 12 },
-    { "Access", "sqlite", HostValueDomain::Sqlite, Keeps::Binary, 12 },
-    { "dBASE III;", "dbf", HostValueDomain::Dbase, Keeps::Digits, 3 },
-    { "dBASE IV;", "dbf", HostValueDomain::Dbase, Keeps::Digits, 3 },
-    { "dBASE 5.0;", "dbf", HostValueDomain::Dbase, Keeps::Digits, 3 },
-    { "Paradox 3.x;", "px", HostValueDomain::Paradox34, Keeps::Binary, 3 },
-    { "Paradox 4.x;", "px", HostValueDomain::Paradox34, Keeps::Binary, 3 },
-    { "Paradox 5.x;", "px", HostValueDomain::Paradox5, Keeps::Binary, 3 },
-    { "Excel 3.0;", "xlsx", HostValueDomain::Xlsx, Keeps::Binary, 3 },
-    { "Excel 4.0;", "xlsx", HostValueDomain::Xlsx, Keeps::Binary, 3 },
-    { "Excel 5.0;", "xlsx", HostValueDomain::Xlsx, Keeps::Binary, 3 },
-    { "Excel 8.0;", "xlsx", HostValueDomain::Xlsx, Keeps::Binary, 3 },
-    { "Lotus WK1;", "wk1", HostValueDomain::Lotus, Keeps::Binary, 12 },
-    { "Lotus WK3;", "wk3", HostValueDomain::Lotus, Keeps::Binary, 12 },
-};
-
-// How the domain says the targets of `family` keep the value: nothing where
-// they write the grid's text (as far as their types keep it).
-std::optional<Kept> keptBy(const Value &v, unsigned family)
-{
-    for (const Kept &k : v.kept)
-        if (k.families & family)
-            return k;
-    return std::nullopt;
+    valuedomain::Moments m;
+    m.moment = column == u"T" || column == u"D" || column.startsWith(u"TS");
+    m.timestamp = column.startsWith(u"TS");
+    m.fraction = m.moment && column != u"TS0";
+    return m;
 }
-
-// The double a value's text is, where it is a number (NaN and the infinities too).
-std::optional<double> numberOf(const QString &text)
-{
-    if (text == u"NaN")
-        return std::nan("");
-    if (text == u"Infinity" || text == u"-Infinity")
-        return text.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL;
-    if (!decimalOf(text))
-        return std::nullopt;
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
-
-} // namespace
 
 TEST_F(HostValuesExportTest, EveryExportTypeWritesEveryValueOrSaysWhyNot)
 {
     const CLocale c;
-    const QList<Value> &values = HostValueDomain::values();
-    const QStringList entries = ExportTypeList::wizardEntries();
-    ASSERT_EQ(entries.size(), 15);
-    for (const TargetEntry &target : kTargets) {
-        const QString entryName = QString::fromLatin1(target.entry);
-        SCOPED_TRACE(target.entry);
-        const int entry = int(entries.indexOf(entryName));
-        ASSERT_GE(entry, 0);
-        const QString name = QStringLiteral("HV%1").arg(entry);
-        const QString reader = QString::fromLatin1(target.reader);
-        exportchecks::NewTarget made = exportchecks::newTarget(QDir(m_dir.path()), entry, entryName, name, reader);
-        ASSERT_TRUE(made.target) << made.error.toStdString();
-        const QString &file = made.file;
-        IsamTarget *t = made.target.get();
-
-        AdoRecordsetPtr rs = AdoRecordset::create();
-        rs->setCacheSize(250);
-        rs->Open(selectAll(), m_con);
-        ResultCursor cursor(rs);
-        QList<IsamColumn> columns;
-        for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(cursor.fields()))
-            columns << ExportTableStructure::columnFor(l);
-        ASSERT_TRUE(t->createTable(name, columns)) << t->error().toStdString();
-        ExportRun run(cursor, *t);
-        QMap<int, ExportRun::FailedRow> listed; // by the value's index
-        run.rowFailed = [&](const ExportRun::FailedRow &f) { listed[int(f.sourceRow - 1)] = f; };
-        NoStop progress;
-        ASSERT_EQ(int(run.run(progress)), int(ExportRun::Outcome::Complete)) << run.failure().toStdString();
-        EXPECT_EQ(run.counts().written, values.size()) << "every row is written";
-        EXPECT_EQ(run.counts().failed, 0);
-        const IsamReadBack back = IsamReadBack::file(reader, file, reader == u"sqlite" ? name : QString());
-        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        ASSERT_EQ(back.rows.size(), values.size());
-
-        for (int k = 0; k < values.size(); ++k) {
-            const Value &v = values[k];
-            SCOPED_TRACE(v.label);
-            const int col = columnIndex(QString::fromLatin1(v.column));
-            const QString got = back.rows[k].value(col);
-            const QString grid = shows(v);
-            const std::optional<Kept> kept = keptBy(v, target.family);
-            if (kept && kept->note) {
-                // Written otherwise, and said so, naming the value.
-                EXPECT_TRUE(listed.contains(k) && listed[k].written) << "written without a word";
-                EXPECT_TRUE(listed.value(k).reason.contains(QString::fromUtf8(kept->note)))
-                    << listed.value(k).reason.toStdString();
-                EXPECT_TRUE(listed.value(k).reason.contains(grid)
-                    || listed.value(k).reason.contains(QString(grid).replace(u'T', u' ')))
-                    << "the note does not name " << grid.toStdString() << ": " << listed.value(k).reason.toStdString();
-            } else {
-                EXPECT_FALSE(listed.contains(k)) << listed.value(k).reason.toStdString();
-            }
-            QString want = grid;
-            if (kept)
-                want = kept->readBack ? QString::fromUtf8(kept->readBack) : QString();
-            const QString column = QString::fromLatin1(v.column);
-            const bool moment = column == u"T" || column == u"D" || column.startsWith(u"TS");
-            if (kept && !kept->readBack) {
-                EXPECT_TRUE(got == IsamReadBack::nullText() || got.isEmpty())
-                    << "the field holds " << got.toStdString();
-            } else if (moment && !kept) {
-                // A worksheet shows milliseconds by column: wherever the column's type has digits of a second.
-                const bool columnFormat = reader == u"xlsx" && column != u"TS0";
-                const QString moved = keptMoment(want, target.fractionDigits, columnFormat, column.startsWith(u"TS"));
-                EXPECT_EQ(got, moved);
-            } else {
-                EXPECT_TRUE(sameValue(want, numberOf(want), got, target.keeps))
-                    << "wrote " << got.toStdString() << " for " << want.toStdString();
-            }
-            for (int o = 1; o < back.rows[k].size(); ++o) {
-                if (o != col) {
-                    EXPECT_TRUE(back.rows[k][o] == IsamReadBack::nullText() || back.rows[k][o].isEmpty())
-                        << back.columns.value(o).toStdString() << " " << back.rows[k][o].toStdString();
-                }
-            }
-        }
-    }
+    valuedomain::checkExports(m_con, selectAll(), QDir(m_dir.path()), domain(), hostMoments);
 }

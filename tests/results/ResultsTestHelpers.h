@@ -105,8 +105,11 @@ inline void flushDeletes()
     QCoreApplication::processEvents();
 }
 
-// A failed connect says why through the prompt, which fails the test.
-inline bool connectMain(const QString &dsn, const QString &user, const QString &password)
+// The main connection in generic mode, as a logon with the connection string
+// (and the data source, user and password it names, where it names them)
+// makes it. A failed connect says why through the prompt, which fails the test.
+inline bool connectMainWith(
+    const QString &connection, const QString &dsn = {}, const QString &user = {}, const QString &password = {})
 {
     Session &session = Session::instance();
     if (!session.OdbcEnvironment()) {
@@ -115,8 +118,13 @@ inline bool connectMain(const QString &dsn, const QString &user, const QString &
         session.setOdbcConnection(environment, session.MainOdbcConnection());
     }
     session.setAS400SpecificMode(false);
-    session.setLogon({ "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";", dsn, user, password });
+    session.setLogon({ connection, dsn, user, password });
     return Ombrix40MainMod::ConnectToDatabase();
+}
+
+inline bool connectMain(const QString &dsn, const QString &user, const QString &password)
+{
+    return connectMainWith("DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";", dsn, user, password);
 }
 
 // The operation and description the error window shows, or empty texts when it is not shown.

@@ -71,7 +71,7 @@ TEST_F(DataWindowTest, BatchesOfLongValuesStopAtTheirTextsSize)
     EXPECT_EQ(w->grid()->textMatrix(12, v).size(), 400000);
 }
 
-TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
+TEST_F(DataWindowTest, NullAndATextOfADateColumnAreVisible)
 {
     OdbcExec ex(connectionString());
     ASSERT_TRUE(ex.execAll({ "create table bad (d date, n integer, s varchar(10))",
@@ -80,7 +80,8 @@ TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
     ASSERT_TRUE(run.window);
     const omb::FlexGrid &g = *run.window->grid();
     ASSERT_EQ(g.rows(), 3);
-    EXPECT_EQ(g.textMatrix(1, g.colIndex("d")), "++++++++");
+    // SQLite keeps any text in a date column: one that is no date shows as stored.
+    EXPECT_EQ(g.textMatrix(1, g.colIndex("d")), "not a date");
     EXPECT_EQ(g.textMatrix(1, g.colIndex("n")), "5");
     EXPECT_EQ(g.textMatrix(1, g.colIndex("s")), "#NULL#");
     EXPECT_EQ(g.textMatrix(2, g.colIndex("d")), "2024-01-02"); // ISO 8601 under the C locale of the tests

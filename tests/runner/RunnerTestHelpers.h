@@ -7,6 +7,7 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
@@ -134,6 +135,35 @@ public:
         TextRows sink(&rows);
         cursor->readBatch(cache == 1 ? 20 : int(cache - 1), sink);
     }
+    // Every remaining row, as the result window's Fetch Remaining Records
+    // reads them (yielding to the event loop), until stopAt rows are shown.
+    void readRest() override
+    {
+        *m_log << QStringLiteral("DW.readRest");
+        if (!cursor)
+            return;
+        class Rows : public TextRows
+        {
+        public:
+            explicit Rows(FakeDataWindow &w)
+                : TextRows(&w.rows)
+                , m_w(w)
+            {
+            }
+            bool takesNoMore() const override { return m_w.stopAt > 0 && m_w.rows.size() >= m_w.stopAt; }
+
+        private:
+            const FakeDataWindow &m_w;
+        } sink(*this);
+        class Never : public Progress
+        {
+        public:
+            void step(qint64, qint64) override { }
+            bool cancelled() const override { return false; }
+        } progress;
+        const std::shared_ptr<ResultCursor> reading = cursor;
+        reading->readAll(sink, progress);
+    }
     void setResultSetNumber(int number) override { resultSet = number; }
     void Show() override
     {
@@ -176,6 +206,7 @@ public:
     bool shown = false;
     bool unloaded = false;
     int resultSet = 0; // setResultSetNumber's, 0 before
+    qsizetype stopAt = 0; // readRest stops once the window shows this many rows; 0 never
 
 private:
     QStringList *m_log;

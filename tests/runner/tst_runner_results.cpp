@@ -217,15 +217,38 @@ QList<QStringList> numbers(int first, int last)
     return rows;
 }
 
-// A CALL whose first result sets are larger than a window's first batch: when
-// the call returns every result set has its window, the large ones showing
-// their first batch and reading their further batches afterwards, every row
-// complete and in order, whichever windows are closed first; the status window
-// and the log tell each set's records. In the application's unit of work (the
-// driver reads the cursors a block at a time) and under autocommit (it reads
-// them whole), under both procedure options; then PostgreSQL's own procedure
-// with refcursors through psqlODBC (FetchRefcursors).
-TEST_F(RunnerResultsTest, EveryResultSetOfACallHasItsWindowWhenTheCallReturns)
+// The status window's list of result sets, without its heading.
+QString resultSetLines()
+{
+    auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+    const auto *sets = status ? status->findChild<QLabel *>(QStringLiteral("lblResultSets")) : nullptr;
+    return sets ? sets->text().section(QLatin1Char('\n'), 1) : QStringLiteral("(no status window)");
+}
+
+// The status window's "Read On", clicked where it is offered; false where it is not.
+bool readOn()
+{
+    auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+    auto *key = status ? status->findChild<QPushButton *>(QStringLiteral("cmdReadOn")) : nullptr;
+    if (!key || !key->isVisible())
+        return false;
+    QTest::mouseClick(key, Qt::LeftButton);
+    // The next window opens once the read has reached the end.
+    QApplication::processEvents();
+    return true;
+}
+
+// A CALL whose first result sets are larger than a window's first batch shows
+// the first at its first batch, as a query's window, and reads nothing more
+// until the user reads on: the status window lists the sets still to come. Its
+// rest read ("Read On", or the window's own batches), the next set's window
+// opens, and so on; a read the user stops leaves the sets after it to come; a
+// window closed with rows unread gives them up and the next set opens. Every
+// row complete and in order. In the application's unit of work (the driver
+// reads the cursors a block at a time) and under autocommit (it reads them
+// whole), under both procedure options; then PostgreSQL's own procedure with
+// refcursors through psqlODBC (FetchRefcursors).
+TEST_F(RunnerResultsTest, ACallsResultSetsOpenEachOnceTheRowsBeforeItAreRead)
 {
     con->Execute(QStringLiteral("CREATE TABLE %1.N (X INTEGER)").arg(lib));
     con->Execute(QStringLiteral("INSERT INTO %1.N SELECT G FROM TABLE(VALUES 1) AS Q(Y), generate_series(1, 20000) "
@@ -237,20 +260,28 @@ TEST_F(RunnerResultsTest, EveryResultSetOfACallHasItsWindowWhenTheCallReturns)
                                 "DECLARE C3 CURSOR WITH RETURN FOR SELECT COUNT(*) AS K FROM %1.N; "
                                 "OPEN C1; OPEN C2; OPEN C3; END")
                      .arg(lib));
+    const QString all = QLocale::system().toString(20000);
+    enum class Then { ReadOn, Batches, StopThenReadOn, Close };
     const struct
     {
         bool autocommit;
         bool resultSets; // ProcReturnsResultSet
-        std::vector<int> closeOrder; // windows closed (0-based) after the second batch of the first
+        Then then; // how the user goes on from the first window
     } cases[] = {
-        { false, true, { 2, 1 } },
-        { false, false, { 0, 2 } },
-        { true, true, { 1, 0 } },
-        { true, false, { 2, 0 } },
+        { false, true, Then::ReadOn },
+        { false, false, Then::Batches },
+        { false, true, Then::StopThenReadOn },
+        { false, true, Then::Close },
+        { true, true, Then::ReadOn },
+        { true, false, Then::Close },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.autocommit ? "autocommit" : "unit of work")
-            + (c.resultSets ? ", returns a result set" : ", returns parameters"));
+            + (c.resultSets ? ", returns a result set" : ", returns parameters") + ", then "
+            + (c.then == Then::ReadOn         ? "Read On"
+                    : c.then == Then::Batches ? "the window's batches"
+                    : c.then == Then::Close   ? "the window closed"
+                                              : "a read stopped, then Read On"));
         con->setAutoCommit(c.autocommit);
         session.changeOptions([&c](SessionOptions &o) { o.ProcReturnsResultSet = c.resultSets; });
         closeRunWindows();
@@ -264,40 +295,66 @@ TEST_F(RunnerResultsTest, EveryResultSetOfACallHasItsWindowWhenTheCallReturns)
             [&records, runner] { records = runner->RecordsText(); });
         rec.runner()->RunStatement(QStringLiteral("CALL %1.BIG3()").arg(lib), con, true);
         ASSERT_EQ(log.value(log.size() - 1), QStringLiteral("RunComplete")) << rec.description.toStdString();
-        ASSERT_EQ(windows->windows.size(), before + 3);
-        FakeDataWindow *w[3] = { windows->windows[before].get(), windows->windows[before + 1].get(),
-            windows->windows[before + 2].get() };
-        EXPECT_EQ(w[0]->rows, numbers(1, 249));
-        EXPECT_EQ(w[1]->rows, numbers(1, 249));
-        EXPECT_EQ(w[2]->rows, QList<QStringList>({ { "20000" } }));
-        EXPECT_EQ(w[0]->resultSet, 1);
-        EXPECT_EQ(w[2]->resultSet, 3);
-        EXPECT_EQ(records, QStringLiteral("249..., 249..., 1"));
-        auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
-        ASSERT_TRUE(status);
-        const auto *sets = status->findChild<QLabel *>(QStringLiteral("lblResultSets"));
-        ASSERT_TRUE(sets);
-        EXPECT_EQ(sets->text(),
-            QStringLiteral("Result Sets:\nResult set 1: 249 of %1 records read\nResult set 2: 249 of 600 records "
-                           "read\nResult set 3: 1 record")
-                .arg(QLocale::system().toString(20000)));
+        // The first window at its first batch, as a query's; the others to come.
+        ASSERT_EQ(windows->windows.size(), before + 1);
+        FakeDataWindow &first = *windows->windows[before];
+        EXPECT_EQ(first.rows, numbers(1, 249));
+        EXPECT_EQ(first.cursor->rowsRead(), 249);
+        EXPECT_EQ(records, QStringLiteral("249"));
+        EXPECT_EQ(resultSetLines(),
+            QStringLiteral("Result set 1: 249 records read, more to read\nResult sets 2 to 3: to come, once the rows "
+                           "of result set 1 have been read"));
 
-        // The first window's second batch comes after the others opened.
-        QList<QStringList> second;
-        TextRows sink(&second);
-        EXPECT_EQ(w[0]->cursor->readBatch(248, sink), 248);
-        EXPECT_EQ(second, numbers(250, 497));
-        EXPECT_TRUE(sets->text().contains(QStringLiteral("Result set 1: 497 of")));
-        for (const int i : c.closeOrder)
-            w[i]->closeByUser();
+        switch (c.then) {
+        case Then::ReadOn:
+            ASSERT_TRUE(readOn());
+            break;
+        case Then::Batches:
+            first.rows << readRest(first, 1000);
+            QApplication::processEvents();
+            break;
+        case Then::StopThenReadOn:
+            first.stopAt = 1000;
+            ASSERT_TRUE(readOn());
+            EXPECT_EQ(first.rows.size(), 1000);
+            EXPECT_EQ(windows->windows.size(), before + 1);
+            EXPECT_EQ(resultSetLines(),
+                QStringLiteral("Result set 1: %1 records read, more to read\nResult sets 2 to 3: to come, once the "
+                               "rows of result set 1 have been read")
+                    .arg(QLocale::system().toString(1000)));
+            first.stopAt = 0;
+            ASSERT_TRUE(readOn());
+            break;
+        case Then::Close:
+            first.closeByUser();
+            QApplication::processEvents();
+            break;
+        }
+        if (c.then == Then::Close) {
+            EXPECT_EQ(first.rows, numbers(1, 249));
+        } else {
+            EXPECT_EQ(first.rows, numbers(1, 20000));
+        }
+        ASSERT_EQ(windows->windows.size(), before + 2);
+        FakeDataWindow &second = *windows->windows[before + 1];
+        EXPECT_EQ(second.rows, numbers(1, 249));
+        EXPECT_EQ(first.resultSet, 1);
+        EXPECT_EQ(second.resultSet, 2);
+        EXPECT_EQ(resultSetLines(),
+            (c.then == Then::Close ? QStringLiteral("Result set 1: 249 records read (window closed)")
+                                   : QStringLiteral("Result set 1: %1 records").arg(all))
+                + QStringLiteral("\nResult set 2: 249 records read, more to read\nResult set 3: to come, once the "
+                                 "rows of result set 2 have been read"));
+
+        // The second set read in the window's batches: the third opens at its end.
+        EXPECT_EQ(readRest(second, 248), numbers(250, 600));
         QApplication::processEvents();
-        // What the windows left open read from here on is every row after what they showed.
-        if (w[0]->cursor) {
-            EXPECT_EQ(readRest(*w[0], 1000), numbers(498, 20000));
-        }
-        if (w[1]->cursor) {
-            EXPECT_EQ(readRest(*w[1], 248), numbers(250, 600));
-        }
+        ASSERT_EQ(windows->windows.size(), before + 3);
+        EXPECT_EQ(windows->windows[before + 2]->rows, QList<QStringList>({ { "20000" } }));
+        EXPECT_EQ(windows->windows[before + 2]->resultSet, 3);
+        EXPECT_TRUE(resultSetLines().endsWith(QStringLiteral("Result set 2: 600 records\nResult set 3: 1 record")))
+            << resultSetLines().toStdString();
+        EXPECT_FALSE(readOn());
         // The unit of work the cursors live in goes on after them.
         con->Execute(QStringLiteral("VALUES 1"));
         if (!c.autocommit)
@@ -315,16 +372,23 @@ TEST_F(RunnerResultsTest, EveryResultSetOfACallHasItsWindowWhenTheCallReturns)
     pg->Execute(QStringLiteral("CREATE PROCEDURE pg_temp.big2(INOUT a refcursor, INOUT b refcursor) LANGUAGE plpgsql "
                                "AS $$ BEGIN OPEN a FOR SELECT g FROM generate_series(1, 20000) g; "
                                "OPEN b FOR SELECT 'second' AS s; END $$"));
+    closeRunWindows();
     const size_t before = windows->windows.size();
     EventRecorder &rec = start();
     rec.runner()->RunStatement(QStringLiteral("CALL pg_temp.big2(NULL, NULL)"), pg, true);
     ASSERT_EQ(log.value(log.size() - 1), QStringLiteral("RunComplete")) << rec.description.toStdString();
-    ASSERT_EQ(windows->windows.size(), before + 2);
-    EXPECT_EQ(windows->windows[before + 1]->rows, QList<QStringList>({ { "second" } }));
+    ASSERT_EQ(windows->windows.size(), before + 1);
     FakeDataWindow &first = *windows->windows[before];
     EXPECT_EQ(first.rows, numbers(1, 249));
-    windows->windows[before + 1]->closeByUser();
-    EXPECT_EQ(readRest(first, 248), numbers(250, 20000));
+    // Nothing says how many result sets the call returned.
+    EXPECT_EQ(resultSetLines(),
+        QStringLiteral("Result set 1: 249 records read, more to read\nFurther result sets, if the call returned "
+                       "any: to come, once the rows of result set 1 have been read"));
+    ASSERT_TRUE(readOn());
+    EXPECT_EQ(first.rows, numbers(1, 20000));
+    ASSERT_EQ(windows->windows.size(), before + 2);
+    EXPECT_EQ(windows->windows[before + 1]->rows, QList<QStringList>({ { "second" } }));
+    EXPECT_EQ(resultSetLines(), QStringLiteral("Result set 1: %1 records\nResult set 2: 1 record").arg(all));
     recorder.reset();
     windows.reset();
     pg->RollbackTrans();

@@ -357,8 +357,14 @@ public:
         *m_log << "ExportWizard";
         rs = r;
     }
+    void SetupCall(const AdoCommandPtr &c) override
+    {
+        *m_log << "ExportWizard(call)";
+        call = c;
+    }
     void Show() override { *m_log << "ExportWizard.Show"; }
     AdoRecordsetPtr rs;
+    AdoCommandPtr call;
 
 private:
     QStringList *m_log;

@@ -14,61 +14,14 @@
 // keeps another value, `standIn` says what it keeps instead, and the paths
 // are checked with the value it gives (`standInShows`).
 
+#include "ValueDomain.h"
+
 #include <QList>
 #include <QString>
 
 namespace HostValueDomain {
 
-// An export target family, by the reader that reads its files back.
-enum Family : unsigned {
-    Text = 1, // "Text;"
-    Html = 2, // "HTML Export;"
-    Sqlite = 4, // "Access"
-    Dbase = 8, // "dBASE III;", "dBASE IV;", "dBASE 5.0;"
-    Paradox34 = 16, // "Paradox 3.x;", "Paradox 4.x;"
-    Paradox5 = 32, // "Paradox 5.x;"
-    Xlsx = 64, // "Excel 3.0;" to "Excel 8.0;"
-    Lotus = 128, // "Lotus WK1;", "Lotus WK3;"
-    Paradox = Paradox34 | Paradox5,
-    Every = 255,
-};
-
-// What the targets of `families` write, where it is not the grid's text: the
-// text their reader gives back (nullptr: an empty field, NULL), and a part of
-// the note that names the value and says why (nullptr: no note, the value is
-// written as the target's type keeps it).
-struct Kept
-{
-    unsigned families;
-    const char *readBack;
-    const char *note = nullptr;
-};
-
-struct Value
-{
-    const char *label;
-    const char *column; // the column of the domain's table that holds it
-    const char *sql; // the value as the host is given it
-    const char *shows; // the grid's text
-    // The cross-tab's heading of the value (VB's general date for a time
-    // without a fraction); nullptr: the grid's text.
-    const char *heading = nullptr;
-    QList<Kept> kept {};
-    // Where the stand-in keeps another value than the host: what, and the
-    // grid's text of what it keeps (and its cross-tab heading).
-    const char *standIn = nullptr;
-    const char *standInShows = nullptr;
-    const char *standInHeading = nullptr;
-    // A number's sum as the cross-tab's raw view shows it (rounded to a
-    // whole number, its digits grouped): every digit, as summed exactly.
-    const char *summed = nullptr;
-};
-
-struct Column
-{
-    const char *name;
-    const char *type; // DB2's
-};
+using namespace ValueDomain;
 
 inline const QList<Column> &columns()
 {
@@ -101,34 +54,29 @@ inline const QList<Value> &values()
 {
     static const QList<Value> v {
         // Times: the start and the end of the day, and the last second before it.
-        { "TIME 00:00:00", "T", "TIME '00:00:00'", "00:00:00", "12:00:00 AM" },
-        { "TIME 23:59:59", "T", "TIME '23:59:59'", "23:59:59", "11:59:59 PM" },
-        { "TIME 24:00:00", "T", "TIME '24:00:00'", "24:00:00", "24:00:00",
+        { "TIME 00:00:00", "T", "TIME '00:00:00'", "00:00:00" },
+        { "TIME 23:59:59", "T", "TIME '23:59:59'", "23:59:59" },
+        { "TIME 24:00:00", "T", "TIME '24:00:00'", "24:00:00", nullptr,
             { { Paradox5, nullptr, "a Paradox time field" } } },
         // The calendar's first and last days.
-        { "DATE 0001-01-01", "D", "DATE '0001-01-01'", "0001-01-01", "1/1/0001",
+        { "DATE 0001-01-01", "D", "DATE '0001-01-01'", "0001-01-01", nullptr, { { Xlsx, "0001-01-01", beforeSheet } } },
+        { "DATE 9999-12-31", "D", "DATE '9999-12-31'", "9999-12-31" },
+        { "TIMESTAMP(0) 0001-01-01 00:00:00", "TS0", "TIMESTAMP '0001-01-01 00:00:00'", "0001-01-01", nullptr,
             { { Xlsx, "0001-01-01", beforeSheet } } },
-        { "DATE 9999-12-31", "D", "DATE '9999-12-31'", "9999-12-31", "12/31/9999" },
-        { "TIMESTAMP(0) 0001-01-01 00:00:00", "TS0", "TIMESTAMP '0001-01-01 00:00:00'", "0001-01-01", "1/1/0001",
-            { { Xlsx, "0001-01-01", beforeSheet } } },
-        { "TIMESTAMP(0) 9999-12-31 23:59:59", "TS0", "TIMESTAMP '9999-12-31 23:59:59'", "9999-12-31T23:59:59",
-            "12/31/9999 11:59:59 PM" },
+        { "TIMESTAMP(0) 9999-12-31 23:59:59", "TS0", "TIMESTAMP '9999-12-31 23:59:59'", "9999-12-31T23:59:59" },
         { "TIMESTAMP(6) 9999-12-31 23:59:59.999999", "TS6", "TIMESTAMP '9999-12-31 23:59:59.999999'",
-            "9999-12-31T23:59:59.999999", "9999-12-31 23:59:59.999999" },
+            "9999-12-31T23:59:59.999999" },
         { "TIMESTAMP(6) 0001-01-01 00:00:00.000001", "TS6", "TIMESTAMP '0001-01-01 00:00:00.000001'",
-            "0001-01-01T00:00:00.000001", "0001-01-01 00:00:00.000001",
-            { { Xlsx, "0001-01-01T00:00:00.000001", beforeSheet } } },
+            "0001-01-01T00:00:00.000001", nullptr, { { Xlsx, "0001-01-01T00:00:00.000001", beforeSheet } } },
         // Summer time: a moment many local clocks skip (Europe/Berlin's last
         // Sunday of March) is a timestamp like any other to the host.
         { "TIMESTAMP(6) in a skipped hour", "TS6", "TIMESTAMP '2024-03-31 02:30:00.000000'",
-            "2024-03-31T02:30:00.000000", "3/31/2024 2:30:00 AM" },
-        { "TIMESTAMP(0) in a skipped hour", "TS0", "TIMESTAMP '2024-03-31 02:30:00'", "2024-03-31T02:30:00",
-            "3/31/2024 2:30:00 AM" },
+            "2024-03-31T02:30:00.000000" },
+        { "TIMESTAMP(0) in a skipped hour", "TS0", "TIMESTAMP '2024-03-31 02:30:00'", "2024-03-31T02:30:00" },
         // DB2's twelve digits of a second.
         { "TIMESTAMP(12) 12 digits", "TS12", "TIMESTAMP '2024-02-29 23:59:59.123456789012'",
-            "2024-02-29T23:59:59.123456789012", "2024-02-29 23:59:59.123456789012", {},
-            "six digits of a second at most (PostgreSQL's timestamp), the others cut", "2024-02-29T23:59:59.123456",
-            "2024-02-29 23:59:59.123456" },
+            "2024-02-29T23:59:59.123456789012", nullptr, {},
+            "six digits of a second at most (PostgreSQL's timestamp), the others cut", "2024-02-29T23:59:59.123456" },
         // Decimals of 63 digits.
         { "DECIMAL(63,12) largest", "DEC", "999999999999999999999999999999999999999999999999999.999999999999",
             "999999999999999999999999999999999999999999999999999.999999999999", nullptr,
@@ -210,12 +158,6 @@ inline const QList<Value> &values()
                 { Lotus, nullptr, "code page 437" } } },
     };
     return v;
-}
-
-// The grid's text of NULL, in every column.
-inline QString nullText()
-{
-    return QStringLiteral("#NULL#");
 }
 
 } // namespace HostValueDomain

@@ -18,8 +18,11 @@ public:
     ~IsamStreamTarget() override;
     bool finish() override;
     void discard() override;
-    // Every value is text here: NaN and the infinities as the grid shows them.
+    // Every value is text here: NaN and the infinities as the grid shows
+    // them, and any value its column's type does not hold (a date column's
+    // "infinity", a text SQLite keeps in a number column).
     bool keepsNonFinite(int, double) const override { return true; }
+    bool fieldsAreText() const override { return true; }
 
 protected:
     IsamStreamTarget(const QString &folder, QStringList suffixes, bool byteOrderMark);

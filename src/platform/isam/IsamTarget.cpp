@@ -192,6 +192,11 @@ bool IsamTarget::cellsTakeText() const
     return false;
 }
 
+bool IsamTarget::fieldsAreText() const
+{
+    return false;
+}
+
 bool IsamTarget::valueNotHeld(int column, const QString &why, bool asText)
 {
     const QString name = column >= 0 && column < m_columns.size() ? m_columns[column].name : QString();
@@ -242,6 +247,15 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
         // NULL in a column that may not be empty: nothing else can go there.
         if (omb::isDbNull(values[i]) || omb::isEmptyValue(values[i]))
             return refuseRow(QStringLiteral("%1: %2").arg(columns[i].name, why));
+        // A value of another type than its column's is its own text in a
+        // file of texts; a text or bytes longer than their field's declared
+        // length stay refused or left out, as in any file.
+        const IsamType::Kind kind = types[i].kind;
+        if (fieldsAreText() && kind != IsamType::Kind::Text && kind != IsamType::Kind::LongText
+            && kind != IsamType::Kind::Binary && kind != IsamType::Kind::LongBinary) {
+            o[i] = IsamValue::shown(values[i]);
+            continue;
+        }
         const bool asText = cellsTakeText();
         if (!valueNotHeld(int(i), why, asText))
             return false;

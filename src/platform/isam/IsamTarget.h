@@ -138,6 +138,11 @@ protected:
     // sheet's): a value its column's type cannot hold is then written as
     // its text, as the grid shows it, rather than left out (valueNotHeld).
     virtual bool cellsTakeText() const;
+    // Whether every field is text (a text file's, an HTML table's): a value
+    // its column's type cannot hold is its text as the grid shows it, as
+    // every other value is, with no note (a text or bytes longer than their
+    // field stay refused or left out, named).
+    virtual bool fieldsAreText() const;
     // For a target that writes its timestamps as text: coerceRow() then keeps
     // a timestamp's or time's fraction with its type's digits (an
     // AdoTimestamp) in DateTime columns; for the others it is the QDateTime

@@ -10,6 +10,23 @@ IsamTextTarget::IsamTextTarget(const QString &folder, bool byteOrderMark, bool f
     keepTimestampFractions();
 }
 
+bool IsamTextTarget::plainNumber(const QString &text)
+{
+    // A sign, digits and a point, or NaN and the infinities as the grid shows them.
+    if (text == u"NaN" || text == u"Infinity" || text == u"-Infinity")
+        return true;
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    bool digit = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u'.')
+            return false;
+    }
+    return digit;
+}
+
 bool IsamTextTarget::looksLikeFormula(const QString &text)
 {
     if (text.isEmpty())
@@ -63,8 +80,10 @@ bool IsamTextTarget::appendRow(const QList<QVariant> &values)
         case QMetaType::QString: {
             const IsamType::Kind kind = types()[c].kind;
             const QString &text = *static_cast<const QString *>(v.constData());
-            // Digits alone in a Double column: a whole number beyond 64 bits.
-            if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency || kind == IsamType::Kind::Double)
+            // Digits alone in a number column (a whole number beyond 64 bits
+            // in a Double one); any other text there is quoted as text is.
+            if ((kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency || kind == IsamType::Kind::Double)
+                && plainNumber(text))
                 IsamValue::appendText(out, text);
             else if (m_formulaGuard && looksLikeFormula(text))
                 appendQuoted(out, u'\'' + text);

@@ -23,6 +23,9 @@ public:
     static void appendQuoted(QByteArray &out, const QString &text);
     // Whether a spreadsheet program would read the text as a formula.
     static bool looksLikeFormula(const QString &text);
+    // Whether a number column's text is a number as the exports write one
+    // (written without quotes), rather than a text the column holds.
+    static bool plainNumber(const QString &text);
 
 private:
     bool m_formulaGuard;

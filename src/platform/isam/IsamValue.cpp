@@ -118,6 +118,14 @@ std::optional<double> realNumber(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? -1.0 : 0.0;
+    if (v.typeId() == QMetaType::Float) {
+        // A Single is the number its seven digits show (1.1, where the double
+        // it widens to is 1.10000002384186), as the grid shows it.
+        const float f = *static_cast<const float *>(v.constData());
+        if (!std::isfinite(f))
+            return std::nullopt;
+        return ValueText::singleText(f).toDouble();
+    }
     bool ok = false;
     const double d = isText(v) ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     if (!ok || !std::isfinite(d))
@@ -142,7 +150,10 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
             return std::nullopt;
         }
         // The grid's text where it is plain digits; one it shows with an
-        // exponent is written with the column's decimals.
+        // exponent is its fifteen digits written out, never the binary
+        // digits past them (9223372036854775808 kept as a double is
+        // 9223372036854780000, as the grid's 9.22337203685478E+18 says, not
+        // 9223372036854779904).
         if (!fixed)
             raw = ValueText::exportDoubleText(*d);
         if (fixed) {
@@ -151,7 +162,7 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
                 return std::nullopt;
             raw = QString::fromLatin1(*digits);
         } else if (raw.contains(u'E')) {
-            raw = QString::number(*d, 'f', scale);
+            raw = QString::fromLatin1(ValueText::plainDigits(*d));
         }
     } else if (v.typeId() == QMetaType::QString) {
         raw = *static_cast<const QString *>(v.constData());
@@ -264,7 +275,9 @@ std::optional<QVariant> dateTimeValue(const QVariant &v)
     const QString s = v.toString().trimmed();
     if (const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd")); d.isValid())
         return QVariant(d);
-    if (const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs); dt.isValid())
+    // A moment with a zone is not the local one a date field keeps: its text stays a text.
+    if (const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+        dt.isValid() && dt.timeSpec() == Qt::LocalTime)
         return QVariant(dt);
     if (const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); dt.isValid())
         return QVariant(dt);
@@ -305,8 +318,9 @@ QString shown(const QVariant &v)
     case QMetaType::QByteArray:
         return omb::binaryHex(*static_cast<const QByteArray *>(v.constData()));
     case QMetaType::Double:
-    case QMetaType::Float:
         return ValueText::doubleText(v.toDouble());
+    case QMetaType::Float:
+        return ValueText::singleText(v.toFloat());
     case QMetaType::QDate:
     case QMetaType::QTime:
         return text(v);
@@ -523,14 +537,21 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         appendTime(out, dt.time());
         return;
     }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // Read in place where it is a double: this runs for every such value written as text.
-        const double d
-            = value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
+    case QMetaType::Double: {
         // As the grid shows it, a whole number below 2^53 in its digits.
         char b[40];
-        out.append(b, ValueText::putExportDouble(b, d) - b);
+        out.append(b, ValueText::putExportDouble(b, *static_cast<const double *>(value.constData())) - b);
+        return;
+    }
+    case QMetaType::Float: {
+        // A Single's own seven digits, as the grid shows it; a whole number
+        // below 2^24 (every one a float holds) in its digits.
+        const float f = *static_cast<const float *>(value.constData());
+        char b[40];
+        if (f == std::trunc(f) && std::fabs(f) <= 16777216.0f)
+            out.append(b, std::to_chars(b, b + sizeof b, qlonglong(f)).ptr - b);
+        else
+            out.append(b, ValueText::putSingle(b, f) - b);
         return;
     }
     case QMetaType::Bool:

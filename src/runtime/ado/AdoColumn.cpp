@@ -12,6 +12,11 @@ namespace {
 // than bound into block arrays.
 constexpr SQLULEN kMaxBoundChars = 4000;
 
+// The longest text PostgreSQL writes for a money value: a sign or
+// parentheses, the locale's currency symbol, seventeen digits grouped, the
+// point and the cents, with room for a symbol of several characters.
+constexpr SQLULEN kMoneyChars = 48;
+
 AdoColumn::ReadAs readAsFor(const AdoColumn &c)
 {
     using R = AdoColumn::ReadAs;
@@ -164,8 +169,17 @@ int adoSqliteType(const AdoColumn &c)
     return t;
 }
 
-void AdoColumn::chooseReading(bool textDates, bool driverDateText, bool textNumbers)
+void AdoColumn::chooseReading(bool textDates, bool psqlodbc, bool textNumbers)
 {
+    if (psqlodbc && adoType == adDouble && typeName.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0) {
+        // psqlODBC describes PostgreSQL's money as a double, and its double
+        // drops the cents of a value past fifteen digits: the server's text
+        // ("-$92,233,720,368,547,758.08", in the server's monetary locale)
+        // is the value.
+        size = kMoneyChars;
+        adoDescribe(*this, adVarWChar);
+    }
+    guidInSmallLetters = psqlodbc && adoType == adGUID;
     blobLiterals = textNumbers && AdoTypes::isCharacter(adoType);
     if (textNumbers) {
         readAs = numberTextReading(adoType);
@@ -223,7 +237,7 @@ void AdoColumn::chooseReading(bool textDates, bool driverDateText, bool textNumb
         if (textDates) {
             cType = SQL_C_CHAR;
             bufLen = 64;
-        } else if (driverDateText && (adoType == adDBDate || adoType == adDBTimeStamp)) {
+        } else if (psqlodbc && (adoType == adDBDate || adoType == adDBTimeStamp)) {
             // Room for the longest text the driver writes, where the
             // structure then takes its place.
             cType = SQL_C_CHAR;

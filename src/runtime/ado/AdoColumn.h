@@ -53,6 +53,9 @@ struct AdoColumn
     // structure after each fetch (psqlODBC, whose structures make up a day
     // for a value they cannot parse: see omb::datesReadAsText).
     bool structFromText = false;
+    // A uuid the driver writes in capitals (psqlODBC), where the server's own
+    // text, as PostgreSQL writes every uuid, is in small letters.
+    bool guidInSmallLetters = false;
     // Read value by value with SQLGetData after the bound columns: long data,
     // or (where the driver allows no other order) a column after it.
     bool deferred = false;
@@ -79,10 +82,11 @@ struct AdoColumn
 
     // Chooses how the column's values are bound and read, from what ODBC and
     // ADO say of it (adoDescribe first) and what the data source keeps:
-    // textDates, SQLite's dates of any shape; driverDateText, psqlODBC's
-    // dates read as its text (omb::datesReadAsText); textNumbers, SQLite's
-    // numbers as they were given.
-    void chooseReading(bool textDates, bool driverDateText, bool textNumbers);
+    // textDates, SQLite's dates of any shape; psqlodbc, psqlODBC's dates read
+    // as its text (omb::datesReadAsText), its money as the server's text and
+    // its uuids as the server writes them; textNumbers, SQLite's numbers as
+    // they were given.
+    void chooseReading(bool textDates, bool psqlodbc, bool textNumbers);
 
     bool readsNumberText() const { return readAs == ReadAs::IntegerText || readAs == ReadAs::RealText; }
     // The digits of a second the column's type has, as AdoFieldBytes tells them.
@@ -110,3 +114,10 @@ int adoSqliteType(const AdoColumn &c);
 // Converts text the driver gave for a column of an ADO type into the value the
 // field holds (numbers, dates, booleans); NUMERIC keeps its text.
 QVariant adoValueFromText(int adoType, const QString &text);
+// A date, time or timestamp a database keeps as text whatever it is (SQLite):
+// the field's value where the text is exactly one, in a shape of the column's
+// type ("yyyy-mm-dd" for a date; "hh:mm", "hh:mm:ss" and a fraction for a
+// time; a date, or a date and such a time, for a timestamp); any other text
+// (another shape, a zone, a day that is none, a number) is the value as the
+// database keeps it, never one made of a part of it.
+QVariant adoMomentOrText(int adoType, const char *p, std::ptrdiff_t n);

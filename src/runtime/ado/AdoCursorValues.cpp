@@ -122,6 +122,17 @@ QVariant timestampValue(const TIMESTAMP_STRUCT &t, const AdoColumn &c)
     return QVariant::fromValue(exact);
 }
 
+// The server's text of a value of a column read as the driver's date text
+// that no structure holds, as structsFromText kept it; invalid where none was
+// kept (a value the driver cannot give).
+QVariant keptServerText(const AdoColumn &c, long row)
+{
+    if (!c.structFromText)
+        return QVariant();
+    const auto it = c.whole.find(row);
+    return it == c.whole.end() ? QVariant() : QVariant(QString::fromUtf8(it->second));
+}
+
 // A time structure's value: its QTime, or the host's end of the day.
 QVariant timeValue(const TIME_STRUCT &t)
 {
@@ -139,6 +150,27 @@ QVariant timeValue(const TIME_STRUCT &t)
 
 } // namespace
 
+omb::DriverDateText AdoServerCursor::driverDate(
+    const AdoColumn &c, SQLUSMALLINT number, long row, const char *p, SQLLEN n)
+{
+    omb::DriverDateText reading;
+    if (n >= 0 && n < c.bufLen)
+        reading = omb::readDriverDateText(p, std::ptrdiff_t(n), c.readAs == AdoColumn::ReadAs::Date);
+    if (reading.kind == omb::DriverDateText::Kind::Ask) {
+        // The driver reads a double from the server's own text, where its
+        // date parse made one up: rare values, asked for one by one (on the
+        // statement's current row, or positioned on the rowset's row).
+        std::optional<double> asNumber;
+        SQLDOUBLE v = 0;
+        SQLLEN ind = 0;
+        if ((row < 0 || AdoOdbc::succeeded(SQLSetPos(m_stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+            && AdoOdbc::succeeded(SQLGetData(m_stmt, number, SQL_C_DOUBLE, &v, sizeof v, &ind)) && ind != SQL_NULL_DATA)
+            asNumber = v;
+        omb::answerDriverDate(reading, asNumber);
+    }
+    return reading;
+}
+
 QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
 {
     if (c.readsNumberText())
@@ -152,9 +184,13 @@ QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
             return QVariant::fromValue(AdoUndeliverable {});
         if (ind == SQL_NULL_DATA)
             return omb::dbNull();
-        AdoKeptTimestamp k;
-        if (ind < 0 || ind >= SQLLEN(sizeof text) || !omb::structFromDriverText(text, std::ptrdiff_t(ind), k.t))
+        omb::DriverDateText reading = driverDate(c, number, -1, text, ind < SQLLEN(sizeof text) ? ind : -1);
+        if (reading.kind == omb::DriverDateText::Kind::ServerText)
+            return QString::fromUtf8(reading.text);
+        if (reading.kind != omb::DriverDateText::Kind::Struct)
             return QVariant::fromValue(AdoUndeliverable {});
+        AdoKeptTimestamp k;
+        k.t = reading.t;
         if (c.readAs == AdoColumn::ReadAs::Date) {
             const QDate date = civilDate(k.t.year, k.t.month, k.t.day);
             return date.isValid() ? QVariant(date) : QVariant::fromValue(AdoUndeliverable {});
@@ -293,15 +329,22 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
         }
     }
     // Other types read as text are converted now, and their bytes not kept.
-    QVariant value = c.readsNumberText()
-        ? numberTextValue(c, m_longText.constData() + at, length)
+    QVariant value = c.readsNumberText() ? numberTextValue(c, m_longText.constData() + at, length)
+        : c.readAs == AdoColumn::ReadAs::DateText
+        ? adoMomentOrText(c.adoType, m_longText.constData() + at, length)
         : adoValueFromText(c.adoType, QString::fromUtf8(m_longText.constData() + at, length));
     m_longText.resize(at);
+    if (c.guidInSmallLetters && value.typeId() == QMetaType::QString)
+        return static_cast<const QString *>(value.constData())->toLower();
     return value;
 }
 
 QVariant AdoServerCursor::adoTextValue(const AdoColumn &c, const QString &text)
 {
+    if (c.readAs == AdoColumn::ReadAs::DateText) {
+        const QByteArray bytes = text.toUtf8();
+        return adoMomentOrText(c.adoType, bytes.constData(), bytes.size());
+    }
     return AdoTypes::isCharacter(c.adoType) ? QVariant(text) : adoValueFromText(c.adoType, text);
 }
 
@@ -376,7 +419,7 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
         const QDate date = civilDate(d.year, d.month, d.day);
         if (date.isValid())
             return date;
-        break;
+        return keptServerText(c, row);
     }
     case R::Time: {
         TIME_STRUCT t;
@@ -393,7 +436,7 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
         QVariant v = timestampValue(t, c);
         if (v.isValid())
             return v;
-        break;
+        return keptServerText(c, row);
     }
     case R::Binary: {
         SQLLEN n = 0;
@@ -421,21 +464,26 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
         }
         if (c.readAs == R::DecimalText)
             return trimmedUtf8(p, ind); // the driver's digits, all of them
-        if (c.readAs == R::DateText && c.adoType != adDBTime) {
-            // SQLite's dates come as text; the usual shapes are read without a QString.
-            QDate d;
-            QTime t(0, 0);
-            if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t)) {
-                if (c.adoType == adDBDate)
-                    return d;
-                QDateTime dt(d, t);
-                if (dt.isValid())
-                    return dt;
+        if (c.readAs == R::DateText) {
+            if (c.adoType != adDBTime) {
+                // SQLite's dates come as text; the usual shapes are read without a QString.
+                QDate d;
+                QTime t(0, 0);
+                if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t)) {
+                    if (c.adoType == adDBDate)
+                        return d;
+                    QDateTime dt(d, t);
+                    if (dt.isValid())
+                        return dt;
+                }
             }
+            return adoMomentOrText(c.adoType, p, ind);
         }
         QVariant v = adoValueFromText(c.adoType, QString::fromUtf8(p, ind));
         if (isUndeliverable(v))
             break;
+        if (c.guidInSmallLetters && v.typeId() == QMetaType::QString)
+            return static_cast<const QString *>(v.constData())->toLower();
         return v;
     }
     }

@@ -2,7 +2,6 @@
 #include <ombRuntime/AdoRecordset.h>
 
 #include "AdoOdbc.h"
-#include "AdoRowStore.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoConnection.h>
 
@@ -45,31 +44,4 @@ AdoRecordsetPtr AdoRecordset::NextRecordset(long *recordsAffected)
     }
     next->openFromStatement(std::move(cursor), m_cursorLocation == adUseClient);
     return next;
-}
-
-bool AdoRecordset::holdRestOfRows(qint64 bound, const std::function<bool(qint64 rows, qint64 bytes)> &step)
-{
-    if (!m_server)
-        return true;
-    return m_server->holdRest(bound, step);
-}
-
-qint64 AdoRecordset::heldBytes() const
-{
-    return m_server ? m_server->heldBytes() : 0;
-}
-
-qint64 AdoRecordset::rowsInMemory() const
-{
-    if (!m_open)
-        return 0;
-    const long at = qMax<long>(m_pos, 0);
-    if (m_server)
-        return qMax<long>(m_server->blockRows() - at, 0) + m_server->rowsetRest() + m_server->heldRows();
-    return m_store ? qMax<qint64>(qint64(m_store->rows.size()) - at, 0) : 0;
-}
-
-bool AdoRecordset::allRowsHeld() const
-{
-    return m_server && m_server->heldAll();
 }

@@ -145,18 +145,18 @@ QString shownText(int t, const QVariant &v)
     case QMetaType::QByteArray:
         return omb::binaryHex(v.toByteArray());
     case QMetaType::Double:
-    case QMetaType::Float:
         return ValueText::doubleText(v.toDouble());
+    case QMetaType::Float:
+        return ValueText::singleText(v.toFloat());
     default:
         return xmlValue(t, v);
     }
 }
 
-// Whether a value is written: NULL (and a value that could not be read) is
-// left out of its row.
+// Whether a value is written: NULL is left out of its row.
 bool written(const QVariant &v)
 {
-    return v.isValid() && !omb::isDbNull(v) && !isUndeliverable(v);
+    return v.isValid() && !omb::isDbNull(v);
 }
 
 // The declaration of a column: its field's, widened to hold every value
@@ -382,6 +382,17 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
     }
     const std::vector<QList<QVariant>> &values = m_server ? rows : m_store->rows;
     const int columnCount = m_fields.Count();
+    // A value the provider could not give has no form to be written in, and
+    // left out it would read back as NULL: the file is not made.
+    for (std::size_t r = 0; r < values.size(); ++r)
+        for (int i = 0; i < columnCount; ++i)
+            if (isUndeliverable(values[r].value(i)))
+                AdoOdbc::raise(AdoErrorCode::DB_E_ERRORSOCCURRED,
+                    QStringLiteral("Errors occurred: the provider could not deliver the value of field %1 in row "
+                                   "%2, and the recordset is not saved.")
+                        .arg(m_fields.Item(i).Name())
+                        .arg(r + 1),
+                    AdoOdbc::providerSource());
     QList<bool> asString(columnCount, false);
     std::vector<AdoPersisted::Declaration> declared;
     declared.reserve(size_t(columnCount));
@@ -433,8 +444,8 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
         QByteArray escapedNames;
         for (int i = 0; i < columnCount; ++i) {
             const QVariant v = r.value(i);
-            // NULL (and a value that could not be read) is written by leaving the attribute out.
-            if (!v.isValid() || omb::isDbNull(v) || isUndeliverable(v))
+            // NULL is written by leaving the attribute out.
+            if (!written(v))
                 continue;
             bool escaped = false;
             const QByteArray text = xmlText(

@@ -65,8 +65,7 @@ void AdoServerCursor::setReadAhead(bool on)
     }
     // SQLGetData reads the current row: rows read value by value cannot be fetched ahead.
     m_readAhead = m_bound;
-    if (m_readAhead && m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted && m_rowsetRows > 0
-        && m_held.empty())
+    if (m_readAhead && m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted && m_rowsetRows > 0)
         startAhead();
 }
 
@@ -252,26 +251,7 @@ long AdoServerCursor::fetchBlock(long n)
     const long previous = m_blockRows;
     m_blockRows = 0;
     m_rows.clear();
-    m_lastRequest = n;
-    if (m_cols.empty())
-        return 0;
-    // Rows held in memory (holdRest) come as the driver would have given them.
-    if (m_heldAll || !m_held.empty() || m_heldFailure) {
-        if (m_bound && previous > 0 && m_base + previous < m_rowsetRows) {
-            m_base += previous;
-            return m_blockRows = std::min(n, m_rowsetRows - m_base);
-        }
-        if (!m_held.empty())
-            return m_blockRows = takeHeld(n);
-        if (m_heldFailure) {
-            const std::exception_ptr failure = std::exchange(m_heldFailure, nullptr);
-            close();
-            std::rethrow_exception(failure);
-        }
-        if (m_heldAll)
-            return 0;
-    }
-    if (m_exhausted || m_stmt == SQL_NULL_HSTMT)
+    if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
     // Ending the program stops every read here, between fetches, whatever
     // ends the fetch itself (see RunningStatements).
@@ -429,20 +409,25 @@ void AdoServerCursor::structsFromText(bool aheadSet, long rows)
 {
     // Every row fetched, whatever its status: a row in error is never read,
     // and no row's text may stay to be read as a structure.
-    for (AdoColumn &c : m_cols) {
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        AdoColumn &c = m_cols[i];
         if (!c.structFromText || c.deferred)
             continue;
         std::vector<SQLLEN> &ind = aheadSet ? c.aheadInd : c.ind;
         char *const data = (aheadSet ? c.aheadData : c.data).data();
+        std::unordered_map<long, QByteArray> &serverTexts = aheadSet ? c.aheadWhole : c.whole;
+        serverTexts.clear();
         for (long r = 0; r < std::min(rows, long(ind.size())); ++r) {
             if (ind[size_t(r)] == SQL_NULL_DATA)
                 continue;
             char *const p = data + size_t(r) * size_t(c.bufLen);
-            // A refused value keeps the zeroed structure: no day, read as undeliverable.
-            TIMESTAMP_STRUCT t;
-            const SQLLEN n = ind[size_t(r)];
-            if (n < 0 || n >= c.bufLen || !omb::structFromDriverText(p, std::ptrdiff_t(n), t))
-                t = TIMESTAMP_STRUCT {};
+            // A value no structure holds keeps the zeroed structure, and the
+            // server's text where it is known (boundValue).
+            omb::DriverDateText reading = driverDate(c, SQLUSMALLINT(i + 1), r, p, ind[size_t(r)]);
+            if (reading.kind == omb::DriverDateText::Kind::ServerText)
+                serverTexts.emplace(r, std::move(reading.text));
+            const TIMESTAMP_STRUCT t
+                = reading.kind == omb::DriverDateText::Kind::Struct ? reading.t : TIMESTAMP_STRUCT {};
             if (c.readAs == AdoColumn::ReadAs::Date) {
                 const DATE_STRUCT d { t.year, t.month, t.day };
                 std::memcpy(p, &d, sizeof d);
@@ -520,8 +505,7 @@ long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
     if (!fetchedRows(rc))
         return 0;
     m_rowsetRows = long(m_fetched);
-    // Rowsets held come before any the driver gives from here on.
-    if (m_readAhead && m_rowsetRows > 0 && m_held.empty())
+    if (m_readAhead && m_rowsetRows > 0)
         startAhead();
     return std::min(n, m_rowsetRows);
 }
@@ -633,6 +617,12 @@ long AdoServerCursor::fetchByGetData(long n)
             else {
                 // A rowset of one row: the value the driver cut reads whole
                 // where it stands, in column order with the deferred ones.
+                if (c.structFromText) {
+                    if (const auto kept = c.whole.find(0); kept != c.whole.end()) {
+                        row.append(QString::fromUtf8(kept->second));
+                        continue;
+                    }
+                }
                 c.whole.clear();
                 QByteArray bytes;
                 if (c.mayBeCut() && c.cutToBuffer(c.ind[0]) && readWhole(SQLUSMALLINT(i + 1), c.cType, bytes))

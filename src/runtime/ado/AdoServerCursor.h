@@ -12,9 +12,6 @@
 #include <QVariant>
 
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -73,8 +70,7 @@ public:
     // long values fill about a rowset's bytes); returns the rows read, 0 at the end.
     long fetchBlock(long n);
     long blockRows() const { return m_blockRows; }
-    // No row remains to be read: none from the driver, none held.
-    bool exhausted() const { return m_exhausted && m_held.empty() && !m_heldFailure && !(m_heldAll && restOfRowset()); }
+    bool exhausted() const { return m_exhausted; }
     QVariant value(long row, int column) const;
     // The same for the row loops, inline: an invalid QVariant (never a value
     // read) for a value the provider could not deliver or a place outside the
@@ -137,23 +133,6 @@ public:
     // cursor over it: this cursor no longer frees it.
     SQLHSTMT release();
     const std::shared_ptr<AdoParameterBuffers> &parameters() const { return m_params; }
-    // Takes the rows of this result not yet fetched into memory, a rowset at
-    // a time as the driver gives them, so that the statement can move on to
-    // the result after it (which then follows: hasFollowing) while these rows
-    // are still to be read: fetchBlock then gives them from memory, as the
-    // driver would have. Stops once the rows held take more than bound bytes,
-    // or when step (told the rows and bytes held after each rowset) returns
-    // false; true when every row of the result is held. A fetch that fails
-    // ends it too: its error is raised where the reader reaches it, after the
-    // rows held before it.
-    bool holdRest(qint64 bound, const std::function<bool(qint64 rows, qint64 bytes)> &step);
-    // Rows of this result held in memory and not yet read, and their bytes.
-    qint64 heldRows() const { return m_heldRows; }
-    // Rows of the rowset in hand after the block read.
-    long rowsetRest() const { return restOfRowset() ? m_rowsetRows - m_base - m_blockRows : 0; }
-    qint64 heldBytes() const { return m_heldBytes; }
-    // Every row of the result is read or held: the driver has none left.
-    bool heldAll() const { return m_heldAll; }
     // Closed by its connection: rows not yet read are lost (the recordset then
     // ends after the block already read; lost() tells that end from the real one).
     void abandon();
@@ -186,33 +165,6 @@ public:
     bool atRowsetEnd() const { return m_ahead != Ahead::None && m_base + m_blockRows >= m_rowsetRows; }
 
 private:
-    // A rowset fetched ahead of its reader and held for it: the column arrays
-    // as the fetch filled them (or, read value by value, the rows and their
-    // long texts).
-    struct HeldRowset
-    {
-        std::vector<std::vector<char>> data;
-        std::vector<std::vector<SQLLEN>> ind;
-        std::vector<std::unordered_map<long, QByteArray>> whole;
-        std::vector<SQLUSMALLINT> status;
-        long rows = 0;
-        long capacity = 0;
-        std::vector<QList<QVariant>> valueRows;
-        QByteArray longText;
-        qint64 bytes = 0;
-    };
-    // Rows of the rowset in hand after the block read.
-    bool restOfRowset() const { return m_bound && m_base + m_blockRows < m_rowsetRows; }
-    // Holds the rowset the second set of arrays was just filled with.
-    void holdAheadSet(long rows);
-    // The block read value by value just read, held.
-    void holdValueRows();
-    // The next held rowset becomes the one read: its first block of up to n rows.
-    long takeHeld(long n);
-    // A fetch into the second set of arrays, on the fetch thread when the result asks for it.
-    SQLRETURN fetchAheadSetNow();
-    // Inside a catch: holdRest stops with the failure being handled, kept for the reader.
-    bool holdFailed();
     enum class Ahead : unsigned char {
         None, // no fetch ahead
         Running, // the worker is fetching into the second set
@@ -258,6 +210,10 @@ private:
     // structure (structFromText) into the structure, in place, in the first
     // rows of a set of arrays.
     void structsFromText(bool aheadSet, long rows);
+    // What the driver's text of row `row` (of the rowset just fetched) of
+    // such a column tells, the value asked for again as a number where the
+    // text was made up.
+    omb::DriverDateText driverDate(const AdoColumn &c, SQLUSMALLINT number, long row, const char *p, SQLLEN n);
     // Binds every column to the one row of a fetch row by row.
     void bindSingle();
     // SQLGetData of a whole value of the statement's current row, as bytes.
@@ -337,11 +293,4 @@ private:
     mutable Ahead m_ahead = Ahead::None;
     mutable SQLRETURN m_aheadRc = SQL_SUCCESS;
     std::unique_ptr<AdoFetchWorker> m_worker;
-    std::deque<HeldRowset> m_held;
-    qint64 m_heldBytes = 0;
-    qint64 m_heldRows = 0;
-    bool m_heldAll = false;
-    long m_lastRequest = 1; // rows the last fetchBlock asked for
-    // The failure of the fetch that ended holdRest, for the reader that reaches it.
-    std::exception_ptr m_heldFailure;
 };

@@ -179,6 +179,79 @@ QVariant adoValueFromText(int adoType, const QString &text)
     }
 }
 
+namespace {
+
+// Whether the text is exactly a moment of the column's type (see adoMomentOrText).
+bool exactMomentText(int adoType, const char *p, std::ptrdiff_t n)
+{
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    const bool timeOfDay = adoType == adDBTime;
+    if (adoType == adDBDate)
+        return n == 10 && AdoTimestamp::fromText(p, n, false);
+    if (AdoTimestamp::fromText(p, n, timeOfDay))
+        return true;
+    // A time of hours and minutes, which SQLite's functions read as that minute.
+    const std::ptrdiff_t at = timeOfDay ? 0 : 11;
+    if (n != at + 5 || (!timeOfDay && p[10] != ' ' && p[10] != 'T'))
+        return false;
+    char full[24];
+    std::memcpy(full, p, std::size_t(n));
+    std::memcpy(full + n, ":00", 3);
+    return bool(AdoTimestamp::fromText(full, n + 3, timeOfDay));
+}
+
+} // namespace
+
+QVariant adoMomentOrText(int adoType, const char *p, std::ptrdiff_t n)
+{
+    const QString text = QString::fromUtf8(p, qsizetype(n));
+    if (exactMomentText(adoType, p, n)) {
+        QVariant v = adoValueFromText(adoType, text);
+        if (!isUndeliverable(v))
+            return v;
+    }
+    return text;
+}
+
+namespace {
+
+// "HH:MM:SS[.f...]" at p (n bytes, 8 or more) into out's time fields.
+bool readTimePart(const char *p, std::ptrdiff_t n, AdoDateTimeText &out)
+{
+    if (n < 8 || p[2] != ':' || p[5] != ':')
+        return false;
+    const int h = asciiDigits(p, 2), mi = asciiDigits(p + 3, 2), se = asciiDigits(p + 6, 2);
+    if (h < 0 || mi < 0 || se < 0)
+        return false;
+    int ms = 0;
+    if (n > 8) {
+        if (p[8] != '.')
+            return false;
+        int scale = 100;
+        for (std::ptrdiff_t i = 9; i < n; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            ++out.fractionDigits;
+            if (scale) {
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            } else if (i == 12 && p[i] >= '5' && ms < 999) {
+                ++ms; // rounded to milliseconds, as the other readers do
+            }
+        }
+        out.fraction = p + 9;
+    }
+    out.hasTime = true;
+    out.hour = h;
+    out.minute = mi;
+    out.second = se;
+    out.msec = ms;
+    return true;
+}
+
+} // namespace
+
 bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out)
 {
     if (n < 10 || p[4] != '-' || p[7] != '-')
@@ -192,34 +265,15 @@ bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTim
     out.day = d;
     if (n == 10)
         return true;
-    if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+    if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T'))
         return false;
-    const int h = asciiDigits(p + 11, 2), mi = asciiDigits(p + 14, 2), se = asciiDigits(p + 17, 2);
-    if (h < 0 || mi < 0 || se < 0)
-        return false;
-    int ms = 0;
-    if (n > 19) {
-        if (p[19] != '.')
-            return false;
-        int scale = 100;
-        for (std::ptrdiff_t i = 20; i < n; ++i) {
-            if (p[i] < '0' || p[i] > '9')
-                return false;
-            ++out.fractionDigits;
-            if (scale) {
-                ms += (p[i] - '0') * scale;
-                scale /= 10;
-            } else if (i == 23 && p[i] >= '5' && ms < 999) {
-                ++ms; // rounded to milliseconds, as the other readers do
-            }
-        }
-    }
-    out.hasTime = true;
-    out.hour = h;
-    out.minute = mi;
-    out.second = se;
-    out.msec = ms;
-    return true;
+    return readTimePart(p + 11, n - 11, out);
+}
+
+bool readTimeOfDayText(const char *p, std::ptrdiff_t n, AdoDateTimeText &out)
+{
+    out = AdoDateTimeText();
+    return readTimePart(p, n, out);
 }
 
 AdoNumberText readNumberText(const char *p, std::ptrdiff_t n, bool integerColumn)

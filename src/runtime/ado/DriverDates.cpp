@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -69,6 +70,45 @@ bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out
     out.second = SQLUSMALLINT(s);
     out.fraction = fraction;
     return true;
+}
+
+DriverDateText readDriverDateText(const char *p, std::ptrdiff_t n, bool dateColumn)
+{
+    DriverDateText out;
+    if (!structFromDriverText(p, n, out.t))
+        return out; // zeros where the driver read no field, a year cut to four digits
+    const TIMESTAMP_STRUCT &t = out.t;
+    if (t.year < 1) {
+        // The driver writes -infinity as a year before PostgreSQL's first (4713 BC).
+        if (t.year < -4713)
+            return out;
+        out.kind = DriverDateText::Kind::ServerText;
+        out.text = QByteArray(p, qsizetype(n));
+        return out;
+    }
+    if (!dateColumn && t.year == 9999 && t.month == 12 && t.day == 31 && t.hour == 23 && t.minute == 59
+        && t.second == 59 && t.fraction == 0)
+        return out;
+    out.kind = DriverDateText::Kind::Struct;
+    return out;
+}
+
+void answerDriverDate(DriverDateText &reading, std::optional<double> number)
+{
+    if (reading.kind != DriverDateText::Kind::Ask)
+        return;
+    if (number && std::isinf(*number)) {
+        reading.kind = DriverDateText::Kind::ServerText;
+        reading.text = *number > 0 ? QByteArrayLiteral("infinity") : QByteArrayLiteral("-infinity");
+        reading.t = TIMESTAMP_STRUCT {};
+        return;
+    }
+    if (number && *number == 9999 && reading.t.year == 9999) {
+        reading.kind = DriverDateText::Kind::Struct;
+        return;
+    }
+    reading.kind = DriverDateText::Kind::Unreadable;
+    reading.t = TIMESTAMP_STRUCT {};
 }
 
 } // namespace omb

@@ -129,7 +129,7 @@ void ResultCursor::checkEnd()
         return;
     // Closed and opened again (a recycle), the connection looks open: the cursor knows.
     const std::shared_ptr<AdoConnection> connection = m_rs->ActiveConnection();
-    if (!m_rs->rowsLost() && (!connection || connection->State() != adStateClosed || m_rs->allRowsHeld()))
+    if (!m_rs->rowsLost() && (!connection || connection->State() != adStateClosed))
         return;
     m_atEnd = false;
     try {
@@ -242,19 +242,4 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
         return RunningStatements::readingStopped() ? ReadResult::Cancelled : ReadResult::Failed;
     // Left before the end only when the sink took no more.
     return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
-}
-
-bool ResultCursor::holdRest(qint64 boundBytes, Progress &progress)
-{
-    if (m_reading || m_failed)
-        return false;
-    if (m_atEnd)
-        return true;
-    ReadScope scope(*this);
-    // Held here: the recordset outlives the hold even when the event loop drops the cursor's users.
-    const std::shared_ptr<AdoRecordset> rs = m_rs;
-    return rs->holdRestOfRows(boundBytes, [&progress](qint64 rows, qint64) {
-        progress.step(rows, -1);
-        return !progress.cancelled() && !RunningStatements::readingStopped();
-    });
 }

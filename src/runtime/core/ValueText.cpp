@@ -80,6 +80,19 @@ char *putDouble(char *p, double v)
     return putLatin1(p, omb::vbformat::plainNumber(v));
 }
 
+char *putSingle(char *p, float v)
+{
+    if (!std::isfinite(v))
+        return putLatin1(p, omb::vbformat::nonFiniteText(double(v)));
+    return putLatin1(p, omb::vbformat::plainNumber(double(v), 7));
+}
+
+QString singleText(float v)
+{
+    char b[40];
+    return QString::fromLatin1(b, putSingle(b, v) - b);
+}
+
 QString doubleText(double v)
 {
     char b[40];
@@ -165,6 +178,38 @@ QByteArray fixedText(double v, int decimals)
     if (decimals > 0) {
         out += '.';
         out.append(all.data() + wholeDigits, decimals);
+    }
+    return out;
+}
+
+QByteArray plainDigits(double v)
+{
+    if (!std::isfinite(v))
+        return {};
+    if (v == 0)
+        return QByteArrayLiteral("0");
+    // d.dddddddddddddde+XX: the fifteen digits and the power of the first.
+    char e[40];
+    const auto r = std::to_chars(e, e + sizeof e, v, std::chars_format::scientific, 14);
+    const bool negative = e[0] == '-';
+    std::string digits;
+    const char *p = e + (negative ? 1 : 0);
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int point = exponent + 1; // digits before the point
+    QByteArray out = negative ? QByteArrayLiteral("-") : QByteArray();
+    if (point <= 0) {
+        out += "0." + QByteArray(-point, '0') + QByteArray::fromStdString(digits);
+    } else if (point >= int(digits.size())) {
+        out += QByteArray::fromStdString(digits) + QByteArray(point - int(digits.size()), '0');
+    } else {
+        out += QByteArray::fromStdString(digits.substr(0, std::size_t(point))) + '.'
+            + QByteArray::fromStdString(digits.substr(std::size_t(point)));
     }
     return out;
 }

@@ -423,13 +423,15 @@ QString vbFormat(const QVariant &value, const QString &format)
             return generalDate(dt, hasDate, hasTime);
         if (value.typeId() == QMetaType::Bool)
             return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        // A Single with its own seven digits, never those of the double it widens to.
         if (numericValue(value, &num))
-            return plainNumber(num);
+            return plainNumber(num, value.typeId() == QMetaType::Float ? 7 : 15);
         return value.toString();
     }
 
     if (lname == QLatin1String("general number"))
-        return numericValue(value, &num) ? plainNumber(num) : value.toString();
+        return numericValue(value, &num) ? plainNumber(num, value.typeId() == QMetaType::Float ? 7 : 15)
+                                         : value.toString();
     if (lname == QLatin1String("yes/no") || lname == QLatin1String("true/false") || lname == QLatin1String("on/off")) {
         if (!numericValue(value, &num))
             return value.toString();

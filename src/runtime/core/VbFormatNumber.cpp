@@ -21,14 +21,14 @@ struct Decimal
     int pointPos = 0;
 };
 
-Decimal toDecimal(double v)
+Decimal toDecimal(double v, int significant = 15)
 {
     Decimal d;
     v = std::fabs(v);
     if (v == 0.0 || !std::isfinite(v))
         return d;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v); // d.dddddddddddddde±x: 15 significant digits
+    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, v); // d.ddd...e±x: the significant digits
     const QString s = QString::fromLatin1(buf);
     const int e = s.indexOf(QLatin1Char('e'));
     d.digits = s.left(1) + s.mid(2, e - 2);
@@ -334,15 +334,16 @@ QString nonFiniteText(double v)
     return v < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
 }
 
-// Plain text of a number as VB prints it: up to 15 significant digits, no
-// trailing zeros, exponent form only for very large or small magnitudes.
-QString plainNumber(double v)
+// Plain text of a number as VB prints it: up to `significant` digits (15 of
+// a Double, 7 of a Single), no trailing zeros, exponent form only for very
+// large or small magnitudes.
+QString plainNumber(double v, int significant)
 {
     if (v == 0.0)
         return QStringLiteral("0");
-    const Decimal d = toDecimal(v);
+    const Decimal d = toDecimal(v, significant);
     QString out = v < 0 ? QStringLiteral("-") : QString();
-    if (d.pointPos > 15 || d.pointPos < -14) {
+    if (d.pointPos > significant || d.pointPos < 1 - significant) {
         out += d.digits.left(1);
         if (d.digits.size() > 1)
             out += QLatin1Char('.') + d.digits.mid(1);

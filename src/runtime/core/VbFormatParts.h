@@ -21,8 +21,9 @@ bool isDigitPlaceholder(const Tok &t);
 
 // A number through one section of a user-defined number format.
 QString formatNumberSection(double value, const QString &section, bool withSign);
-// A number as VB prints it without a format.
-QString plainNumber(double v);
+// A number as VB prints it without a format: a Double's fifteen significant
+// digits, or a Single's seven.
+QString plainNumber(double v, int significant = 15);
 // Infinity and NaN, which have no digits for a format to show: one form in every format.
 QString nonFiniteText(double v);
 

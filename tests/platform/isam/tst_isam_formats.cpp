@@ -515,15 +515,16 @@ TEST_F(IsamTargetTest, TheTextTargetWritesNaNAndInfinitiesAsPostgreSqlDoes)
         { QStringLiteral(" Infinity "), QStringLiteral("-inf") }, { 2.5, omb::dbNull() } };
     for (const QList<QVariant> &r : rows)
         ASSERT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
-    // A text that is no number: its field left empty, named.
+    // A text that is no number, as a text file writes every value: as it
+    // is, quoted as a text, where a number would stand bare.
     EXPECT_TRUE(t->appendRow({ QStringLiteral("nanny"), 1 }));
-    EXPECT_EQ(t->rowNotes(), QStringList({ "D: 'nanny' is not a number; the field is left empty" }));
+    EXPECT_EQ(t->rowNotes(), QStringList());
     ASSERT_TRUE(t->finish()) << t->error().toStdString();
     QFile file(path(QStringLiteral("NF.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(),
-        QByteArray(
-            "\"D\",\"S\"\r\nNaN,1.5\r\nInfinity,-Infinity\r\n-Infinity,NaN\r\nInfinity,-Infinity\r\n2.5,\r\n,1\r\n"));
+        QByteArray("\"D\",\"S\"\r\nNaN,1.5\r\nInfinity,-Infinity\r\n-Infinity,NaN\r\nInfinity,-Infinity\r\n2.5,\r\n"
+                   "\"nanny\",1\r\n"));
 
     // HTML writes them as the grid shows them; dBASE leaves them out, naming them so.
     auto html = openTarget(Format::Html, {});

@@ -255,12 +255,14 @@ TEST_F(AdoHostTest, TimesAndTimestampsKeepTheFractionDigitsOfTheirType)
     }
 }
 
-TEST_F(AdoHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
+TEST_F(AdoHostTest, DatesTheDriverCannotParseAreTheServersTextOrRefusedNotMadeUp)
 {
     // Generic mode: psqlODBC straight to the server, whose dates and
-    // timestamps reach past the driver's four-digit year. A value the program
-    // cannot read as the server sent it is refused, never shown as another
-    // day; each is read bound and value by value (after a long column).
+    // timestamps reach past the driver's four-digit year. A value no
+    // structure holds is the server's text where the driver tells it (its
+    // infinities, a timestamp before the common era); one it cannot tell is
+    // refused, never shown as another day; each is read bound and value by
+    // value (after a long column).
     auto conn = AdoConnection::create();
     conn->setProvider(QStringLiteral("MSDASQL"));
     conn->Open(genericHostConnectionString(user(), password()));
@@ -287,7 +289,10 @@ TEST_F(AdoHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
             SCOPED_TRACE(std::string(c.type) + " " + c.server);
             const bool date = qstrcmp(c.type, "date") == 0;
             const int at = date ? dateAt : dateAt + 1;
-            if (c.refused) {
+            if (c.serverText) {
+                EXPECT_EQ(rs->Fields().Item(at).Value(), QVariant(QString::fromLatin1(c.serverText)));
+                EXPECT_EQ(rs->fieldExactValue(at), QVariant(QString::fromLatin1(c.serverText)));
+            } else if (c.refused) {
                 EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(at).Value(); }), AdoErrorCode::DB_E_ERRORSOCCURRED)
                     << rs->fieldExactValue(at).toString().toStdString();
             } else if (date) {

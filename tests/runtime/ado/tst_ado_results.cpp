@@ -91,111 +91,85 @@ TEST_F(AdoResultsTest, EveryResultOfATextOfSeveralQueries)
     conn->Close();
 }
 
-// A result's rows held in memory (holdRestOfRows) so that the statement moves
-// on to its next result: the next result opens while the first is still read,
-// every row of it in order, whatever was read before the hold (a block, part
-// of a rowset, a rowset fetched ahead), bound or read value by value (a long
-// text column), and after the connection closed. Held within a bound of bytes,
-// it stops and the rest still comes from the driver.
-TEST_F(AdoResultsTest, RowsHeldAreReadAfterTheNextResultOpens)
+// A statement's next result follows the last row of the one before it: that
+// one's rows come from the driver in blocks (bound, fetched ahead, or value by
+// value for a long text column), every one in order, and only past the last is
+// the next result there, so that no more of a result is in memory than its
+// block and rowset while it is read, as a query's. A connection closed before
+// the last row loses the rest: the reader says so instead of taking the rows
+// read for the whole result, and no next result is reached.
+TEST_F(AdoResultsTest, TheNextResultFollowsTheLastRowOfTheOneBefore)
 {
     const AdoConnectionPtr conn = AdoConnection::create();
     conn->Open(genericHostConnectionString(user(), password()));
     const struct
     {
         const char *first; // the first query; its first column counts 1, 2, ...
-        long readBefore; // rows read before the hold
-        bool readAhead; // a rowset is fetched ahead when the hold starts
-        qint64 bound; // bytes the hold may take
-        bool all; // every row is held
-        bool closeConnection; // the connection closes before the rows are read
+        long rows;
+        bool readAhead; // each rowset's successor is fetched while it is read
+        long closeAfter; // rows read before the connection closes; 0 never
     } cases[] = {
-        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 3, false, qint64(1) << 30, true,
-            false },
-        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 260, true, qint64(1) << 30, true,
-            false },
-        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 1, false, qint64(1) << 30, true,
-            true },
-        { "SELECT g, repeat('y', 300 + g % 5)::text AS t FROM generate_series(1, 3000) g", 5, false, qint64(1) << 30,
-            true, false },
-        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 3, false, 1, false, false },
-        { "SELECT g, repeat('y', 300)::text AS t FROM generate_series(1, 3000) g", 3, false, 1, false, false },
+        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 20000, false, 0 },
+        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 20000, true, 0 },
+        { "SELECT g, repeat('y', 300 + g % 5)::text AS t FROM generate_series(1, 3000) g", 3000, false, 0 },
+        { "SELECT g, ('n' || g)::varchar(20) AS t FROM generate_series(1, 20000) g", 20000, false, 260 },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " read " + std::to_string(c.readBefore) + (c.readAhead ? " ahead" : "")
-            + " bound " + std::to_string(c.bound));
+        SCOPED_TRACE(
+            std::string(c.first) + (c.readAhead ? " ahead" : "") + " closed after " + std::to_string(c.closeAfter));
         AdoRecordsetPtr rs = AdoRecordset::create();
         rs->setCacheSize(250);
         rs->setKeepNextResults(true);
         rs->setFetchThread(c.readAhead);
         rs->Open(QString::fromUtf8(c.first) + QStringLiteral("; SELECT 'last' AS l"), conn);
-        const long rows = QString::fromUtf8(c.first).contains(QStringLiteral("20000")) ? 20000 : 3000;
+        ResultCursor cursor(rs);
         long expected = 1;
         QStringList wrong;
-        const auto readOne = [&] {
+        bool nextBeforeEnd = false;
+        class Rows : public RowSink
+        {
+        public:
+            explicit Rows(const std::function<void()> &read)
+                : m_read(read)
+            {
+            }
+            void begin(const AdoFields &) override { }
+            void row(const ResultRow &) override { m_read(); }
+
+        private:
+            std::function<void()> m_read;
+        } sink([&] {
             const long value = rs->Fields().Item(0).Value().toLongLong();
             if (value != expected || rs->Fields().Item(1).Value().toString().isEmpty())
                 wrong << QStringLiteral("%1 for %2").arg(value).arg(expected).left(wrong.size() < 3 ? 100 : 0);
             ++expected;
-            rs->MoveNext();
-        };
+            nextBeforeEnd = nextBeforeEnd || rs->hasNextRecordset();
+        });
         if (c.readAhead)
             rs->setReadAhead(true);
-        for (long i = 0; i < c.readBefore; ++i)
-            readOne();
+        while (cursor.moreRows() && (c.closeAfter == 0 || cursor.rowsRead() < c.closeAfter))
+            if (cursor.readBatch(int(c.closeAfter ? c.closeAfter - cursor.rowsRead() : 1000), sink) == 0)
+                break;
         rs->setReadAhead(false);
-        qint64 steps = 0;
-        EXPECT_EQ(rs->holdRestOfRows(c.bound, [&](qint64, qint64) { return ++steps > 0; }), c.all);
-        EXPECT_GT(steps, 0);
-        EXPECT_EQ(rs->hasNextRecordset(), c.all);
-        AdoRecordsetPtr last;
-        if (c.all) {
-            EXPECT_EQ(rs->rowsInMemory(), rows - c.readBefore);
-            last = rs->NextRecordset();
-            ASSERT_TRUE(last);
-            EXPECT_EQ(rowsOf(*last), QStringLiteral("last"));
-        }
-        if (c.closeConnection) {
-            // The result's reader takes its end for the result's, though the connection is gone.
-            ResultCursor cursor(rs);
-            conn->Close();
-            class Rows : public RowSink
-            {
-            public:
-                explicit Rows(const std::function<void()> &read)
-                    : m_read(read)
-                {
-                }
-                void begin(const AdoFields &) override { }
-                void row(const ResultRow &) override { m_read(); }
-
-            private:
-                std::function<void()> m_read;
-            } sink([&] {
-                const long value = rs->Fields().Item(0).Value().toLongLong();
-                if (value != expected)
-                    wrong << QStringLiteral("%1 for %2").arg(value).arg(expected).left(wrong.size() < 3 ? 100 : 0);
-                ++expected;
-            });
-            while (cursor.readBatch(1000, sink) > 0) { }
-            EXPECT_TRUE(cursor.atEnd());
-            EXPECT_FALSE(cursor.failed()) << cursor.failure().toStdString();
-        }
-        while (!rs->Eof())
-            readOne();
-        EXPECT_EQ(expected - 1, rows);
-        // The first rows out of place tell enough.
+        EXPECT_FALSE(nextBeforeEnd);
         wrong.removeAll(QString());
         EXPECT_EQ(wrong.join(QStringLiteral(", ")), QString());
-        EXPECT_FALSE(rs->rowsLost());
-        EXPECT_EQ(rs->allRowsHeld(), c.all);
-        if (!c.all) {
-            last = rs->NextRecordset();
-            ASSERT_TRUE(last);
-            EXPECT_EQ(rowsOf(*last), QStringLiteral("last"));
-        }
-        if (c.closeConnection)
+        if (c.closeAfter) {
+            conn->Close();
+            while (cursor.readBatch(1000, sink) > 0) { }
+            EXPECT_TRUE(cursor.failed());
+            EXPECT_FALSE(cursor.atEnd());
+            EXPECT_LT(cursor.rowsRead(), c.rows);
+            EXPECT_EQ(rs->NextRecordset(), nullptr);
             conn->Open(genericHostConnectionString(user(), password()));
+            continue;
+        }
+        EXPECT_TRUE(cursor.atEnd());
+        EXPECT_EQ(cursor.rowsRead(), c.rows);
+        EXPECT_TRUE(rs->hasNextRecordset());
+        const AdoRecordsetPtr last = rs->NextRecordset();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(rowsOf(*last), QStringLiteral("last"));
     }
     conn->Close();
 }

@@ -186,14 +186,22 @@ TEST_F(AdoSqliteTest, IntegerColumnKeepsValuesBeyondThirtyTwoBits)
     EXPECT_TRUE(rs->Eof());
 }
 
-TEST_F(AdoSqliteTest, UndeliverableValueRaisesErrorsOccurredAndTheRowGoesOn)
+// SQLite keeps any text in a date column: one that is no date is the value as
+// stored, never a part of it read as a day, nor a value that cannot be read.
+// (A value the provider cannot deliver raises DB_E_ERRORSOCCURRED: tst_ado_host.)
+TEST_F(AdoSqliteTest, AValueOfADateColumnThatIsNoDateIsTheTextStored)
 {
     auto c = open();
     c->Execute(QStringLiteral("create table bad (d date, n integer)"));
-    c->Execute(QStringLiteral("insert into bad values ('not a date', 5)"));
+    c->Execute(QStringLiteral("insert into bad values ('not a date', 5), ('2024-02-29 12:00:00', 6), "
+                              "('2024-02-29', 7)"));
     auto rs = c->Execute(QStringLiteral("select d, n from bad"));
-    EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(0).Value(); }), AdoErrorCode::DB_E_ERRORSOCCURRED);
+    EXPECT_EQ(rs->Fields().Item(0).Value(), QVariant(QStringLiteral("not a date")));
     EXPECT_EQ(rs->Fields().Item(1).Value().toInt(), 5);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields().Item(0).Value(), QVariant(QStringLiteral("2024-02-29 12:00:00")));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields().Item(0).Value(), QVariant(QDate(2024, 2, 29)));
 }
 
 TEST_F(AdoSqliteTest, CommandExecuteCountsRowsAndReportsSyntaxErrors)

@@ -51,10 +51,14 @@ struct AdoDateTimeText
     bool hasTime = false;
     int hour = 0, minute = 0, second = 0, msec = 0;
     // The digits of a second the text gives: past three, msec is rounded and
-    // only the exact form (AdoTimestamp::fromText) keeps them.
+    // only the exact form (AdoTimestamp::fromText) keeps them; they stand at
+    // fraction, as the text has them.
     int fractionDigits = 0;
+    const char *fraction = nullptr;
 };
 OMB_RUNTIME_EXPORT bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out);
+// The same for a time of day alone, "HH:MM:SS[.f...]" (hasTime set).
+OMB_RUNTIME_EXPORT bool readTimeOfDayText(const char *p, std::ptrdiff_t n, AdoDateTimeText &out);
 
 // A value of a numeric column that a driver wrote as text, where the database
 // keeps every value as it was given whatever the column's declared type

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 
 class AdoConnection;
@@ -73,25 +72,6 @@ public:
     // this recordset holds stay readable. nullptr where no further result with
     // columns follows (the statement is then freed).
     AdoRecordsetPtr NextRecordset(long *recordsAffected = nullptr);
-    // A server cursor's rows that its statement has not yet given are taken
-    // into memory, a rowset at a time, so that the statement can move on to
-    // the next result (NextRecordset) while this recordset still reads them,
-    // in order, as it would have read them from the driver. Stops once the
-    // rows held take more than bound bytes, or when step (told the rows and
-    // bytes held after each rowset) returns false. True when every row of
-    // this result is read or held (always for a recordset that is no server
-    // cursor). A fetch that fails stops it too; the failure is raised where
-    // the reading reaches it.
-    bool holdRestOfRows(qint64 bound, const std::function<bool(qint64 rows, qint64 bytes)> &step = {});
-    // Bytes of rows held so (0 for other recordsets).
-    qint64 heldBytes() const;
-    // Every row of this server cursor's result was read or held before the
-    // statement moved on: its end is the result's, whatever became of the
-    // connection since.
-    bool allRowsHeld() const;
-    // Rows from the current one on that are in memory (a server cursor's
-    // block, rowset and rows held; all of a client cursor's).
-    qint64 rowsInMemory() const;
     // The driver's count of rows a statement opened here changed (-1 where it
     // returned rows or the driver does not say): what Command.Execute's
     // RecordsAffected gives for the same statement.

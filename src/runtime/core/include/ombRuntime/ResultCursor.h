@@ -91,17 +91,6 @@ public:
     // whose sink dies while the loop yields answers cancelled() with true.
     ReadResult readAll(RowSink &sink, Progress &progress);
 
-    // Takes the rows the recordset's statement has not yet given into memory
-    // (AdoRecordset::holdRestOfRows), so that the statement's next result
-    // can be opened while this one is still read, in batches as before, the
-    // same rows in the same order. It is a read of the cursor: another read
-    // meanwhile is refused. progress hears the rows held after each rowset
-    // (it may let the event loop run) and stops it when cancelled; so does a
-    // bound of bytes held. True when every row of the result is read or held.
-    // A failure of the driver meanwhile is the cursor's where its reading
-    // reaches it.
-    bool holdRest(qint64 boundBytes, Progress &progress);
-
 signals:
     // rowsRead() changed: sent at the end of every read that read a row and
     // before every yield of readAll().

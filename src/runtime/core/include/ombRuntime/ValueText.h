@@ -61,12 +61,32 @@ inline char *putIsoTimeMs(char *p, int hour, int minute, int second, int ms)
     return putIsoTime(p, hour, minute, second, unsigned(ms), ms != 0 ? 3 : 0);
 }
 
+// out = the Latin-1 text, in out's own buffer when it has room: a reader that
+// keeps one string per column then makes most values without an allocation.
+inline void setLatin1(QString &out, const char *p, qsizetype n)
+{
+    if (!out.isDetached() || out.capacity() < n) {
+        out = QString::fromLatin1(p, n);
+        return;
+    }
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = char16_t(static_cast<unsigned char>(p[i]));
+}
+
 // A double as the grid shows it: fifteen significant digits, as VB's
 // conversion to text writes them ("1E+15", "1.23456789012346E+17",
 // "4.94065645841247E-324", "0.1"); "Infinity", "-Infinity" and "NaN" for the
 // values that are no number. At most 32 characters.
 OMB_RUNTIME_EXPORT char *putDouble(char *p, double v);
 OMB_RUNTIME_EXPORT QString doubleText(double v);
+// A Single (a float) as the grid shows it: seven significant digits, as VB's
+// conversion to text writes a Single ("1.1", "3.402823E+38"): the digits of
+// the float, never those of the double it widens to ("1.10000002384186").
+// At most 32 characters.
+OMB_RUNTIME_EXPORT char *putSingle(char *p, float v);
+OMB_RUNTIME_EXPORT QString singleText(float v);
 // The text an export writes for a double that a text holds: the grid's text,
 // but a whole number below 2^53 in its exact digits ("1000000000000000", where
 // the grid shows "1E+15"): such a number has every digit the source gave, and
@@ -74,6 +94,10 @@ OMB_RUNTIME_EXPORT QString doubleText(double v);
 // other value.
 OMB_RUNTIME_EXPORT char *putExportDouble(char *p, double v);
 OMB_RUNTIME_EXPORT QString exportDoubleText(double v);
+// A finite double's fifteen significant digits (those the grid shows) written
+// out without an exponent: 9.22337203685478E+18 is "9223372036854780000",
+// 1.5E-20 "0.000000000000000000015". Empty for a value that is no number.
+OMB_RUNTIME_EXPORT QByteArray plainDigits(double v);
 
 // A finite double in fixed notation with `decimals` places: a whole number up
 // to 2^53 in its exact digits, any other from the fifteen significant digits

@@ -1,4 +1,4 @@
-#include "ResultTextFormat.h"
+#include <ombRuntime/ResultTextFormat.h>
 
 ResultTextFormat &ResultTextFormat::current()
 {

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTime>
+#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/ValueText.h>
 
 #include <string>
@@ -13,7 +14,7 @@
 // numbers are written directly: the general conversion is exact for every
 // value but far too slow for a million rows, so any value outside these
 // shapes goes through it.
-class ResultTextFormat
+class OMB_RUNTIME_EXPORT ResultTextFormat
 {
 public:
     QLocale locale;
