@@ -179,8 +179,8 @@ def host_error_line(encoded, functions=None):
     """A failed statement's error in the host's words, through the front end's
     one error table (frontend/errors.py), as RUNSQLSTM's SQL9010 and its job log
     give it: the JSON {state, message, sql, fields} in base64 in, the line
-    "SQLSTATE message" in base64 out (the message as it was where the table has
-    no host form, or it is already the host's)."""
+    "SQLSTATE message" in base64 out (the message as it was where it is already
+    the host's)."""
     sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     from frontend import errors
     if functions and os.path.exists(functions):

@@ -12,6 +12,8 @@
  */
 #include "postgres.h"
 
+#include <math.h>
+
 #include "fmgr.h"
 #include "nodes/nodeFuncs.h"
 #include "nodes/primnodes.h"
@@ -31,6 +33,9 @@ PG_FUNCTION_INFO_V1(db2_bigint_avg_remove);
 PG_FUNCTION_INFO_V1(db2_decimal_avg_accum);
 PG_FUNCTION_INFO_V1(db2_decimal_avg_remove);
 PG_FUNCTION_INFO_V1(db2_decimal_avg);
+PG_FUNCTION_INFO_V1(db2_double_avg_accum);
+PG_FUNCTION_INFO_V1(db2_real_avg_accum);
+PG_FUNCTION_INFO_V1(db2_double_avg);
 
 /* The state of PostgreSQL's AVG of SMALLINT and INTEGER: a count and a sum. */
 typedef struct
@@ -103,15 +108,21 @@ typedef struct
     int128 sum;
 } BigintAvgState;
 
-static BigintAvgState *bigint_avg_state(FunctionCallInfo fcinfo)
+/* An aggregate's state of its own: the one it holds, or a new one in the aggregate's context. */
+static void *aggregate_state(FunctionCallInfo fcinfo, Size size)
 {
     MemoryContext context;
 
     if (!AggCheckCallContext(fcinfo, &context))
         elog(ERROR, "the average's state is kept only by an aggregate");
     if (PG_ARGISNULL(0))
-        return (BigintAvgState *) MemoryContextAllocZero(context, sizeof(BigintAvgState));
-    return (BigintAvgState *) PG_GETARG_POINTER(0);
+        return MemoryContextAllocZero(context, size);
+    return PG_GETARG_POINTER(0);
+}
+
+static BigintAvgState *bigint_avg_state(FunctionCallInfo fcinfo)
+{
+    return (BigintAvgState *) aggregate_state(fcinfo, sizeof(BigintAvgState));
 }
 
 Datum db2_bigint_avg_accum(PG_FUNCTION_ARGS)
@@ -190,14 +201,9 @@ typedef struct
  */
 static Datum decimal_avg_step(FunctionCallInfo fcinfo, PGFunction step, int delta)
 {
-    MemoryContext context;
-    DecimalAvgState *s;
+    DecimalAvgState *s = (DecimalAvgState *) aggregate_state(fcinfo, sizeof(DecimalAvgState));
     Datum sums;
 
-    if (!AggCheckCallContext(fcinfo, &context))
-        elog(ERROR, "the average's state is kept only by an aggregate");
-    s = PG_ARGISNULL(0) ? (DecimalAvgState *) MemoryContextAllocZero(context, sizeof(DecimalAvgState))
-                        : (DecimalAvgState *) PG_GETARG_POINTER(0);
     fcinfo->args[0].value = s->sums;
     fcinfo->args[0].isnull = s->sums == (Datum) 0;
     fcinfo->isnull = false;
@@ -249,4 +255,56 @@ Datum db2_decimal_avg(PG_FUNCTION_ARGS)
     keep = Min(31, (precision > 31 ? 63 : 31) - precision + scale);
     keep = Max(keep, 0);
     PG_RETURN_NUMERIC(db2_divide_decimal(DatumGetNumeric(sum), DatumGetNumeric(count), keep));
+}
+
+/*
+ * AVG of REAL and DOUBLE values is a DOUBLE on the host: their sum divided by
+ * their count, NULLs left out. PostgreSQL's own AVG of them keeps the sum of
+ * the squares beside (for its variances), which passes the range of a double
+ * long before the sum does (AVG of the largest DOUBLE and its negative failed
+ * where the host's is 0): a count and a sum of the stand-in's own, a sum past
+ * the range an error as PostgreSQL's addition gives it.
+ */
+typedef struct
+{
+    int64 count;
+    float8 sum;
+} DoubleAvgState;
+
+static Datum double_avg_step(FunctionCallInfo fcinfo, bool real)
+{
+    DoubleAvgState *s = (DoubleAvgState *) aggregate_state(fcinfo, sizeof(DoubleAvgState));
+    float8 x, sum;
+
+    if (!PG_ARGISNULL(1)) {
+        x = real ? (float8) PG_GETARG_FLOAT4(1) : PG_GETARG_FLOAT8(1);
+        sum = s->sum + x;
+        if (isinf(sum) && !isinf(s->sum) && !isinf(x))
+            ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("value out of range: overflow")));
+        s->sum = sum;
+        s->count++;
+    }
+    PG_RETURN_POINTER(s);
+}
+
+Datum db2_double_avg_accum(PG_FUNCTION_ARGS)
+{
+    return double_avg_step(fcinfo, false);
+}
+
+Datum db2_real_avg_accum(PG_FUNCTION_ARGS)
+{
+    return double_avg_step(fcinfo, true);
+}
+
+Datum db2_double_avg(PG_FUNCTION_ARGS)
+{
+    DoubleAvgState *s;
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    s = (DoubleAvgState *) PG_GETARG_POINTER(0);
+    if (s->count == 0)
+        PG_RETURN_NULL();
+    PG_RETURN_FLOAT8(s->sum / (float8) s->count);
 }

@@ -11,8 +11,9 @@
  * (utils/adt/numeric.c: a header, then base-10000 digits), with one copy made
  * for a decimal (none where it already has the target's scale) and none for an
  * integer, where PostgreSQL's truncation and fitting made a value of each; the
- * host's decimal division, whose quotient is cut the same way, is here too. devhost/start compiles this file with the
- * others in ext/ against the server's headers.
+ * host's decimal division, whose quotient is cut the same way, is here too; and the
+ * string assignment's cast of a CHAR to a VARCHAR (db2_bpchar_text, below). devhost/start
+ * compiles this file with the others in ext/ against the server's headers.
  */
 #include "postgres.h"
 
@@ -23,6 +24,7 @@
 #include "utils/numeric.h"
 
 #include "db2_numbers.h"
+#include "host_path.h"
 
 PG_FUNCTION_INFO_V1(db2_numeric_fit);
 PG_FUNCTION_INFO_V1(db2_numeric_int2);
@@ -34,6 +36,7 @@ PG_FUNCTION_INFO_V1(db2_float8_int8);
 PG_FUNCTION_INFO_V1(db2_float4_int2);
 PG_FUNCTION_INFO_V1(db2_float4_int4);
 PG_FUNCTION_INFO_V1(db2_float4_int8);
+PG_FUNCTION_INFO_V1(db2_bpchar_text);
 
 /*
  * PostgreSQL's numeric, as utils/adt/numeric.c lays it out: after the length
@@ -386,4 +389,23 @@ Datum db2_float4_int8(PG_FUNCTION_ARGS)
     if (isnan(num) || !FLOAT4_FITS_IN_INT64(num))
         integer_out_of_range("bigint");
     PG_RETURN_INT64((int64) num);
+}
+
+/*
+ * A CHAR value given a VARCHAR (or any varying-length string: a column, a
+ * variable, a parameter, CAST): the host's string assignment keeps its
+ * characters as they are, the blanks up to its length included (IBM's
+ * "String assignments"; a CHAR(10) 'AB' stored in a VARCHAR(20) has LENGTH
+ * 10). PostgreSQL's cast of character to text and varchar takes the blanks
+ * off, so this function takes its place for every such conversion (sql/13-casts.sql),
+ * and gives the value as it is in the code that reads the host's names
+ * first (a user's statement, view, routine and trigger, whose conversions
+ * PL/pgSQL makes as the routine runs as well). The stand-in's own code keeps
+ * PostgreSQL's cast, which its comparisons of CHAR fields with strings read.
+ */
+Datum db2_bpchar_text(PG_FUNCTION_ARGS)
+{
+    if (db2_host_path_now())
+        PG_RETURN_DATUM(PG_GETARG_DATUM(0));
+    return rtrim1(fcinfo);
 }

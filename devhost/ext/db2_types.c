@@ -24,13 +24,23 @@
  *   DECIMAL, DEC, ZONED (x [, p [, s]])   DECIMAL(p, s); without p 5, 11 or 19
  *                     for SMALLINT, INTEGER and BIGINT, else 15; without s 0
  *   DIGITS(x)         CHAR(5), CHAR(10), CHAR(19), CHAR(p)
+ *   a || b, CONCAT    CHAR(x + y) of two CHARs, else VARCHAR(x + y), a string
+ *                     constant a VARCHAR of its length (a CLOB, or a string of
+ *                     no known length, keeps PostgreSQL's text)
+ *   CHAR(x), VARCHAR(x)   of a SMALLINT, INTEGER, BIGINT, DOUBLE 6, 11, 20, 24;
+ *                     of a CHAR(n) n; CHAR(s, n), VARCHAR(s, n) n
+ *   SUM, AVG of a DECFLOAT(n)   DECFLOAT(34); MAX, MIN and the like of a type
+ *                     SYSIBM keeps as a domain (DECFLOAT, GRAPHIC) that type
  *   a column of a subquery or common table expression   its query's
  *
  * mp is 31, or 63 where an operand's precision passes 31; ms is 31. COUNT is
  * an INTEGER and SUM of SMALLINT, INTEGER and BIGINT an INTEGER, INTEGER and
  * BIGINT by the aggregates of SYSIBM the path finds (sql/12-numbers.sql):
- * only a type modifier can change here, never a type, so that the analysed
- * statement stays one PostgreSQL can run. A type is given by a relabelling
+ * a type modifier can change here, or a type for one of the same
+ * representation (text as VARCHAR(n) or CHAR(n), numeric as the DECFLOAT
+ * domain), so that the analysed statement stays one PostgreSQL can run. A
+ * sum of decimals past DECIMAL(mp, s) is assigned to it, so that it fails
+ * with SQLSTATE 22003 as the host's. A type is given by a relabelling
  * that costs nothing as the statement runs, where the value already has it;
  * where the value must change to hold it (a product's scale past ms, the
  * values of a COALESCE), by the assignment PostgreSQL would make
@@ -56,9 +66,12 @@
 #include "utils/hsearch.h"
 #include "utils/lsyscache.h"
 #include "utils/memutils.h"
+#include "utils/builtins.h"
 #include "utils/syscache.h"
+#include "mb/pg_wchar.h"
 
 #include "db2_numbers.h"
+#include "host_path.h"
 
 #include "library_init.h"
 
@@ -73,7 +86,10 @@ typedef enum
     RESULT_DECIMAL, /* DECIMAL, DEC, ZONED */
     RESULT_DIGITS,
     RESULT_COMMON, /* IFNULL, VALUE */
-    RESULT_DIVIDE /* the host's decimal division */
+    RESULT_DIVIDE, /* the host's decimal division */
+    RESULT_CONCAT, /* a || b of character strings */
+    RESULT_CHAR, /* CHAR */
+    RESULT_VARCHAR /* VARCHAR */
 } ResultRule;
 
 typedef struct
@@ -107,35 +123,27 @@ static const struct
     { true, "ifnull", RESULT_COMMON },
     { true, "value", RESULT_COMMON },
     { true, "db2_decimal_divide", RESULT_DIVIDE },
+    { false, "textcat", RESULT_CONCAT },
+    { true, "textcat", RESULT_CONCAT },
+    { true, "concat", RESULT_CONCAT },
+    { true, "char", RESULT_CHAR },
+    { true, "varchar", RESULT_VARCHAR },
 };
+
+/* The host's longest CHAR and VARCHAR. */
+#define DB2_MAX_CHAR 32766
+#define DB2_MAX_VARCHAR 32740
 
 static post_parse_analyze_hook_type next_post_parse_analyze_hook = NULL;
 static HTAB *known_functions = NULL;
 static Oid sysibm_namespace = InvalidOid;
+static Oid decfloat_type = InvalidOid;
 
 static Oid sysibm(void)
 {
     if (!OidIsValid(sysibm_namespace))
         sysibm_namespace = get_namespace_oid("sysibm", true);
     return sysibm_namespace;
-}
-
-/* Whether the path finds the host's names before PostgreSQL's: a user's statement or routine. */
-static bool host_path(void)
-{
-    Oid path[64];
-    int n, i;
-
-    if (!OidIsValid(sysibm()))
-        return false;
-    n = fetch_search_path_array(path, lengthof(path));
-    for (i = 0; i < n && i < (int) lengthof(path); i++) {
-        if (path[i] == sysibm_namespace)
-            return true;
-        if (path[i] == PG_CATALOG_NAMESPACE)
-            return false;
-    }
-    return false;
 }
 
 static ResultRule rule_of(Oid function)
@@ -253,6 +261,76 @@ static List *each_assigned(List *values, int32 typmod)
     return values;
 }
 
+/*
+ * What an implicit relabelling holds (a VARCHAR read as text, a DECFLOAT
+ * column as the numeric it is): the type the statement gave the value.
+ */
+static Node *underneath(Node *expr)
+{
+    while (expr && IsA(expr, RelabelType) && ((RelabelType *) expr)->relabelformat == COERCE_IMPLICIT_CAST)
+        expr = (Node *) ((RelabelType *) expr)->arg;
+    return expr;
+}
+
+/* The expression given a type of the same representation with its length: text as VARCHAR(n) or CHAR(n). */
+static Node *string_typed(Node *expr, bool fixed, int length)
+{
+    Oid type = fixed ? BPCHAROID : VARCHAROID;
+
+    if (length < 1 || (exprType(expr) == type && exprTypmod(expr) == length + VARHDRSZ))
+        return expr;
+    return (Node *) makeRelabelType((Expr *) expr, type, length + VARHDRSZ, exprCollation(expr), COERCE_IMPLICIT_CAST);
+}
+
+/*
+ * The host's type of a character string expression: CHAR(n) or VARCHAR(n) of
+ * its declared length, a string constant a VARCHAR of its characters; false
+ * where its length is not known (a CLOB, a function's result).
+ */
+static bool string_type(Node *expr, bool *fixed, int *length)
+{
+    Oid type = exprType(expr);
+    int32 typmod = exprTypmod(expr);
+
+    if (!((type == BPCHAROID || type == VARCHAROID) && typmod >= (int32) VARHDRSZ)) {
+        expr = underneath(expr);
+        type = exprType(expr);
+        typmod = exprTypmod(expr);
+    }
+    if ((type == BPCHAROID || type == VARCHAROID) && typmod >= (int32) VARHDRSZ) {
+        *fixed = type == BPCHAROID;
+        *length = typmod - VARHDRSZ;
+        return true;
+    }
+    if (IsA(expr, Const) && !((Const *) expr)->constisnull && (type == TEXTOID || type == UNKNOWNOID)) {
+        Datum value = ((Const *) expr)->constvalue;
+        const char *chars = type == UNKNOWNOID ? DatumGetCString(value) : text_to_cstring(DatumGetTextPP(value));
+
+        *fixed = false;
+        *length = pg_mbstrlen(chars);
+        return *length > 0;
+    }
+    return false;
+}
+
+/*
+ * a || b of character strings (IBM's "With the concatenation operator"):
+ * CHAR(x) || CHAR(y) is CHAR(x + y), with a VARCHAR VARCHAR(x + y), at most
+ * the host's longest of each (a CHAR past it a VARCHAR); a CLOB or an operand
+ * of no known length keeps PostgreSQL's type.
+ */
+static Node *concatenation(Node *node, List *args)
+{
+    bool fixed, fixed2;
+    int x, y;
+
+    if (exprType(node) != TEXTOID || list_length(args) != 2 || !string_type((Node *) linitial(args), &fixed, &x)
+        || !string_type((Node *) lsecond(args), &fixed2, &y))
+        return node;
+    fixed = fixed && fixed2 && x + y <= DB2_MAX_CHAR;
+    return string_typed(node, fixed, Min(x + y, fixed ? DB2_MAX_CHAR : DB2_MAX_VARCHAR));
+}
+
 /* PostgreSQL's own +, -, * and sign of decimals. */
 static bool decimal_arithmetic(Oid function)
 {
@@ -298,16 +376,51 @@ static Node *arithmetic(Node *node, Oid function, List *args)
     return typed(node, Min(mp, Max(p - s, p2 - s2) + scale + 1), scale);
 }
 
+/* DECFLOAT, the host's DECFLOAT(34) (a domain of SYSIBM, sql/12-types.sql). */
+static Oid decfloat(void)
+{
+    if (!OidIsValid(decfloat_type) && OidIsValid(sysibm()))
+        decfloat_type = GetSysCacheOid2(TYPENAMENSP, Anum_pg_type_oid, CStringGetDatum("decfloat"),
+                                        ObjectIdGetDatum(sysibm_namespace));
+    return decfloat_type;
+}
+
+/* Whether a type is one of the host's types SYSIBM keeps as a domain of PostgreSQL's `base`. */
+static bool host_domain(Oid type, Oid base)
+{
+    HeapTuple tuple;
+    bool is;
+
+    if (type == base || !OidIsValid(sysibm()))
+        return false;
+    tuple = SearchSysCache1(TYPEOID, ObjectIdGetDatum(type));
+    if (!HeapTupleIsValid(tuple))
+        return false;
+    is = ((Form_pg_type) GETSTRUCT(tuple))->typtype == TYPTYPE_DOMAIN
+        && ((Form_pg_type) GETSTRUCT(tuple))->typnamespace == sysibm_namespace
+        && ((Form_pg_type) GETSTRUCT(tuple))->typbasetype == base;
+    ReleaseSysCache(tuple);
+    return is;
+}
+
 /* The type of a function's or aggregate's result by its rule, of its first argument. */
 static Node *result_of(ResultRule rule, Node *call, Node *arg, Oid type)
 {
     int p, s, mp;
     int32 typmod;
 
+    /* SUM and AVG of a DECFLOAT(n) are DECFLOAT(34); MAX, MIN and the like of a host's type are that type */
+    if ((rule == RESULT_SUM || rule == RESULT_AVG) && type == NUMERICOID
+        && host_domain(exprType(underneath(arg)), NUMERICOID) && OidIsValid(decfloat()))
+        return (Node *) makeRelabelType((Expr *) call, decfloat_type, -1, InvalidOid, COERCE_IMPLICIT_CAST);
+    if (rule == RESULT_ARGUMENT && host_domain(exprType(underneath(arg)), type))
+        return (Node *) makeRelabelType((Expr *) call, exprType(underneath(arg)), -1, exprCollation(call),
+                                        COERCE_IMPLICIT_CAST);
     switch (rule) {
     case RESULT_SUM:
+        /* a sum past DECIMAL(mp, s) is SQLSTATE 22003, as the host's: assigned to it */
         if (type == NUMERICOID && exprType(arg) == NUMERICOID && db2_decimal_type(arg, &p, &s))
-            return typed(call, db2_max_precision(p, p), s);
+            return assigned(call, db2_decimal_typmod(db2_max_precision(p, p), s));
         break;
     case RESULT_AVG:
         if (type == NUMERICOID && exprType(arg) == NUMERICOID && exprTypmod(arg) >= 0
@@ -370,6 +483,49 @@ static int constant_argument(Node *arg)
     return -1;
 }
 
+/*
+ * CHAR and VARCHAR of a number or a string (IBM's "CHAR", "VARCHAR"): of a
+ * SMALLINT, INTEGER, BIGINT or DOUBLE CHAR(6), CHAR(11), CHAR(20), CHAR(24),
+ * the value left-aligned and blank-padded to it (VARCHAR of them the same
+ * lengths, unpadded); of a string with a length n CHAR(n) or VARCHAR(n); of
+ * a CHAR(n) CHAR(n) or VARCHAR(n). Others (a decimal, a date, a format)
+ * keep PostgreSQL's type.
+ */
+static Node *char_function(FuncExpr *f, bool fixed)
+{
+    Node *x = (Node *) linitial(f->args);
+    bool is_fixed;
+    int length = -1;
+
+    if (f->funcresulttype != TEXTOID)
+        return (Node *) f;
+    if (list_length(f->args) == 2 && exprType((Node *) lsecond(f->args)) == INT4OID
+        && (exprType(x) == TEXTOID || exprType(x) == VARCHAROID || exprType(x) == BPCHAROID))
+        length = constant_argument((Node *) lsecond(f->args));
+    else if (list_length(f->args) == 1)
+        switch (exprType(x)) {
+        case INT2OID:
+            length = 6;
+            break;
+        case INT4OID:
+            length = 11;
+            break;
+        case INT8OID:
+            length = 20;
+            break;
+        case FLOAT8OID:
+            length = 24;
+            break;
+        case BPCHAROID:
+            if (!string_type(x, &is_fixed, &length))
+                length = -1;
+            break;
+        default:
+            break;
+        }
+    return length >= 1 && length <= DB2_MAX_CHAR ? string_typed((Node *) f, fixed, length) : (Node *) f;
+}
+
 static Node *function_call(FuncExpr *f)
 {
     ResultRule rule = rule_of(f->funcid);
@@ -402,6 +558,11 @@ static Node *function_call(FuncExpr *f)
         return typed((Node *) f, p, s);
     case RESULT_DIVIDE:
         return arithmetic((Node *) f, f->funcid, f->args);
+    case RESULT_CHAR:
+    case RESULT_VARCHAR:
+        return char_function(f, rule == RESULT_CHAR);
+    case RESULT_CONCAT:
+        return concatenation((Node *) f, f->args);
     default:
         return result_of(rule, (Node *) f, x, f->funcresulttype);
     }
@@ -493,6 +654,8 @@ static Node *typed_expression(Node *node, Around *around)
     case T_Var:
         return column((Var *) node, around);
     case T_OpExpr:
+        if (rule_of(((OpExpr *) node)->opfuncid) == RESULT_CONCAT)
+            return concatenation(node, ((OpExpr *) node)->args);
         return arithmetic(node, ((OpExpr *) node)->opfuncid, ((OpExpr *) node)->args);
     case T_Aggref:
         return aggregate((Aggref *) node);
@@ -593,7 +756,7 @@ static void host_result_types(ParseState *pstate, Query *query, JumbleState *jst
 {
     if (next_post_parse_analyze_hook)
         next_post_parse_analyze_hook(pstate, query, jstate);
-    if (host_path()) {
+    if (db2_host_path()) {
         Around around = { NIL };
 
         type_query(query, &around);

@@ -1,7 +1,7 @@
 """Errors of PostgreSQL's as DB2 for i words them."""
 import re
 
-from rewrite.text import _protect, _restore
+from rewrite.text import _SAVEPOINTS, _protect, _restore
 
 
 # PostgreSQL's object kinds as the host's object types, for SQL0551.
@@ -10,7 +10,7 @@ _OBJECT_TYPES = {"schema": "LIB", "table": "FILE", "view": "FILE", "materialized
                  "procedure": "PGM", "routine": "PGM", "type": "SQLUDT"}
 _DENIED = re.compile(r'(?:permission denied for|must be owner of) (?:column "[^"]*" of )?(?P<kind>%s) "?(?P<name>[^"]+?)"?$'
                      % "|".join(sorted(_OBJECT_TYPES, key=len, reverse=True)))
-_HOST_MESSAGE = re.compile(r"[A-Z]{3}[0-9A-F]{4}\b")
+_HOST_MESSAGE = re.compile(r"[A-Z]{3}[0-9A-F]{4,5}\b")
 
 
 def host_refusal(message, sql=""):
@@ -184,6 +184,55 @@ def _savepoint_outside(m, e):
     return "SQL0880 SAVEPOINT %s does not exist or is invalid in this context." % _host_name(_unquoted(name))
 
 
+# PostgreSQL's names of the types the host has under its own.
+_HOST_TYPES = {"integer": "INTEGER", "smallint": "SMALLINT", "bigint": "BIGINT", "numeric": "DECIMAL",
+               "real": "REAL", "double precision": "DOUBLE", "character": "CHAR", "character varying": "VARCHAR",
+               "text": "CLOB", "bytea": "BLOB", "date": "DATE", "time without time zone": "TIME",
+               "timestamp without time zone": "TIMESTAMP", "boolean": "BOOLEAN"}
+
+
+def _host_type(name):
+    """A type PostgreSQL names in a message, as the host names it (a DB2 type kept as a domain by its own name)."""
+    bare = re.sub(r"^(?:pg_catalog|sysibm)\.", "", re.sub(r"\(.*\)$", "", name.strip('"')))
+    return _HOST_TYPES.get(bare, bare.upper())
+
+
+def _generated_always(m, e):
+    """A value given a GENERATED ALWAYS column (an identity's)."""
+    column = re.search(r'column "([^"]+)"', e["message"])
+    return "SQL0798 Value cannot be specified for GENERATED ALWAYS column %s." % (
+        _host_name(column.group(1)) if column else "*N")
+
+
+# PostgreSQL's kinds of object as the host's object types, for SQL0478.
+_DROPPED_TYPES = {"table": "FILE", "view": "FILE", "materialized view": "FILE", "sequence": "FILE", "index": "FILE",
+                  "schema": "LIB", "function": "SRVPGM", "procedure": "PGM", "routine": "PGM", "type": "SQLUDT",
+                  "domain": "SQLUDT"}
+
+
+def _depended_on(m, e):
+    """A DROP (RESTRICT, the host's way) of what another object depends on."""
+    return ("SQL0478 DROP, ALTER, TRANSFER OWNERSHIP or REVOKE on object type *%s cannot be processed."
+            % _DROPPED_TYPES.get(m.group("kind").lower(), "N"))
+
+
+def _merge_twice(m, e):
+    """A MERGE whose source gives one row of its target twice: the target as the statement names it."""
+    target = _object_of(e["written"] or e["sql"]) or ("*N", "*N")
+    lib = target[0] or _named_library(target[1], e["written"] or e["sql"])
+    return ("SQL0788 Same row of target table %s in %s was identified more than once for an update, delete, or "
+            "insert operation of the MERGE statement." % (_host_name(target[1]), lib))
+
+
+def _no_return(m, e):
+    """An SQL function whose end was reached without a RETURN: the function the error's context names."""
+    f = re.search(r'function (?:"?([^".(]+)"?\.)?"?([^".(]+)"?\(', e["fields"].get("W", ""))
+    if not f:
+        return "SQL0578 RETURN statement not executed for SQL function *N."
+    return "SQL0578 RETURN statement not executed for SQL function %s in %s." % (
+        _host_name(f.group(2)), _host_name(f.group(1)) if f.group(1) else "*LIBL")
+
+
 # The functions of PostgreSQL's own catalog and of SYSIBM and QSYS2 (the
 # host's built-in functions here), each name with the numbers of arguments it
 # takes (lowest, highest; None: any more), as devhost/start lists them for the
@@ -230,8 +279,8 @@ def _missing_function(m, e):
 # in the host's case), {lib} the library the error or else the statement names
 # the object with (*LIBL without one), {schema} the library of the error's
 # table and {constraint} its constraint. A message may be a function of the
-# match and the error, giving the text or (SQLSTATE, text). A row whose
-# message is None keeps PostgreSQL's words (no host message fits). A row whose
+# match and the error, giving the text or (SQLSTATE, text). An error no row
+# matches takes its class's host message (_CLASSES below). A row whose
 # SQLSTATE is None matches any, and one with a sixth element only errors whose
 # fields (by their code) match it; a host SQLSTATE of None keeps the error's.
 # The native error is what the host returns; psqlodbc reports its own, so it
@@ -325,6 +374,55 @@ ERRORS = [
     # none: its waits end by their time), or one refused at once (NOWAIT).
     ("55P03", None, "57033", _in_use, -913),
     ("40P01", None, "57033", _in_use, -913),
+    ("42701", r'column "(?P<column>[^"]+)" of relation "[^"]+" already exists$', "42711",
+     "SQL0612 {column} is a duplicate column name.", -612),
+    ("42P16", r'multiple primary keys for table "(?P<name>[^"]+)" are not allowed$', "42889",
+     "SQL0624 Table {name} in {lib} already has a primary key.", -624),
+    ("42830", r'there is no unique constraint matching given keys for referenced table "(?P<name>[^"]+)"$', "42890",
+     "SQL0573 Table {name} in {lib} does not have a matching parent key.", -573),
+    ("42601", r'subquery has too many columns$|subquery must return only one column$', "42823",
+     "SQL0412 Subquery with more than one result column not valid.", -412),
+    ("42804", r'column "(?P<column>[^"]+)" is of type .+ but expression is of type ', "42821",
+     "SQL0408 Value for column or variable {column} not compatible.", -408),
+    ("42883", r'operator is not unique: (?:.+? )?(?P<op>[^ ]+) [^ ]+$', "42819", "SQL0402 {op} use not valid.", -402),
+    ("42704", r'role "(?P<name>[^"]+)" does not exist$', "42704", "SQL0204 {name} in QSYS type *USRPRF not found.",
+     -204),
+    # A value given a column the database generates (GENERATED ALWAYS).
+    ("428C9", r'(?:cannot insert a non-DEFAULT value into|column "[^"]+" can only be updated to DEFAULT)', "428C9",
+     _generated_always, -798),
+    # Objects another depends on (DROP ... RESTRICT, the host's default).
+    ("2BP01", r'cannot drop (?P<kind>materialized view|\w+) ', "42893", _depended_on, -478),
+    ("44000", r'new row violates check option for view "(?P<name>[^"]+)"', "44000",
+     "SQL0161 INSERT or UPDATE not allowed because a resulting row does not satisfy view definition {name} in {lib}.",
+     -161),
+    ("34000", r'cursor "(?P<name>[^"]+)" does not exist$', "34000", "SQL0504 Cursor {name} not declared.", -504),
+    ("24000", r'cursor "(?P<name>[^"]+)" is not positioned on a row', "24504",
+     "SQL0508 Cursor {name} not positioned on a locked row.", -508),
+    ("24000", r'cursor "(?P<name>[^"]+)" is held from a previous', "24501", "SQL0501 Cursor {name} not open.", -501),
+    ("25006", None, "25006", "SQL0817 Update operation not allowed.", -817),
+    ("42846", r'cannot cast type (?P<source>.+) to (?P<target>.+)$', "42846",
+     lambda m, e: "SQL0461 Value of type %s cannot be cast to type %s." % (_host_type(m.group("source")),
+                                                                         _host_type(m.group("target"))), -461),
+    ("54011", r'tables can have at most \d+ columns', "54011",
+     "SQL0680 Too many columns specified for a table, view, or table function.", -680),
+    ("26000", r'prepared statement "(?P<name>[^"]+)" does not exist$', "26501",
+     "SQL0514 Prepared statement {name} not found.", -514),
+    # A MERGE whose source gives one target row twice.
+    ("21000", r'MERGE command cannot affect row a second time', "21506", _merge_twice, -788),
+    # An SQL routine's end reached without RETURN, a CASE statement no WHEN takes.
+    ("2F005", None, "2F005", _no_return, -578),
+    ("20000", None, "20000", "SQL0773 Case not found for CASE statement.", -773),
+    # Cancelled (SQLCancel, the job's own time limit).
+    ("57014", r'canceling statement due to user request', "57014",
+     "SQL0952 Processing of the SQL statement ended: cancelled at the job's request.", -952),
+    ("57014", r'canceling statement due to statement timeout', "57014",
+     "SQL0952 Processing of the SQL statement ended: the job's query time limit was reached.", -952),
+    ("57014", None, "57014", "SQL0952 Processing of the SQL statement ended.", -952),
+    # A procedure's COMMIT or ROLLBACK in its caller's unit of work, which
+    # PostgreSQL ends only for a CALL that is a transaction of its own.
+    ("2D000", r'invalid transaction termination', "2D528",
+     "SQL0751 COMMIT or ROLLBACK not allowed in a procedure called inside a unit of work: this host ends a unit of "
+     "work in a procedure only under autocommit.", -751),
     # Constraints.
     ("23505", None, "23505", "SQL0803 Duplicate key value specified.", -803),
     ("23503", r'update or delete on table', "23504", "SQL0532 Delete prevented by referential constraint {constraint} "
@@ -344,6 +442,13 @@ ERRORS = [
     ("22007", None, "22007", "SQL0181 Value in date, time, or timestamp string not valid.", -181),
     ("22008", r'date/time field value out of range|(?:date|timestamp|time) out of range', "22007",
      "SQL0181 Value in date, time, or timestamp string not valid.", -181),
+    # An identity column's or a sequence's values used up (NO CYCLE).
+    ("2200H", None, "23522", "SQL0359 Value for identity column or sequence not available.", -359),
+    ("22023", r'character number must be positive', "22023", "SQL0171 Argument 1 of function CHR not valid.", -171),
+    ("22025", None, "22025", "SQL0130 ESCAPE character or LIKE pattern not valid.", -130),
+    ("22019", None, "22019", "SQL0130 ESCAPE character or LIKE pattern not valid.", -130),
+    ("54000", r'requested length too large|(?:result|array size) exceeds the maximum', "54006",
+     "SQL0137 Result too long.", -137),
     # FETCH FIRST -1 ROWS: the host's parser takes no sign there.
     ("2201W", None, "42601", "SQL0104 Token - was not valid.", -104),
     # The host takes CHR(0); this host's strings cannot hold a NUL.
@@ -353,6 +458,93 @@ ERRORS = [
     ("42601", _SYNTAX.pattern, "42601", _syntax, -104),
     ("42601", r'syntax error at end of input$', "42601", "SQL0104 Token <END-OF-STATEMENT> was not valid.", -104),
 ]
+# Every other error, by its class (the first two characters of PostgreSQL's
+# SQLSTATE, from PostgreSQL's list of error codes): the host's SQLSTATE (None
+# keeps the error's, where it is one of the SQL standard's the host shares)
+# and message, whose text names the statement and the construct it stopped at
+# (the token at the error's position) where the host has no message of its
+# own, never PostgreSQL's words, which name its own objects.
+_CLASSES = {
+    "0A": ("42601", "SQL0104 Token {construct} was not valid.", -104),
+    "09": ("09000", "SQL0723 SQL trigger *N in *N failed with SQLCODE -901 SQLSTATE {state}.", -723),
+    "0B": ("25000", "SQL0918 Rollback required.", -918),
+    "0F": ("0F001", "SQL0423 Locator *N not valid.", -423),
+    "0L": ("42501", "SQL0552 Not authorized to grant or revoke that authority.", -552),
+    "0P": ("42501", "SQL0552 Not authorized to grant or revoke that authority.", -552),
+    "20": ("20000", "SQL0773 Case not found for CASE statement.", -773),
+    "21": ("21000", "SQL0811 Result of SELECT INTO statement or subquery more than one row.", -811),
+    "22": ("22023", "SQL0802 Data conversion or data mapping error.", -802),
+    "23": ("23000", "SQL0545 INSERT, UPDATE, or MERGE not allowed by CHECK constraint.", -545),
+    "24": ("24501", "SQL0501 Cursor *N not open.", -501),
+    "25": ("25000", "SQL0918 Rollback required.", -918),
+    "26": ("26501", "SQL0514 Prepared statement *N not found.", -514),
+    "27": ("27000", "SQL0723 SQL trigger *N in *N failed with SQLCODE -901 SQLSTATE 27000.", -723),
+    "28": ("08001", "SQL30082 Security processing failed with reason 24 (USERNAME AND/OR PASSWORD INVALID).",
+           -30082),
+    "2B": ("42893", "SQL0478 DROP, ALTER, TRANSFER OWNERSHIP or REVOKE on object type *N cannot be processed.", -478),
+    "2D": ("2D528", "SQL0751 COMMIT or ROLLBACK not allowed in a function or trigger.", -751),
+    "2F": ("2F004", "SQL0577 Modifying SQL data not permitted in a function or trigger.", -577),
+    "34": ("34000", "SQL0504 Cursor *N not declared.", -504),
+    "38": ("38000", "SQL0443 Trigger program or external procedure detected an error.", -443),
+    "39": ("39001", "SQL0443 Trigger program or external procedure detected an error.", -443),
+    "3B": ("3B001", "SQL0880 SAVEPOINT *N does not exist or is invalid in this context.", -880),
+    "3D": ("42704", "SQL0204 *N in QSYS type *RDB not found.", -204),
+    "3F": ("42704", "SQL0204 *N in QSYS type *LIB not found.", -204),
+    "40": ("57033", "SQL0913 Row or object *N in *N type *FILE in use.", -913),
+    "42": ("42601", "SQL0104 Token {construct} was not valid.", -104),
+    "44": ("44000", "SQL0161 INSERT or UPDATE not allowed because a resulting row does not satisfy view definition "
+                    "*N in *N.", -161),
+    "53": ("57011", "SQL0904 Resource limit exceeded.", -904),
+    "54": ("54001", "SQL0101 SQL statement too long or complex.", -101),
+    "55": ("55019", "SQL7008 *N in *N not valid for operation.", -7008),
+    "57": ("57014", "SQL0952 Processing of the SQL statement ended.", -952),
+    "P0": ("58004", "SQL0901 SQL system error.", -901),
+}
+# Any other class (system errors, configuration, foreign data, internal).
+_SYSTEM_ERROR = ("58004", "SQL0901 SQL system error.", -901)
+
+# PostgreSQL's own names, and the stand-in's, that no message the host gives
+# holds: a token so named is no construct of the user's statement.
+_INTERNAL = re.compile(r'pg_|plpgsql|sysibm\.|qsys\.|qsysjob|_seq\b|\bomb\b|omb_|"omb ', re.I)
+# The statement's first words: its verb, as the host names a statement.
+_VERB = re.compile(r"\s*\(*\s*((?:CREATE|DROP|ALTER)(?:\s+OR\s+REPLACE)?\s+(?:UNIQUE\s+)?\w+|DECLARE\s+GLOBAL|\w+)",
+                   re.I)
+_TOKEN_AT = re.compile(r'\s*("(?:[^"]|"")*"|[\w#$@]+|\S)')
+
+
+def _statement(e):
+    """The statement's verb as the client wrote it (INSERT, CREATE TABLE), past the driver's own statements."""
+    text = e["written"] or e["sql"]
+    code = _protect(text)[0]
+    m = _VERB.match(code, _SAVEPOINTS.match(code).end())
+    return re.sub(r"\s+", " ", m.group(1)).upper() if m else "*N"
+
+
+def _construct(e):
+    """The token the error's position points at in the statement, where it is one of the user's, else *N."""
+    text, position = e["sql"], e["position"]
+    if not position or position > len(text):
+        return "*N"
+    m = _TOKEN_AT.match(text, position - 1)
+    if not m or _INTERNAL.search(m.group(1)):
+        return "*N"
+    token = m.group(1)
+    return token if token.startswith('"') else token.upper()
+
+
+def _by_class(state, e):
+    """(SQLSTATE, message) of an error no row of the table words: its class's host message, naming the statement
+    (and the construct where the error points at one of the statement's own)."""
+    host_state, text, _native = _CLASSES.get(state[:2], _SYSTEM_ERROR)
+    construct, statement = _construct(e), _statement(e)
+    words = text.format(construct=construct, state=state)
+    if statement == "*N":
+        # No statement (the job's logon): the message alone.
+        return host_state, words
+    where = "%s statement" % statement if construct == "*N" else "%s statement at %s" % (statement, construct)
+    return host_state, "%s This host's stand-in could not run the %s." % (words, where)
+
+
 _ERRORS = [(row[0], re.compile(row[1], re.S) if row[1] else None, row[2], row[3], row[4],
             {code: re.compile(p, re.S) for code, p in (row[5] if len(row) > 5 else {}).items()})
            for row in ERRORS]
@@ -360,7 +552,7 @@ _ERRORS = [(row[0], re.compile(row[1], re.S) if row[1] else None, row[2], row[3]
 
 def host_words(state, message, sql="", written="", fields=None):
     """(SQLSTATE, message) of an error of PostgreSQL's as DB2 for i answers
-    it, or None where it has no host form here. `sql` is the statement as the
+    it: a row's of the table, else its class's. `sql` is the statement as the
     server got it, `written` as the client sent it (QTEMP.X is X to the
     server); `fields` the error's other fields by their code (s schema, t
     table, c column, n constraint, P position)."""
@@ -373,8 +565,6 @@ def host_words(state, message, sql="", written="", fields=None):
         m = pattern.match(message) if pattern else re.match("", message)
         if not m:
             continue
-        if text is None:
-            return None
         host_state = host_state or state
         position = fields.get("P", "")
         e = {"message": message, "sql": sql, "written": written, "state": state, "fields": fields,
@@ -394,25 +584,37 @@ def host_words(state, message, sql="", written="", fields=None):
         values["schema"] = _host_name(fields["s"]) if fields.get("s") else values["lib"]
         values["constraint"] = _host_name(fields.get("n", "*N"))
         return host_state, text.format(**values)
-    return None
+    position = fields.get("P", "")
+    return _by_class(state, {"message": message, "sql": sql, "written": written, "state": state, "fields": fields,
+                             "position": int(position) if position.isdigit() else 0})
+
+
+# What an error says besides its message: PostgreSQL's detail and hint, the
+# routines and queries it ran in (context, internal query), all in its words
+# and its names. A message of the host's own (the stand-in's) keeps its
+# detail and hint, which are the host's too.
+_POSTGRESQL_ONLY = (b"W", b"q", b"p")
+_REWORDED_ONLY = (b"D", b"H")
 
 
 def _host_error(body, sql, written=""):
-    """An ErrorResponse body with the message in the host's words where the
-    host words it (host_words)."""
+    """An ErrorResponse body with the message in the host's words (host_words)
+    and nothing of PostgreSQL's words beside it."""
     fields = [f for f in body.split(b"\x00") if f]
     named = {f[:1].decode("ascii", "replace"): f[1:].decode("utf-8", "surrogateescape") for f in fields}
     state, message = named.get("C", ""), named.get("M", "")
-    if _HOST_MESSAGE.match(message):
+    if not sql and not written:
+        # No statement yet: the job's logon, whose refusals the driver and the
+        # program read as the server gives them (a password not accepted).
         return body
-    words = host_words(state, message, sql, written, named)
-    if words is None:
-        return body
+    words = None if _HOST_MESSAGE.match(message) else host_words(state, message, sql, written, named)
     out = []
     for f in fields:
-        if f[:1] == b"C":
+        if f[:1] in _POSTGRESQL_ONLY or (words is not None and f[:1] in _REWORDED_ONLY):
+            continue
+        if words is not None and f[:1] == b"C":
             f = b"C" + words[0].encode("ascii")
-        elif f[:1] == b"M":
+        elif words is not None and f[:1] == b"M":
             f = b"M" + words[1].encode("utf-8", "surrogateescape")
         out.append(f)
     return b"\x00".join(out) + b"\x00\x00"

@@ -24,6 +24,9 @@ hidden (rewrite.text) and gives the text to send, or None.
   WAIT FOR OUTCOME at a query's end              dropped (see _QUERY_TAIL)
   LOCK TABLE ... IN EXCLUSIVE MODE ALLOW READ    ... IN EXCLUSIVE MODE (PostgreSQL's lets reads by)
   MERGE ... ELSE IGNORE                          MERGE ... (rows no WHEN takes are left alone)
+  MERGE ... WHEN [NOT] MATCHED [AND c] THEN SIGNAL SQLSTATE [VALUE] 's' [SET MESSAGE_TEXT = e | (e)]
+                                                 WHEN [NOT] MATCHED AND (CASE WHEN (c) THEN
+                                                 sysibm.db2_signal('s', e) END) THEN DO NOTHING
   CREATE UNIQUE WHERE NOT NULL INDEX             CREATE UNIQUE INDEX (its NULLs are distinct)
   ... SKIP LOCKED DATA                           SKIP LOCKED
   COMMIT HOLD, ROLLBACK HOLD                     COMMIT, ROLLBACK (cursors WITH HOLD stay open)
@@ -59,7 +62,7 @@ another library than its table's.
 """
 import re
 
-from rewrite.text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
+from rewrite.text import _NAME, _close_paren, _dollar, _restore, other_case, outside, scan, split_top
 from frontend.errors import _host_name
 from rewrite.variables import _PART, _dotted, _refused, create_sequence, variable_reads
 from values.types import STATEMENT_CLOCK
@@ -226,13 +229,64 @@ def _clauses(code):
     if re.match(r"\s*LOCK\s+TABLE\b", changed, re.I):
         changed = re.sub(r"\s+ALLOW\s+READ\s*(?=;|$)", "", changed, flags=re.I)
     if re.match(r"\s*MERGE\b", changed, re.I):
-        changed = re.sub(r"\s+ELSE\s+IGNORE\s*(?=;|$)", "", changed, flags=re.I)
+        changed = merge_signals(re.sub(r"\s+ELSE\s+IGNORE\s*(?=;|$)", "", changed, flags=re.I))
     changed = re.sub(r"\bSKIP\s+LOCKED\s+DATA\b", "SKIP LOCKED", changed, flags=re.I)
     changed = re.sub(r"^(\s*(?:COMMIT|ROLLBACK)(?:\s+WORK)?)\s+HOLD\s*(?=;|$)", r"\1", changed, flags=re.I)
     if re.match(r"\s*ALTER\s+SEQUENCE\b", changed, re.I):
         changed = re.sub(r"\s+(?:NO\s+)?ORDER\b", "", changed, flags=re.I)
         changed = re.sub(r"\bNO\s+CACHE\b", "CACHE 1", changed, flags=re.I)
     return changed if changed != code else None
+
+
+def _merge_clauses(code):
+    """(start, end, the words after THEN's position, THEN's end) of each WHEN [NOT] MATCHED clause of a
+    MERGE, read outside parentheses and CASE expressions: its WHEN to the next clause's or the statement's end."""
+    words = [(pos, tok.upper()) for pos, kind, tok, depth in outside(scan(code)) if depth == 0 and kind == "word"]
+    def starts_clause(i):
+        after = [w for _, w in words[i + 1:i + 3]]
+        return words[i][1] == "WHEN" and (after[:1] == ["MATCHED"] or after == ["NOT", "MATCHED"])
+    starts = [i for i in range(len(words)) if starts_clause(i)]
+    clauses = []
+    for n, i in enumerate(starts):
+        end = words[starts[n + 1]][0] if n + 1 < len(starts) else len(code.rstrip().rstrip(";").rstrip())
+        cases, then = 0, None
+        for pos, w in words[i + 1:starts[n + 1] if n + 1 < len(starts) else len(words)]:
+            cases += (w == "CASE") - (w == "END")
+            if w == "THEN" and cases == 0:
+                then = pos + 4
+                break
+        if then is not None:
+            clauses.append((words[i][0], end, then))
+    return clauses
+
+
+_MATCHED = re.compile(r"WHEN\s+(?:NOT\s+)?MATCHED", re.I)
+_SIGNAL = re.compile(r"\s*SIGNAL\s+SQLSTATE\s+(?:VALUE\s+)?(?P<state>\x00\d+\x00|'[^']*')\s*"
+                     r"(?:SET\s+MESSAGE_TEXT\s*=\s*(?P<text>.+?)|\((?P<diagnostic>.+)\))?\s*$", re.I | re.S)
+
+
+def merge_signals(code):
+    """A MERGE's SIGNAL (the host's third kind of WHEN clause, beside the data
+    changes): a condition that raises the SQLSTATE with its text, tested
+    where the WHEN clause stands among the others, so that a row no earlier
+    clause takes and the clause's own condition holds for fails the MERGE.
+    The text as a statement has it (its strings hidden) or as a routine's body
+    does (the SQL PL translator's)."""
+    out, at = [], 0
+    for start, end, then in _merge_clauses(code):
+        signal = _SIGNAL.match(code[then:end])
+        if not signal:
+            continue
+        head = _MATCHED.match(code, start)
+        condition = code[head.end():then - 4].strip()
+        text = signal.group("text") or signal.group("diagnostic") or "NULL"
+        raised = "sysibm.db2_signal(%s, %s)" % (signal.group("state"), text.strip())
+        if condition:
+            # AND c, as written after MATCHED
+            raised = "(CASE WHEN (%s) THEN %s END)" % (re.sub(r"^AND\s+", "", condition, flags=re.I), raised)
+        out.append(code[at:start] + "%s AND %s THEN DO NOTHING " % (head.group(0), raised))
+        at = end
+    return "".join(out) + code[at:] if out else code
 
 
 def _drop_primary_key(code, kept):

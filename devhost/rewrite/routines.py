@@ -5,7 +5,7 @@ from rewrite.text import (_NAME, _PLACEHOLDER, _QUALIFIED, _close_paren, _dollar
                           _restore, _split_top, _sql_array, bare_names, restore_written)
 from frontend.resultsets import procedure_mark
 from rewrite.sqlpl.fitting import NONE as NOT_FITTED, Fitting, declared_pg_type
-from rewrite.sqlpl.translate import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens, with_recursive
+from rewrite.sqlpl.translate import COLUMN_FIRST, SqlPlError, is_sql_pl, pl_body, pl_statements, tokens, with_recursive
 from rewrite.sqlpl.read import STATEMENT_CLOCK_CALL
 from rewrite.sqlpl.words import BODY_WORDS
 from values.types import pg_types as _pg_types
@@ -328,7 +328,7 @@ def _pg_body(body, kept, kind, found):
         # body); one SQL PL does not take stays an SQL body, its parameters as
         # they come.
         try:
-            return "plpgsql", "#variable_conflict use_column\n" + pl_body(
+            return "plpgsql", pl_body(
                 "BEGIN %s; END" % pg_body.rstrip().rstrip(";"), kind, None, found.get("qualifiers", ()), None,
                 found["fitting"])
         except SqlPlError:
@@ -497,7 +497,8 @@ def _sql_trigger(code, kept, sql, written=None):
         action = _restore(body, kept)
     else:
         try:
-            action = pl_statements(_restore(body, kept), "trigger", qualifiers=list(row_names) + [m.group("name")])
+            action = COLUMN_FIRST + pl_statements(_restore(body, kept), "trigger",
+                                                  qualifiers=list(row_names) + [m.group("name")])
         except SqlPlError as e:
             return _not_taken(e, _trigger_action(sql), "trigger")
     return "SELECT %sqsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (

@@ -398,8 +398,8 @@ _CURRENT_TIMEZONE = re.compile(r"(?<![\w#$@.\x00])CURRENT(?:\s+TIME\s*ZONE|\s+TI
 # SCHEMA and SET PATH take as a library (see _SCHEMA_USER in rewrite.ddl).
 _USER = re.compile(r"(?<![\w#$@.\x00\"*])(?<!search_path = )(?<!AS )(?:USER|SESSION_USER|SYSTEM_USER)"
                    r"(?![\w#$@\"])(?!\s*[.(])", re.I)
-# USER as a keyword: MAINTAINED BY USER, GRANT ... TO USER.
-_KEYWORD_BEFORE = re.compile(r"(?<![\w#$@])(?:BY|TO)\s+$", re.I)
+# USER as a keyword: MAINTAINED BY USER, GRANT ... TO USER, INSERT ... OVERRIDING USER VALUE.
+_KEYWORD_BEFORE = re.compile(r"(?<![\w#$@])(?:BY|TO|OVERRIDING)\s+$", re.I)
 _SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
 
 

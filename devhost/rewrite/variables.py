@@ -3,7 +3,8 @@
   DB2                                            sent to PostgreSQL
   NEXT VALUE FOR l.s, NEXTVAL FOR l.s            sysibm.db2_next_value('"l"."s"'::pg_catalog.regclass)
                                                  (nextval, leaving IDENTITY_VAL_LOCAL as it was)
-  PREVIOUS VALUE FOR l.s, PREVVAL FOR l.s        pg_catalog.currval(...)
+  PREVIOUS VALUE FOR l.s, PREVVAL FOR l.s        sysibm.db2_previous_value(...) (the value of a
+                                                 previous statement, sql/13-identity.sql)
   CREATE SEQUENCE l.s [AS t] ... [NO] ORDER,     CREATE SEQUENCE l.s AS integer (DB2's default
     NO CACHE, AS DECIMAL(p, 0)                   type), ORDER dropped, CACHE 1, AS bigint with
                                                  MAXVALUE 10**p - 1
@@ -55,6 +56,8 @@ def _ident(name):
     return '"%s"' % name.replace('"', '""')
 
 
+NEXT_VALUE = "sysibm.db2_next_value"
+PREVIOUS_VALUE = "sysibm.db2_previous_value"
 _SEQUENCE_VALUE = re.compile(r"(?<![\w#$@.\x00])(?P<kind>NEXT\s+VALUE|NEXTVAL|PREVIOUS\s+VALUE|PREVVAL)\s+FOR\s+%s"
                              % _OBJECT, re.I)
 
@@ -63,7 +66,7 @@ def sequence_values(code, kept):
     """NEXT VALUE FOR and PREVIOUS VALUE FOR a sequence, wherever an expression stands."""
     def value(m):
         parts = [_folded(p, kept) for p in (m.group("lib"), m.group("name")) if p]
-        function = "sysibm.db2_next_value" if m.group("kind").upper().startswith("NEXT") else "pg_catalog.currval"
+        function = NEXT_VALUE if m.group("kind").upper().startswith("NEXT") else PREVIOUS_VALUE
         return "%s(%s::pg_catalog.regclass)" % (function, _literal(".".join(_ident(p) for p in parts), kept))
     return _SEQUENCE_VALUE.sub(value, code)
 

@@ -186,4 +186,18 @@ BEGIN
   END LOOP;
 END $$;
 
+-- AVG of REAL and DOUBLE is a DOUBLE, the sum divided by the count (PostgreSQL's
+-- keeps the sum of the squares beside, which overflows first): a REAL's value
+-- taken as the double it is.
+CREATE FUNCTION sysibm.db2_double_avg_accum(s internal, x double precision) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_double_avg_accum';
+CREATE FUNCTION sysibm.db2_double_avg(s internal) RETURNS double precision
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_double_avg';
+CREATE AGGREGATE sysibm.avg(double precision) (SFUNC = sysibm.db2_double_avg_accum, STYPE = internal, SSPACE = 16,
+  FINALFUNC = sysibm.db2_double_avg, PARALLEL = SAFE);
+CREATE FUNCTION sysibm.db2_real_avg_accum(s internal, x real) RETURNS internal
+  LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'ext_lib', 'db2_real_avg_accum';
+CREATE AGGREGATE sysibm.avg(real) (SFUNC = sysibm.db2_real_avg_accum, STYPE = internal, SSPACE = 16,
+  FINALFUNC = sysibm.db2_double_avg, PARALLEL = SAFE);
+
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

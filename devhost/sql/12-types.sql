@@ -12,7 +12,10 @@ CREATE DOMAIN sysibm."binary" AS bytea;
 CREATE DOMAIN sysibm.varbinary AS bytea;
 CREATE DOMAIN sysibm.char_for_bit_data AS bytea;
 CREATE DOMAIN sysibm.varchar_for_bit_data AS bytea;
+-- DECFLOAT (and DECFLOAT(34)) and DECFLOAT(16): two domains, so that each
+-- keeps its precision for the catalog (34 and 16 digits; 16 and 8 bytes).
 CREATE DOMAIN sysibm.decfloat AS numeric;
+CREATE DOMAIN sysibm.decfloat16 AS numeric;
 -- The range of the host's dates and timestamps, 0001-01-01 to 9999-12-31:
 -- date and timestamp arithmetic gives its result through these, so that a
 -- result outside it is SQL0183 (the front end words the constraint's
@@ -31,7 +34,8 @@ CREATE DOMAIN sysibm.rowid AS bytea DEFAULT decode(replace(gen_random_uuid()::te
 CREATE FUNCTION qsys.db2_domain(t oid) RETURNS text
   LANGUAGE sql STABLE AS $$
     SELECT CASE typname WHEN 'char_for_bit_data' THEN 'CHAR' WHEN 'varchar_for_bit_data' THEN 'VARCHAR'
-                        WHEN 'vargraphic' THEN 'VARG' WHEN 'varbinary' THEN 'VARBIN' ELSE upper(typname) END
+                        WHEN 'vargraphic' THEN 'VARG' WHEN 'varbinary' THEN 'VARBIN' WHEN 'decfloat16' THEN 'DECFLOAT'
+                        ELSE upper(typname) END
     FROM pg_type WHERE oid = t AND typtype = 'd' AND typnamespace = 'sysibm'::regnamespace $$;
 
 -- The PostgreSQL type a domain of these stands for (the type itself otherwise).

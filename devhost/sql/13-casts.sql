@@ -348,6 +348,34 @@ CREATE FUNCTION sysibm.db2_time_scale(t time, p integer) RETURNS time
 UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_time_scale(time, integer)'::pg_catalog.regprocedure
 WHERE castsource = 'time'::pg_catalog.regtype AND casttarget = 'time'::pg_catalog.regtype;
 
+-- A TIMESTAMP(n) likewise keeps n fraction digits, the rest cut off (IBM's
+-- "Datetime assignments": "the excess digits are truncated"), where
+-- PostgreSQL's cast of timestamp to timestamp(n) rounds (03:04:05.678 given a
+-- TIMESTAMP(0) is 03:04:05, not 03:04:06).
+CREATE FUNCTION sysibm.db2_timestamp_scale(t timestamp, p integer) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN p < 0 OR p >= 6 OR NOT pg_catalog.isfinite(t) THEN t
+                ELSE t - pg_catalog.make_interval(secs => (pg_catalog.date_part('microseconds', t)::bigint
+                                                          % (10 ^ (6 - p))::bigint) / 1000000.0) END $$;
+UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_timestamp_scale(timestamp, integer)'::pg_catalog.regprocedure
+WHERE castsource = 'timestamp'::pg_catalog.regtype AND casttarget = 'timestamp'::pg_catalog.regtype;
+
+-- A CHAR value given a VARCHAR keeps its blanks (IBM's "String assignments":
+-- a CHAR(10) 'AB' stored in a VARCHAR(20) has LENGTH 10), where PostgreSQL's
+-- cast of character to text and varchar takes them off. PostgreSQL takes one
+-- cast for every such conversion, so this is the rule's one place, as the
+-- numeric assignment's casts are (12-numbers.sql): INSERT VALUES and INSERT
+-- ... SELECT, UPDATE, MERGE, SELECT, VALUES and FETCH INTO and SET of a
+-- variable, a routine's parameter and result, a global variable, CAST and
+-- VARCHAR. The function keeps the blanks in code that reads the host's
+-- names first (a user's statement, view, routine), and takes them off in the
+-- stand-in's own, as PostgreSQL's (ext/db2_fit.c).
+CREATE FUNCTION sysibm.db2_bpchar_text(x character) RETURNS text
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_bpchar_text';
+UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_bpchar_text(character)'::pg_catalog.regprocedure
+WHERE castsource = 'character'::pg_catalog.regtype
+  AND casttarget IN ('text'::pg_catalog.regtype, 'character varying'::pg_catalog.regtype);
+
 -- TIME: of a time, a timestamp (its time), or a time or timestamp string, in
 -- whole seconds.
 CREATE FUNCTION sysibm.time(x time) RETURNS time

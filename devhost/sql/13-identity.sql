@@ -53,12 +53,31 @@ BEGIN
   WHERE c IS NOT NULL;
   RETURN CASE WHEN pg_catalog.cardinality(drawn) = 1 THEN drawn[1] ELSE noted END;
 END $$;
+-- PREVIOUS VALUE FOR a sequence is the value NEXT VALUE FOR it generated for
+-- a previous statement (IBM's "Sequence reference"): in VALUES (NEXT VALUE FOR
+-- S, PREVIOUS VALUE FOR S) the value before the statement. The first NEXT
+-- VALUE FOR a sequence in a statement notes that value (ext/db2_sequences.c);
+-- PREVIOUS VALUE gives it in that statement, the current value in any other.
+-- An SQL routine's statement that names both is marked as a statement of its
+-- own (db2_statement_mark, which the SQL PL translator writes before it).
+CREATE FUNCTION sysibm.db2_sequence_first(s regclass) RETURNS boolean
+  LANGUAGE c VOLATILE STRICT PARALLEL UNSAFE AS :'ext_lib', 'db2_sequence_first';
+CREATE FUNCTION sysibm.db2_sequence_before(s regclass, v bigint) RETURNS void
+  LANGUAGE c VOLATILE PARALLEL UNSAFE AS :'ext_lib', 'db2_sequence_before';
+CREATE FUNCTION sysibm.db2_previous_value(s regclass) RETURNS bigint
+  LANGUAGE c VOLATILE STRICT PARALLEL UNSAFE AS :'ext_lib', 'db2_previous_value';
+CREATE FUNCTION sysibm.db2_statement_mark() RETURNS void
+  LANGUAGE c VOLATILE PARALLEL UNSAFE AS :'ext_lib', 'db2_statement_mark';
 CREATE FUNCTION sysibm.db2_next_value(s regclass) RETURNS bigint
   LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
 DECLARE
   noted numeric := sysibm.identity_val_local();
-  v bigint := pg_catalog.nextval(s);
+  v bigint;
 BEGIN
+  IF sysibm.db2_sequence_first(s) THEN
+    PERFORM sysibm.db2_sequence_before(s, sysibm.db2_currval(s));
+  END IF;
+  v := pg_catalog.nextval(s);
   PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
   PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(noted::pg_catalog.text, ''), false);
   RETURN v;

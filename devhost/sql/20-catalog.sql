@@ -634,7 +634,9 @@ SELECT c.oid AS reloid,
        CASE WHEN s.file IS NOT NULL THEN 'S' ELSE 'D' END::char(1) AS dtyp,
        -- Its text: its label (LABEL ON), else a source file's TEXT or its comment.
        coalesce(lb.label, s.text, ds.description) AS text,
-       upper(pg_get_userbyid(c.relowner))::varchar(128) AS owner,
+       -- The host's own catalog views are QSYS's.
+       CASE WHEN qsys.is_user_lib(n.nspname) THEN upper(pg_get_userbyid(c.relowner)) ELSE 'QSYS'
+       END::varchar(128) AS owner,
        CASE WHEN c.relkind = 'i' THEN i.indnkeyatts ELSE coalesce(pk.indnkeyatts, 0) END::smallint AS nkeys,
        CASE WHEN c.relkind = 'i' THEN CASE WHEN i.indisunique THEN 'U' ELSE 'N' END
             WHEN pk.indrelid IS NOT NULL THEN 'U'
@@ -656,7 +658,9 @@ LEFT JOIN qsys.labels lb ON lb.classid = 'pg_class'::regclass AND lb.objid = c.o
 LEFT JOIN qsys.dds_files d ON d.lib = upper(n.nspname) AND d.file = upper(c.relname)
 LEFT JOIN qsysjob.srcpf s ON s.job = 0 AND s.lib = upper(n.nspname) AND s.file = upper(c.relname)
 LEFT JOIN qsys.obj_times ot ON ot.reloid = c.oid
-WHERE qsys.is_user_lib(n.nspname)
+-- The user libraries' files, and the catalog's views of QSYS2 and SYSIBM,
+-- which describe themselves as on the host.
+WHERE (qsys.is_user_lib(n.nspname) OR (n.nspname IN ('qsys2', 'sysibm') AND c.relkind = 'v'))
   -- A user sees the files of the libraries it may use, as on the host (and as
   -- PostgreSQL's information_schema shows only what a user may reach).
   AND has_schema_privilege(n.oid, 'USAGE')

@@ -131,15 +131,20 @@ SELECT x.colname::varchar(128) AS column_name,
        x.owner::varchar(128) AS table_owner,
        x.pos AS ordinal_position,
        qsys.db2_type(x.decltypid)::varchar(8) AS data_type,
-       qsys.db2_length(x.typid, x.typmod) AS length,
-       qsys.db2_scale(x.typid, x.typmod) AS numeric_scale,
+       -- A DECFLOAT's length is its bytes, 16 or 8 for 34 or 16 digits, and it has no scale.
+       CASE x.decltypid WHEN 'sysibm.decfloat'::regtype THEN 16 WHEN 'sysibm.decfloat16'::regtype THEN 8
+                        ELSE qsys.db2_length(x.typid, x.typmod) END AS length,
+       CASE WHEN x.decltypid NOT IN ('sysibm.decfloat'::regtype, 'sysibm.decfloat16'::regtype)
+            THEN qsys.db2_scale(x.typid, x.typmod) END AS numeric_scale,
        CASE WHEN x.nullable THEN 'Y' ELSE 'N' END::char(1) AS is_nullable,
        CASE WHEN x.upd = 'Y' THEN 'Y' ELSE 'N' END::char(1) AS is_updatable,
        x.text::varchar(2000) AS long_comment,
        CASE WHEN x.hasdef THEN 'Y' ELSE 'N' END::char(1) AS has_default,
        left(coalesce(x.heading, x.text, x.colname), 60)::varchar(60) AS column_heading,
-       qsys.db2_storage(x.typid, x.typmod) AS storage,
-       qsys.db2_precision(x.typid, x.typmod) AS numeric_precision,
+       CASE x.decltypid WHEN 'sysibm.decfloat'::regtype THEN 16 WHEN 'sysibm.decfloat16'::regtype THEN 8
+                        ELSE qsys.db2_storage(x.typid, x.typmod) END AS storage,
+       CASE x.decltypid WHEN 'sysibm.decfloat'::regtype THEN 34 WHEN 'sysibm.decfloat16'::regtype THEN 16
+                        ELSE qsys.db2_precision(x.typid, x.typmod) END AS numeric_precision,
        -- Binary strings have no code page (65535), graphic ones are UTF-16 (1200).
        CASE WHEN x.typid = 'bytea'::regtype THEN 65535
             WHEN x.decltypid IN ('sysibm.graphic'::regtype, 'sysibm.vargraphic'::regtype, 'sysibm.dbclob'::regtype)

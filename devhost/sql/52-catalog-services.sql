@@ -190,3 +190,16 @@ REVOKE ALL ON FUNCTION qsys2.object_statistics(varchar, varchar, varchar),
   qsys2.active_job_info(varchar, varchar, varchar, varchar, varchar) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys2.object_statistics(varchar, varchar, varchar),
   qsys2.active_job_info(varchar, varchar, varchar, varchar, varchar) TO :"users";
+
+-- The catalog describes itself, as the host's does: QSYS2's and SYSIBM's views
+-- are files of their libraries in SYSTABLES, SYSCOLUMNS and the cross-reference
+-- files (qsys.files takes them in), each with the system name the stand-in's
+-- rule gives it, noted as a file's is when it is made (SYSTABLES is SYSTABLES,
+-- SYSROUTINES a numbered SYSRO00001).
+INSERT INTO qsys.obj_times (reloid, created, changed)
+SELECT c.oid, pg_postmaster_start_time()::timestamp(0), pg_postmaster_start_time()::timestamp(0)
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE n.nspname IN ('qsys2', 'sysibm') AND c.relkind = 'v'
+ON CONFLICT (reloid) DO NOTHING;
+SELECT qsys.assign_sysname(c.oid) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE n.nspname IN ('qsys2', 'sysibm') AND c.relkind = 'v' ORDER BY n.nspname, c.relname;

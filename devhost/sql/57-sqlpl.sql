@@ -147,3 +147,15 @@ BEGIN ATOMIC
   SELECT qsys.create_sql_routine_in(p_create, p_types, p_lengths, p_scales, p_written,
                                     pg_catalog.current_setting('search_path'));
 END;
+
+-- SIGNAL as a MERGE's WHEN clause (rewrite.ddl.merge_signals): the SQLSTATE
+-- raised with its text, as a routine's SIGNAL raises it (the front end gives
+-- it as SQL0438). Raised as a RAISE of PL/pgSQL, which the error table knows
+-- for a routine's own; VOLATILE, so that no plan evaluates it before a row
+-- reaches the clause.
+CREATE FUNCTION sysibm.db2_signal(p_state text, p_text text) RETURNS boolean
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = p_state, MESSAGE = coalesce(p_text, p_state);
+END $$;
+GRANT EXECUTE ON FUNCTION sysibm.db2_signal(text, text) TO PUBLIC;

@@ -175,6 +175,7 @@ INSERT INTO qsys.object_callable VALUES ('qsys.srcpf_dml()');
 INSERT INTO qsys.object_callable_named VALUES
   ('pg_catalog.nextval(regclass)', true), ('pg_catalog.currval(regclass)', true),
   ('sysibm.db2_next_value(regclass)', true), ('sysibm.db2_currval(regclass)', true),
+  ('sysibm.db2_previous_value(regclass)', true),
   ('pg_catalog.current_setting(text)', false), ('pg_catalog.current_setting(text, boolean)', false),
   -- A source file's view reads the member its reader's own job selected
   -- (OVRDBF MBR), of the file the view is: CRTSRCPF names it by constants.

@@ -13,14 +13,15 @@ QSYS2.SYSCOLUMNS and the ODBC driver's catalog calls give back.
   VARBINARY(n)                      sysibm.varbinary (bytea)
   CHAR[(n)] FOR BIT DATA            sysibm.char_for_bit_data (bytea)
   VARCHAR(n) FOR BIT DATA           sysibm.varchar_for_bit_data (bytea)
-  DECFLOAT[(16|34)]                 sysibm.decfloat (numeric)
+  DECFLOAT[(34)]                    sysibm.decfloat (numeric)
+  DECFLOAT(16)                      sysibm.decfloat16 (numeric)
   ROWID [GENERATED ...]             sysibm.rowid (bytea, a fresh value by default)
   TIMESTMP                          timestamp
   DOUBLE                            double precision
   ... FOR SBCS|MIXED DATA, CCSID n  (dropped)
   X'hex' (a constant)               pg_catalog.decode('hex', 'hex') (bytea)
   2.9E0 (a floating-point constant) CAST(2.9E0 AS pg_catalog.float8)
-The declared length of these domains is not kept.
+The declared length of these domains is not kept (DECFLOAT's precision is, by its two domains).
 """
 import re
 
@@ -43,6 +44,7 @@ _TYPES = [(re.compile(p, re.I), to, word) for p, to, word in [
     (r"%s\bVARGRAPHIC\b%s" % (_AFTER, _LEN), " sysibm.vargraphic", "VARGRAPHIC"),
     (r"%s\bBINARY\b%s(?!\s*CURSOR)" % (_AFTER, _LEN), " sysibm.binary", "BINARY"),
     (r"%s\bVARBINARY\b%s" % (_AFTER, _LEN), " sysibm.varbinary", "VARBINARY"),
+    (r"%s\bDECFLOAT\s*\(\s*16\s*\)" % _AFTER, " sysibm.decfloat16", "DECFLOAT"),
     (r"%s\bDECFLOAT\b%s" % (_AFTER, _LEN), " sysibm.decfloat", "DECFLOAT"),
     (r"%s\bROWID\b(?:\s+GENERATED\s+(?:ALWAYS|BY\s+DEFAULT)(?!\s+AS\b))?" % _AFTER, " sysibm.rowid", "ROWID"),
     (r"\bDOUBLE\b(?!\s*(?:PRECISION\b|\())", "double precision", "DOUBLE"),

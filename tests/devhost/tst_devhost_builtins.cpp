@@ -119,7 +119,7 @@ const Example kExamples[] = {
     { "cosh", "COSH(1.5)", "2.352409615243247", "DOUBLE(8)", nullptr },
     { "cot", "COT(1.5)", "0.07091484430265245", "DOUBLE(8)", nullptr },
     { "dec", "DEC(F, 7, 2)", "2.50", "DECIMAL(7,2)", nullptr },
-    { "decfloat", "DECFLOAT('1.5')", "1.5", "DECFLOAT(34)", "DECFLOAT(31,0)" },
+    { "decfloat", "DECFLOAT('1.5')", "1.5", "DECFLOAT(34)" },
     { "decfloat_format", "DECFLOAT_FORMAT('-123.45')", "-123.45", "DECFLOAT(34)", "DECIMAL(31,0)" },
     { "decimal", "DECIMAL(I, 5, 2)", "7.00", "DECIMAL(5,2)", nullptr },
     { "degrees", "DEGREES(3.1415926)", "179.99999692953102", "DOUBLE(8)", nullptr },
@@ -166,12 +166,12 @@ const Example kExamples[] = {
     { "bit_length", "BIT_LENGTH(C10)", "80", "INTEGER(4,0)", nullptr },
     { "blob", "RAWTOHEX(BLOB('ab'))", "8182", "VARCHAR(4)", "CLOB(1048576)" },
     { "boolean", "CASE WHEN BOOLEAN('TRUE') AND NOT BOOLEAN(0) THEN 1 ELSE 0 END", "1", "INTEGER(4,0)", nullptr },
-    { "char", "CHAR(I) || '|'", "7          |", "VARCHAR(12)", "CLOB(1048576)" },
+    { "char", "CHAR(I) || '|'", "7          |", "VARCHAR(12)" },
     { "char_length", "CHAR_LENGTH(C10)", "10", "INTEGER(4,0)", nullptr },
     { "character_length", "CHARACTER_LENGTH('abc')", "3", "INTEGER(4,0)", nullptr },
     { "chr", "CHR(65)", "A", "CHAR(1)", "CLOB(1048576)" },
     { "clob", "CLOB('abc', 2)", "ab", "CLOB(2)", "CLOB(1048576)" },
-    { "concat", "CONCAT('ab', 'cd')", "abcd", "VARCHAR(4)", "CLOB(1048576)" },
+    { "concat", "CONCAT('ab', 'cd')", "abcd", "VARCHAR(4)" },
     { "concat", "CONCAT(1, 2)", "12", "VARCHAR(22)", "CLOB(1048576)" },
     { "dbclob", "DBCLOB('x')", "x", "DBCLOB(1)", "DBCLOB(1048576)" },
     { "decode", "DECODE(2, 1, 'one', 2, 'two', 'other')", "two", "VARCHAR(5)", "CLOB(1048576)" },
@@ -242,7 +242,7 @@ const Example kExamples[] = {
     { "url_decode", "URL_DECODE('a%20b%26c')", "a b&c", "VARCHAR(9)", "CLOB(1048576)" },
     { "url_encode", "URL_ENCODE('a b&c')", "a%20b%26c", "VARCHAR(15)", "CLOB(1048576)" },
     { "varbinary", "RAWTOHEX(VARBINARY('abc', 2))", "8182", "VARCHAR(4)", "CLOB(1048576)" },
-    { "varchar", "VARCHAR(C10) || '|'", "AB        |", "VARCHAR(11)", "CLOB(1048576)" },
+    { "varchar", "VARCHAR(C10) || '|'", "AB        |", "VARCHAR(11)" },
     { "vargraphic", "VARGRAPHIC('abc', 2)", "ab", "VARG(2)", "CLOB(1048576)" },
     { "regexp_count", "REGEXP_COUNT('Steven Jones and Stephen Smith are the best players', 'Ste(v|ph)en')", "2",
         "INTEGER(4,0)", nullptr },
@@ -493,7 +493,8 @@ TEST_F(DevhostBuiltinsTest, EveryEntryKeptAnswersTheExamplesOfItsPage)
         }
     }
     QMap<QString, QString> types;
-    for (const auto &r : m_db->query(lib("SELECT TABLE_NAME, TRIM(DATA_TYPE) || '(' || LENGTH || "
+    for (const auto &r : m_db->query(lib("SELECT TABLE_NAME, TRIM(DATA_TYPE) || '(' || "
+                                         "CASE WHEN DATA_TYPE = 'DECFLOAT' THEN NUMERIC_PRECISION ELSE LENGTH END || "
                                          "COALESCE(',' || NUMERIC_SCALE, '') || ')' FROM QSYS2.SYSCOLUMNS "
                                          "WHERE TABLE_SCHEMA = '%1' AND ORDINAL_POSITION = 1")))
         types.insert(r.value(0).toString().trimmed(), r.value(1).toString());

@@ -200,3 +200,57 @@ TEST_F(DevhostCatalogViewsTest, RunSqlStmGivesTheFailingStatementsHostMessage)
         EXPECT_TRUE(logged.endsWith(QStringLiteral(": ") + direct)) << logged.toStdString();
     }
 }
+
+// The catalog describes itself, as the host's does ("SYSTABLES: one row for
+// each table and view ... including the tables and views of the SQL
+// catalog"): QSYS2's and SYSIBM's views are rows of SYSTABLES, owned by QSYS,
+// with their columns in SYSCOLUMNS in the types a query of them is described
+// with, and files of their libraries in the cross-reference list the
+// explorer reads (QADBXLFI), to every user; a user's library stays its own.
+TEST_F(DevhostCatalogViewsTest, TheCatalogViewsAreRowsOfTheCatalog)
+{
+    auto guest = openGuest();
+    if (!guest)
+        GTEST_SKIP() << "the stand-in has no second user";
+    ASSERT_TRUE(guest->connected()) << guest->lastError().toStdString();
+    for (OdbcExec *db : { m_db.get(), guest.get() }) {
+        const QStringList views = rows(*db,
+            QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_OWNER, TABLE_TYPE FROM QSYS2.SYSTABLES "
+                           "WHERE TABLE_SCHEMA IN ('QSYS2', 'SYSIBM') AND TABLE_NAME IN ('SYSTABLES', 'SYSCOLUMNS', "
+                           "'SYSROUTINES', 'SYSDUMMY1') ORDER BY TABLE_NAME"));
+        EXPECT_EQ(views,
+            (QStringList { QStringLiteral("QSYS2:SYSCOLUMNS:QSYS:V"), QStringLiteral("SYSIBM:SYSDUMMY1:QSYS:V"),
+                QStringLiteral("QSYS2:SYSROUTINES:QSYS:V"), QStringLiteral("QSYS2:SYSTABLES:QSYS:V") }))
+            << db->lastError().toStdString();
+        // the explorer's list of a library's files
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM QSYS.QADBXLFI WHERE DBXLIB = 'QSYS2' AND "
+                                            "DBXATR = 'VW' AND DBXLFI IN ('SYSTABLES', 'SYSCOLUMNS', 'SYSPARMS')"))
+                      .toString(),
+            QStringLiteral("3"))
+            << db->lastError().toStdString();
+        EXPECT_EQ(db->scalar(lib("SELECT COUNT(*) FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1'")).toString(),
+            db == m_db.get() ? QStringLiteral("3") : QStringLiteral("0"))
+            << db->lastError().toStdString();
+    }
+    // A catalog view's columns as SYSCOLUMNS gives them are those a query of it answers, in order and type.
+    const QStringList columns = rows(*m_db,
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, LENGTH FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = 'QSYS2' "
+                       "AND TABLE_NAME = 'SYSTABLES' ORDER BY ORDINAL_POSITION"));
+    ASSERT_GE(columns.size(), 4) << m_db->lastError().toStdString();
+    EXPECT_EQ(columns.mid(0, 4),
+        (QStringList { QStringLiteral("TABLE_NAME:VARCHAR:128"), QStringLiteral("TABLE_OWNER:VARCHAR:128"),
+            QStringLiteral("TABLE_TYPE:CHAR:1"), QStringLiteral("COLUMN_COUNT:INTEGER:4") }));
+    ASSERT_TRUE(onFreshStatement(connectionString(), [&](SQLHSTMT stmt) {
+        QByteArray text("SELECT * FROM QSYS2.SYSTABLES FETCH FIRST 1 ROW ONLY");
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS)));
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(stmt, &count);
+        ASSERT_EQ(count, columns.size());
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(odbcColumnName(stmt, i + 1), columns[i].section(QLatin1Char(':'), 0, 0)) << i + 1;
+    }));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COLUMN_COUNT FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = 'QSYS2' AND "
+                                          "TABLE_NAME = 'SYSTABLES'"))
+                  .toString(),
+        QString::number(columns.size()));
+}

@@ -4,6 +4,7 @@
 // so; a decimal fitted to a scale loses the digits past it (truncated, never
 // rounded); AVG of integers is an integer; character strings compare as if
 // the shorter were padded with blanks; LENGTH of a CHAR(n) is n.
+#include "DecimalText.h"
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 #include "TransactionJob.h"
@@ -360,16 +361,7 @@ TEST_F(DevhostHostValuesTest, AverageOfDecimalsKeepsTheHostsScale)
         { 40, 2, { { 100, 200 }, { -100, -200, -200 } } },
         { 7, 0, { { 1, 2 }, { 10, 20, 21 } } },
     };
-    auto text = [](__int128 v, int scale) {
-        const bool negative = v < 0;
-        QString digits;
-        for (__int128 a = negative ? -v : v; a > 0 || digits.isEmpty(); a /= 10)
-            digits.prepend(QChar('0' + int(a % 10)));
-        digits = digits.rightJustified(scale + 1, QLatin1Char('0'));
-        if (scale > 0)
-            digits.insert(digits.size() - scale, QLatin1Char('.'));
-        return (negative ? QStringLiteral("-") : QString()) + digits;
-    };
+    const auto text = decimalText;
     int table = 0;
     for (const auto &t : types) {
         const int keep = std::max(0, std::min(31, (t.precision > 31 ? 63 : 31) - t.precision + t.scale));
@@ -655,6 +647,133 @@ TEST_F(DevhostHostValuesTest, JsonAggregatesTakenHierarchiesAndNumberFormatsRefu
         if (a.ok) {
             EXPECT_EQ(a.value, r.value ? std::optional<QString>(QString::fromUtf8(r.value)) : std::nullopt)
                 << sql.toStdString();
+        }
+    }
+}
+
+// PREVIOUS VALUE FOR a sequence is the value NEXT VALUE FOR it generated for
+// a previous statement of the job (IBM's "Sequence reference"): beside NEXT
+// VALUE in one statement the value before it, in every row of a query and
+// through the driver's cursor, in a statement prepared once and run twice,
+// and in an SQL procedure's statements; before any statement drew one,
+// SQL0845. One job, statement after statement, the values counted here.
+TEST_F(DevhostHostValuesTest, PreviousValueIsTheValueOfAPreviousStatement)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE SEQUENCE %1.S"),
+        lib("CREATE TABLE %1.SEEN (A BIGINT, B BIGINT, C BIGINT, D BIGINT)"),
+        lib("CREATE PROCEDURE %1.DRAWS () LANGUAGE SQL BEGIN DECLARE A, B, C, D BIGINT; "
+            "SET A = NEXT VALUE FOR %1.S; SET B = PREVIOUS VALUE FOR %1.S; "
+            "VALUES (NEXT VALUE FOR %1.S, PREVIOUS VALUE FOR %1.S) INTO C, D; INSERT INTO %1.SEEN VALUES (A, B, C, D); "
+            "END"),
+    })) << m_db->lastError().toStdString();
+    const QString both = lib("VALUES (NEXT VALUE FOR %1.S, PREVIOUS VALUE FOR %1.S)");
+    const struct
+    {
+        QString sql;
+        bool prepared;
+        QStringList rows; // each row's values; empty: SQL0845
+    } steps[] = {
+        { both, false, {} },
+        // the value the failed statement drew (a sequence's values are not undone)
+        { both, false, { "2 1" } },
+        { lib("VALUES PREVIOUS VALUE FOR %1.S"), false, { "2" } },
+        { lib("SELECT NEXT VALUE FOR %1.S, PREVIOUS VALUE FOR %1.S FROM (VALUES 1, 2, 3) X (N) ORDER BY 1"), false,
+            { "3 2", "4 2", "5 2" } },
+        { both, true, { "6 5" } },
+        { both, true, { "7 6" } },
+        { lib("CALL %1.DRAWS()"), false, {} },
+        { lib("SELECT A, B, C, D FROM %1.SEEN"), false, { "8 8 9 8" } },
+    };
+    const bool connected = onFreshConnection(connectionString(), true, [&](SQLHDBC dbc, SQLHSTMT) {
+        for (const auto &step : steps) {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            QByteArray text = step.sql.toUtf8();
+            const SQLRETURN rc = step.prepared
+                ? (SQL_SUCCEEDED(SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS)) ? SQLExecute(stmt)
+                                                                                                      : SQL_ERROR)
+                : SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+            SQLSMALLINT columns = 0;
+            QStringList rows;
+            if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)) && columns > 0)
+                while (SQL_SUCCEEDED(SQLFetch(stmt)))
+                    rows << odbcRowValues(stmt, columns, QStringLiteral("<NULL>")).join(' ');
+            const StatementDiagnostic d = StatementDiagnostic::of(stmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            if (step.sql.startsWith(QLatin1String("CALL"))) {
+                EXPECT_TRUE(SQL_SUCCEEDED(rc)) << step.sql.toStdString() << ": " << d.message.toStdString();
+                continue;
+            }
+            if (step.rows.isEmpty()) {
+                EXPECT_FALSE(SQL_SUCCEEDED(rc)) << step.sql.toStdString() << " gave " << rows.join(", ").toStdString();
+                EXPECT_TRUE(d.message.contains(QLatin1String("SQL0845"))) << d.message.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(SQL_SUCCEEDED(rc)) << step.sql.toStdString() << ": " << d.message.toStdString();
+            EXPECT_EQ(rows, step.rows) << step.sql.toStdString();
+        }
+    });
+    ASSERT_TRUE(connected);
+}
+
+// A routine's parameters and a function's result are assigned to their
+// declared types as a column is (IBM's "Assignments and comparisons"): a TIME
+// keeps whole seconds and a TIMESTAMP(n) n fraction digits, the rest cut off;
+// a CHAR(n) and a GRAPHIC(n) hold their blanks up to n; a DECIMAL(p, s) its
+// scale. Each type as an IN parameter (its value stored as text), an OUT
+// parameter set from a string, and a function's result.
+TEST_F(DevhostHostValuesTest, ARoutinesParametersOfEveryTypeAreFitted)
+{
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.PV (K INTEGER, V VARCHAR(40))"))) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *type;
+        const char *given; // a string constant's text
+        const char *value; // the value the type holds
+        bool text; // a string: shown with a ']' after its blanks
+    } types[] = {
+        { "TIME", "12:30:45.5", "12:30:45", false },
+        { "TIMESTAMP(0)", "2026-01-02-03.04.05.678", "2026-01-02 03:04:05", false },
+        { "TIMESTAMP(3)", "2026-01-02-03.04.05.678999", "2026-01-02 03:04:05.678", false },
+        { "TIMESTAMP", "2026-01-02-03.04.05.123456", "2026-01-02 03:04:05.123456", false },
+        { "CHAR(5)", "ab", "ab   ", true },
+        { "GRAPHIC(5)", "ab", "ab   ", true },
+        { "VARCHAR(5)", "ab ", "ab ", true },
+        { "DECIMAL(5, 2)", "1.239", "1.23", false },
+    };
+    int n = 0;
+    for (const auto &t : types) {
+        ++n;
+        const QString type = QLatin1String(t.type);
+        const QString show = t.text ? QStringLiteral("X CONCAT ']'") : QStringLiteral("CAST(X AS VARCHAR(40))");
+        ASSERT_TRUE(m_db->execAll({
+            lib("CREATE PROCEDURE %1.PI%2 (IN K INTEGER, IN X %3) LANGUAGE SQL INSERT INTO %1.PV VALUES (K, %4)")
+                .arg(n)
+                .arg(type, show),
+            lib("CREATE PROCEDURE %1.PO%2 (IN S VARCHAR(40), OUT X %3) LANGUAGE SQL BEGIN SET X = S; END")
+                .arg(n)
+                .arg(type),
+            lib("CREATE FUNCTION %1.PF%2 (S VARCHAR(40)) RETURNS %3 LANGUAGE SQL RETURN S").arg(n).arg(type),
+        })) << t.type
+            << ": " << m_db->lastError().toStdString();
+        const QString given = QStringLiteral("'%1'").arg(QLatin1String(t.given));
+        const QString value = QLatin1String(t.value);
+        ASSERT_TRUE(m_db->exec(lib("CALL %1.PI%2(%2, %3)").arg(n).arg(given))) << m_db->lastError().toStdString();
+        const struct
+        {
+            const char *way;
+            QString sql;
+            QString want;
+        } reads[] = {
+            { "an IN parameter", lib("SELECT V FROM %1.PV WHERE K = %2").arg(n), t.text ? value + ']' : value },
+            { "an OUT parameter", lib("CALL %1.PO%2(%3, NULL)").arg(n).arg(given), value },
+            { "a function's result", lib("VALUES %1.PF%2(%3)").arg(n).arg(given), value },
+        };
+        for (const auto &r : reads) {
+            const Answer a = answer(r.sql);
+            EXPECT_TRUE(a.ok) << t.type << " as " << r.way << ": " << a.error.toStdString();
+            EXPECT_EQ(a.value.value_or("<NULL>"), r.want) << t.type << " as " << r.way << ": " << r.sql.toStdString();
         }
     }
 }

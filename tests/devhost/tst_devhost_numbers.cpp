@@ -185,61 +185,125 @@ protected:
     }
 };
 
+// Every target IBM's reference names an assignment for, each a row: a value is
+// given it and read back ({make} once per target type and source kind, then
+// {give}, then {read}, or {give}'s last statement answers it).
+// {t} the target type, {tag} its tag, {k} the row's key, {x} the source value
+// as written, {kind} the source kind's name, {p} a parameter of the source type,
+// {fn} and {fn2} the target type's casting functions.
+struct Target
+{
+    const char *target;
+    QStringList make; // once per target type and source kind
+    QStringList give; // the assignment
+    const char *read; // the value it gave (else: the last statement of give answers it)
+    bool expressions = true; // takes a source written as an expression (CAST(... AS REAL))
+};
+
+const Target kTargets[] = {
+    { "a column by INSERT", {}, { "INSERT INTO {lib}.C{tag} VALUES ({k}, {x})" },
+        "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    { "a column by UPDATE", {},
+        { "INSERT INTO {lib}.C{tag} VALUES ({k}, NULL)", "UPDATE {lib}.C{tag} SET V = {x} WHERE K = {k}" },
+        "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    { "a column by INSERT ... SELECT", {}, { "INSERT INTO {lib}.C{tag} SELECT {k}, {x} FROM SYSIBM.SYSDUMMY1" },
+        "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    { "a column by MERGE", {},
+        { "MERGE INTO {lib}.C{tag} T USING SYSIBM.SYSDUMMY1 S ON T.K = {k} "
+          "WHEN NOT MATCHED THEN INSERT (K, V) VALUES ({k}, {x})" },
+        "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    { "CAST", {}, {}, "VALUES CAST({x} AS {t})" },
+    { "the casting function", {}, {}, "VALUES {fn}" },
+    { "ZONED (a decimal) or INT (an integer)", {}, {}, "VALUES {fn2}" },
+    { "an SQL PL variable",
+        { "CREATE PROCEDURE {lib}.V{tag}{kind} (IN K INTEGER, IN X {p}) LANGUAGE SQL BEGIN DECLARE V {t}; "
+          "SET V = X; INSERT INTO {lib}.C{tag} VALUES (K, V); END" },
+        { "CALL {lib}.V{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    { "an SQL PL variable by SELECT INTO",
+        { "CREATE PROCEDURE {lib}.S{tag}{kind} (IN K INTEGER, IN X {p}) LANGUAGE SQL BEGIN DECLARE V {t}; "
+          "SELECT X INTO V FROM SYSIBM.SYSDUMMY1; INSERT INTO {lib}.C{tag} VALUES (K, V); END" },
+        { "CALL {lib}.S{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    { "an SQL PL variable by VALUES INTO",
+        { "CREATE PROCEDURE {lib}.U{tag}{kind} (IN K INTEGER, IN X {p}) LANGUAGE SQL BEGIN DECLARE V {t}; "
+          "VALUES X INTO V; INSERT INTO {lib}.C{tag} VALUES (K, V); END" },
+        { "CALL {lib}.U{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    { "an SQL PL variable by FETCH INTO",
+        { "CREATE PROCEDURE {lib}.H{tag}{kind} (IN K INTEGER, IN X {p}) LANGUAGE SQL BEGIN DECLARE V {t}; "
+          "DECLARE C1 CURSOR FOR SELECT X FROM SYSIBM.SYSDUMMY1; OPEN C1; FETCH C1 INTO V; CLOSE C1; "
+          "INSERT INTO {lib}.C{tag} VALUES (K, V); END" },
+        { "CALL {lib}.H{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
+    // A CALL's argument is assigned to its parameter: a constant as the
+    // host does; an expression of a type PostgreSQL does not take
+    // implicitly for the parameter's finds no procedure here (docs/host-values.md).
+    // (the parameter's value as its text, which no column fits again)
+    { "a procedure's IN parameter",
+        { "CREATE PROCEDURE {lib}.I{tag}{kind} (IN K INTEGER, IN X {t}) LANGUAGE SQL "
+          "INSERT INTO {lib}.TEXTS VALUES (K, VARCHAR(X))" },
+        { "CALL {lib}.I{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.TEXTS WHERE K = {k}", false },
+    { "a procedure's OUT parameter",
+        { "CREATE PROCEDURE {lib}.O{tag}{kind} (IN X {p}, OUT Y {t}) LANGUAGE SQL BEGIN SET Y = X; END" }, {},
+        "CALL {lib}.O{tag}{kind}({x}, NULL)" },
+    { "a procedure's INOUT parameter, in and out",
+        { "CREATE PROCEDURE {lib}.B{tag}{kind} (INOUT Y {t}) LANGUAGE SQL BEGIN END" }, {},
+        "CALL {lib}.B{tag}{kind}({x})", false },
+    { "a function's result", { "CREATE FUNCTION {lib}.F{tag}{kind} (X {p}) RETURNS {t} LANGUAGE SQL RETURN X" }, {},
+        "VALUES {lib}.F{tag}{kind}({x})" },
+    { "a global variable", { "CREATE VARIABLE {lib}.G{tag}{kind} {t}" }, { "SET {lib}.G{tag}{kind} = {x}" },
+        "VALUES {lib}.G{tag}{kind}" },
+    { "a transition variable",
+        { "CREATE TABLE {lib}.T{tag}{kind} (K INTEGER, X {p}, V {t})",
+            "CREATE TRIGGER {lib}.R{tag}{kind} NO CASCADE BEFORE INSERT ON {lib}.T{tag}{kind} "
+            "REFERENCING NEW AS N FOR EACH ROW MODE DB2ROW SET N.V = N.X" },
+        { "INSERT INTO {lib}.T{tag}{kind} (K, X) VALUES ({k}, {x})" },
+        "SELECT V FROM {lib}.T{tag}{kind} WHERE K = {k}" },
+};
+
+// A target's statement for one row of the table: its placeholders filled.
+struct Fill
+{
+    QString lib, tag, kind, type, parameter, fn, fn2;
+    QString operator()(QString text, int key, const QString &x) const
+    {
+        return text.replace("{fn}", fn)
+            .replace("{fn2}", fn2)
+            .replace("{lib}", lib)
+            .replace("{tag}", tag)
+            .replace("{kind}", kind)
+            .replace("{t}", type)
+            .replace("{p}", parameter)
+            .replace("{k}", QString::number(key))
+            .replace("{x}", x);
+    }
+};
+
+// The target's value after its row, or the statement's failure.
+Outcome assign(SQLHDBC dbc, const Target &target, const Fill &fill, int key, const QString &x)
+{
+    Outcome o { true, std::nullopt, QString(), QString() };
+    for (const QString &give : target.give)
+        if (o.ok)
+            o = runOn(dbc, fill(give, key, x));
+    if (o.ok)
+        o = runOn(dbc, fill(QLatin1String(target.read), key, x));
+    return o;
+}
+
+// Makes each target's routines, tables and variables for a target type and source kind.
+void makeTargets(SQLHDBC dbc, const Fill &fill)
+{
+    for (const Target &target : kTargets)
+        for (const QString &make : target.make) {
+            const Outcome made = runOn(dbc, fill(make, 0, QString()));
+            ASSERT_TRUE(made.ok) << fill(make, 0, QString()).toStdString() << ": " << made.error.toStdString();
+        }
+}
+
 } // namespace
 
-// Every target IBM's reference names an assignment for, each a row: a value is
-// given it and read back, or the statement fails with SQLSTATE 22003.
-// {t} the target type, {tag} its tag, {k} the row's key, {x} the source value
-// as written, {kind} the source kind's name, {p} a parameter of the source type.
+// The numeric assignment table: each target by each numeric source, a value
+// it holds read back, one it cannot hold failing with SQLSTATE 22003.
 TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
 {
-    const struct
-    {
-        const char *target;
-        QStringList make; // once per target type and source kind
-        QStringList give; // the assignment
-        const char *read; // the value it gave (else: the last statement of give answers it)
-        bool expressions = true; // takes a source written as an expression (CAST(... AS REAL))
-    } targets[] = {
-        { "a column by INSERT", {}, { "INSERT INTO {lib}.C{tag} VALUES ({k}, {x})" },
-            "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
-        { "a column by UPDATE", {},
-            { "INSERT INTO {lib}.C{tag} VALUES ({k}, NULL)", "UPDATE {lib}.C{tag} SET V = {x} WHERE K = {k}" },
-            "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
-        { "a column by INSERT ... SELECT", {}, { "INSERT INTO {lib}.C{tag} SELECT {k}, {x} FROM SYSIBM.SYSDUMMY1" },
-            "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
-        { "CAST", {}, {}, "VALUES CAST({x} AS {t})" },
-        { "the casting function", {}, {}, "VALUES {fn}" },
-        { "ZONED (a decimal) or INT (an integer)", {}, {}, "VALUES {fn2}" },
-        { "an SQL PL variable",
-            { "CREATE PROCEDURE {lib}.V{tag}{kind} (IN K INTEGER, IN X {p}) LANGUAGE SQL BEGIN DECLARE V {t}; "
-              "SET V = X; INSERT INTO {lib}.C{tag} VALUES (K, V); END" },
-            { "CALL {lib}.V{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.C{tag} WHERE K = {k}" },
-        // A CALL's argument is assigned to its parameter: a constant as the
-        // host does; an expression of a type PostgreSQL does not take
-        // implicitly for the parameter's finds no procedure here (docs/host-values.md).
-        // (the parameter's value as its text, which no column fits again)
-        { "a procedure's IN parameter",
-            { "CREATE PROCEDURE {lib}.I{tag}{kind} (IN K INTEGER, IN X {t}) LANGUAGE SQL "
-              "INSERT INTO {lib}.TEXTS VALUES (K, VARCHAR(X))" },
-            { "CALL {lib}.I{tag}{kind}({k}, {x})" }, "SELECT V FROM {lib}.TEXTS WHERE K = {k}", false },
-        { "a procedure's OUT parameter",
-            { "CREATE PROCEDURE {lib}.O{tag}{kind} (IN X {p}, OUT Y {t}) LANGUAGE SQL BEGIN SET Y = X; END" }, {},
-            "CALL {lib}.O{tag}{kind}({x}, NULL)" },
-        { "a procedure's INOUT parameter, in and out",
-            { "CREATE PROCEDURE {lib}.B{tag}{kind} (INOUT Y {t}) LANGUAGE SQL BEGIN END" }, {},
-            "CALL {lib}.B{tag}{kind}({x})", false },
-        { "a function's result", { "CREATE FUNCTION {lib}.F{tag}{kind} (X {p}) RETURNS {t} LANGUAGE SQL RETURN X" }, {},
-            "VALUES {lib}.F{tag}{kind}({x})" },
-        { "a global variable", { "CREATE VARIABLE {lib}.G{tag}{kind} {t}" }, { "SET {lib}.G{tag}{kind} = {x}" },
-            "VALUES {lib}.G{tag}{kind}" },
-        { "a transition variable",
-            { "CREATE TABLE {lib}.T{tag}{kind} (K INTEGER, X {p}, V {t})",
-                "CREATE TRIGGER {lib}.R{tag}{kind} NO CASCADE BEFORE INSERT ON {lib}.T{tag}{kind} "
-                "REFERENCING NEW AS N FOR EACH ROW MODE DB2ROW SET N.V = N.X" },
-            { "INSERT INTO {lib}.T{tag}{kind} (K, X) VALUES ({k}, {x})" },
-            "SELECT V FROM {lib}.T{tag}{kind} WHERE K = {k}" },
-    };
     int key = 0;
     const bool connected = onFreshConnection(connectionString(), true, [&](SQLHDBC dbc, SQLHSTMT) {
         const Outcome texts = runOn(dbc, lib("CREATE TABLE %1.TEXTS (K INTEGER, V VARCHAR(40))"));
@@ -247,47 +311,29 @@ TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
         for (const TargetType &t : kTypes) {
             const Outcome table = runOn(dbc, lib("CREATE TABLE %1.C%2 (K INTEGER, V %3)").arg(t.tag, t.sql));
             ASSERT_TRUE(table.ok) << table.error.toStdString();
-            const QString function = t.integer ? QLatin1String(t.sql) + "({x})" : QStringLiteral("DECIMAL({x}, 5, 2)");
-            const QString function2 = t.integer
-                ? (QByteArray(t.sql) == "INTEGER" ? QStringLiteral("INT({x})") : QLatin1String(t.sql) + "({x})")
-                : QStringLiteral("ZONED({x}, 5, 2)");
             for (const SourceKind &k : kKinds) {
                 const QByteArray kind(k.name);
-                auto fill = [&](QString text, const QString &x) {
-                    return text.replace("{fn}", function)
-                        .replace("{fn2}", function2)
-                        .replace("{lib}", m_lib)
-                        .replace("{tag}", QLatin1String(t.tag))
-                        .replace("{kind}", kind.left(2).toUpper())
-                        .replace("{t}", QLatin1String(t.sql))
-                        .replace("{p}", QLatin1String(k.parameter))
-                        .replace("{k}", QString::number(key))
-                        .replace("{x}", x);
-                };
-                for (const auto &target : targets)
-                    for (const QString &make : target.make) {
-                        const Outcome made = runOn(dbc, fill(make, QString()));
-                        ASSERT_TRUE(made.ok) << fill(make, QString()).toStdString() << ": " << made.error.toStdString();
-                    }
+                const Fill fill { m_lib, QLatin1String(t.tag), QString::fromLatin1(kind.left(2).toUpper()),
+                    QLatin1String(t.sql), QLatin1String(k.parameter),
+                    t.integer ? QLatin1String(t.sql) + "({x})" : QStringLiteral("DECIMAL({x}, 5, 2)"),
+                    t.integer
+                        ? (QByteArray(t.sql) == "INTEGER" ? QStringLiteral("INT({x})") : QLatin1String(t.sql) + "({x})")
+                        : QStringLiteral("ZONED({x}, 5, 2)") };
+                makeTargets(dbc, fill);
                 for (const QString &v : valuesFor(t)) {
                     if (kind == "bigint" && v.contains(QLatin1Char('.')))
                         continue; // an integer source holds no fraction
                     const QString x = QString::fromLatin1(k.form).replace("{v}", v);
                     const std::optional<QString> want = assigned(t, k, v);
-                    for (const auto &target : targets) {
+                    for (const Target &target : kTargets) {
                         if (!target.expressions && !QString::fromLatin1(k.form).startsWith("{v}")
                             && !QString::fromLatin1(k.form).startsWith("'"))
                             continue;
                         ++key;
-                        const QString read = fill(QLatin1String(target.read), x);
                         const QString row = QStringLiteral("%1, %2 of %3 (%4): ")
-                                                .arg(QLatin1String(target.target), QLatin1String(t.sql), x, read);
-                        Outcome o { true, std::nullopt, QString(), QString() };
-                        for (const QString &give : target.give)
-                            if (o.ok)
-                                o = runOn(dbc, fill(give, x));
-                        if (o.ok)
-                            o = runOn(dbc, read);
+                                                .arg(QLatin1String(target.target), QLatin1String(t.sql), x,
+                                                    fill(QLatin1String(target.read), key, x));
+                        const Outcome o = assign(dbc, target, fill, key, x);
                         if (want) {
                             EXPECT_TRUE(o.ok) << row.toStdString() << o.error.toStdString();
                             EXPECT_EQ(o.value.value_or("<NULL>"), *want) << row.toStdString();
@@ -298,6 +344,54 @@ TEST_F(DevhostNumbersTest, EveryTargetTruncatesAndRefusesWhatItCannotHold)
                         }
                     }
                 }
+            }
+        }
+    });
+    ASSERT_TRUE(connected);
+}
+
+// The same targets given a CHAR(10) value 'AB' where they are VARCHAR(20):
+// IBM's "String assignments" keep a fixed-length string's characters, its
+// blanks included, in a varying-length target (LENGTH 10), by every target,
+// from a CHAR constant, a CHAR column read by a subquery (not a CALL's
+// argument here, which PostgreSQL takes no subquery for) and a CHAR
+// parameter's value.
+TEST_F(DevhostNumbersTest, EveryTargetKeepsAFixedLengthStringsBlanks)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.TEXTS (K INTEGER, V VARCHAR(40))"),
+        lib("CREATE TABLE %1.CV (K INTEGER, V VARCHAR(20))"),
+        lib("CREATE TABLE %1.CH (C CHAR(10))"),
+        lib("INSERT INTO %1.CH VALUES ('AB')"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *kind;
+        const char *form;
+        bool inCall; // may be given as a CALL's argument
+    } sources[] = {
+        { "CC", "CAST('AB' AS CHAR(10))", true },
+        { "CO", "(SELECT C FROM {lib}.CH)", false },
+    };
+    const QString want = QStringLiteral("AB") + QString(8, QLatin1Char(' '));
+    int key = 0;
+    const bool connected = onFreshConnection(connectionString(), true, [&](SQLHDBC dbc, SQLHSTMT) {
+        for (const auto &source : sources) {
+            const Fill fill { m_lib, QStringLiteral("V"), QLatin1String(source.kind), QStringLiteral("VARCHAR(20)"),
+                QStringLiteral("CHAR(10)"), QStringLiteral("VARCHAR({x})"), QStringLiteral("VARCHAR({x}, 20)") };
+            makeTargets(dbc, fill);
+            const QString x = QString::fromLatin1(source.form).replace("{lib}", m_lib);
+            for (const Target &target : kTargets) {
+                const QString statements = (target.give + QStringList { QLatin1String(target.read) }).join("; ");
+                if (!source.inCall && statements.contains(QLatin1String("CALL ")))
+                    continue;
+                ++key;
+                const Outcome o = assign(dbc, target, fill, key, x);
+                const std::string row = QStringLiteral("%1 of %2 (%3)")
+                                            .arg(QLatin1String(target.target), x, fill(statements, key, x))
+                                            .toStdString();
+                EXPECT_TRUE(o.ok) << row << ": " << o.error.toStdString();
+                EXPECT_EQ(o.value.value_or("<NULL>"), want) << row;
             }
         }
     });

@@ -42,10 +42,11 @@ struct HostType
     QString text() const
     {
         return kind == QLatin1String("DECIMAL") ? QStringLiteral("DECIMAL(%1, %2)").arg(p).arg(s)
-            : kind == QLatin1String("CHAR")     ? QStringLiteral("CHAR(%1)").arg(p)
+            : sized()                           ? QStringLiteral("%1(%2)").arg(kind).arg(p)
                                                 : kind;
     }
     bool integer() const { return kind == "SMALLINT" || kind == "INTEGER" || kind == "BIGINT"; }
+    bool sized() const { return kind == "CHAR" || kind == "VARCHAR" || kind == "DECFLOAT"; }
     bool floating() const { return kind == "REAL" || kind == "DOUBLE"; }
 };
 
@@ -132,7 +133,8 @@ protected:
         ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(m_lib, view, query)))
             << query.toStdString() << ": " << m_db->lastError().toStdString();
         const auto catalog = m_db->query(QStringLiteral(
-            "SELECT DATA_TYPE, LENGTH, COALESCE(NUMERIC_SCALE, 0) FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' "
+            "SELECT DATA_TYPE, LENGTH, COALESCE(NUMERIC_SCALE, 0), NUMERIC_PRECISION FROM QSYS2.SYSCOLUMNS "
+            "WHERE TABLE_SCHEMA = '%1' "
             "AND TABLE_NAME = '%2' ORDER BY ORDINAL_POSITION")
                                              .arg(m_lib, view));
         ASSERT_EQ(catalog.size(), rows.size()) << m_db->lastError().toStdString();
@@ -154,9 +156,14 @@ protected:
                     EXPECT_TRUE(type == SQL_DECIMAL || type == SQL_NUMERIC) << row << ": ODBC type " << type;
                     EXPECT_EQ(int(size), want.p) << row << ": described precision";
                     EXPECT_EQ(int(digits), want.s) << row << ": described scale";
-                } else if (kind == "CHAR") {
-                    EXPECT_TRUE(type == SQL_CHAR || type == SQL_WCHAR) << row << ": ODBC type " << type;
+                } else if (kind == "CHAR" || kind == "VARCHAR") {
+                    const bool described = kind == "CHAR" ? type == SQL_CHAR || type == SQL_WCHAR
+                                                          : type == SQL_VARCHAR || type == SQL_WVARCHAR;
+                    EXPECT_TRUE(described) << row << ": ODBC type " << type;
                     EXPECT_EQ(int(size), want.p) << row << ": described length";
+                } else if (kind == "DECFLOAT") {
+                    // The driver knows no decimal floating point: a decimal of the precision's digits.
+                    EXPECT_TRUE(type == SQL_DECIMAL || type == SQL_NUMERIC) << row << ": ODBC type " << type;
                 } else {
                     const int odbc = kind == "SMALLINT" ? SQL_SMALLINT
                         : kind == "INTEGER"             ? SQL_INTEGER
@@ -170,8 +177,14 @@ protected:
                 const auto &c = catalog[i];
                 EXPECT_EQ(c[0].toString().trimmed(), kind == "DOUBLE" ? QStringLiteral("DOUBLE") : kind)
                     << row << ": SYSCOLUMNS DATA_TYPE";
-                if (kind == "DECIMAL" || kind == "CHAR") {
+                if (kind == "DECIMAL" || kind == "CHAR" || kind == "VARCHAR") {
                     EXPECT_EQ(c[1].toString().trimmed(), QString::number(want.p)) << row << ": SYSCOLUMNS LENGTH";
+                }
+                if (kind == "DECFLOAT") {
+                    // its bytes, 16 or 8, and its digits
+                    EXPECT_EQ(c[1].toString().trimmed(), QString::number(want.p == 34 ? 16 : 8))
+                        << row << ": SYSCOLUMNS LENGTH";
+                    EXPECT_EQ(c[3].toString().trimmed(), QString::number(want.p)) << row << ": SYSCOLUMNS precision";
                 }
                 if (kind == "DECIMAL") {
                     EXPECT_EQ(c[2].toString().trimmed(), QString::number(want.s)) << row << ": SYSCOLUMNS scale";
@@ -527,4 +540,57 @@ TEST_F(DevhostResultTypesTest, TypesPassThroughSubqueries)
             { lib("(SELECT MAX(X) FROM (SELECT D112 * 2 AS X FROM %1.T) Y)"), decimal(22, 2) },
             { lib("(WITH C (N) AS (SELECT COUNT(*) FROM %1.T) SELECT N FROM C)"), HostType { "INTEGER" } },
         });
+}
+
+// Character strings and DECFLOAT (IBM's "With the concatenation operator":
+// CHAR(x) || CHAR(y) a CHAR(x + y), with a VARCHAR or a string constant a
+// VARCHAR(x + y); "CHAR": of an INTEGER CHAR(11), of a SMALLINT CHAR(6), of a
+// BIGINT CHAR(20), of a DOUBLE CHAR(24), of a string with a length that
+// length; "VARCHAR" alike; "SUM" and "AVG" of a DECFLOAT(n) a DECFLOAT(34),
+// MAX of one its own type), with the values that show them.
+TEST_F(DevhostResultTypesTest, StringsAndDecfloatHaveTheHostsResultTypes)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (K INTEGER, C10 CHAR(10), V10 VARCHAR(10), I INTEGER, S SMALLINT, B BIGINT, F DOUBLE, "
+            "DF16 DECFLOAT(16), DF34 DECFLOAT(34), DF DECFLOAT)"),
+        lib("INSERT INTO %1.T VALUES (1, 'AB', 'xy', 5, 6, 7, 1.5, 1.5, 2.5, 3.5)"),
+    })) << m_db->lastError().toStdString();
+    const auto sized = [](const char *kind, int length) { return HostType { QLatin1String(kind), length }; };
+    expectTypes(QStringLiteral("STRS"), QStringLiteral("GROUP BY K, C10, V10, I, S, B, F"),
+        {
+            { "C10 || V10", sized("VARCHAR", 20) },
+            { "C10 || C10", sized("CHAR", 20) },
+            { "V10 CONCAT 'x'", sized("VARCHAR", 11) },
+            { "CONCAT(C10, C10)", sized("CHAR", 20) },
+            { "C10 CONCAT V10 CONCAT 'abc'", sized("VARCHAR", 23) },
+            { "'ab' || 'c'", sized("VARCHAR", 3) },
+            { "CHAR(I)", sized("CHAR", 11) },
+            { "CHAR(S)", sized("CHAR", 6) },
+            { "CHAR(B)", sized("CHAR", 20) },
+            { "CHAR(F)", sized("CHAR", 24) },
+            { "CHAR(V10, 4)", sized("CHAR", 4) },
+            { "VARCHAR(C10)", sized("VARCHAR", 10) },
+            { "VARCHAR(V10, 5)", sized("VARCHAR", 5) },
+            { "VARCHAR(I)", sized("VARCHAR", 11) },
+            { "SUM(DF16)", sized("DECFLOAT", 34) },
+            { "AVG(DF16)", sized("DECFLOAT", 34) },
+            { "SUM(DF34)", sized("DECFLOAT", 34) },
+            { "SUM(DF)", sized("DECFLOAT", 34) },
+            { "MAX(DF16)", sized("DECFLOAT", 16) },
+        });
+    const struct
+    {
+        const char *query;
+        const char *value;
+    } values[] = {
+        { "SELECT C10 || V10 FROM %1.T", "AB        xy" },
+        { "SELECT C10 || C10 FROM %1.T", "AB        AB        " },
+        { "SELECT CHAR(I) || ']' FROM %1.T", "5          ]" },
+        { "SELECT CHAR(V10, 4) || ']' FROM %1.T", "xy  ]" },
+        { "SELECT SUM(DF16) + SUM(DF34) FROM %1.T", "4.0" },
+    };
+    for (const auto &v : values) {
+        const QVariant got = m_db->scalar(lib(v.query));
+        EXPECT_EQ(got.toString(), QLatin1String(v.value)) << v.query << " " << m_db->lastError().toStdString();
+    }
 }

@@ -104,7 +104,7 @@ TEST_F(DevhostStringsTest, EveryStringFunctionCountsAndKeepsAFixedLengthStringsB
         { "LPAD(%2, 7, '*')", "**ab   ", "****ab ", "*****ab", "not kept, the host's GRAPHIC(5): **ab   " },
         { "RPAD(%2, 7, '*')", "ab   **", "ab ****", "ab*****", "not kept, the host's GRAPHIC(5): ab   **" },
         { "VARCHAR(%2) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC(5): ab   !" },
-        { "CAST(%2 AS VARCHAR(9)) CONCAT '!'", "ab!", "ab !", "ab!", "not kept, the host's CHAR and GRAPHIC: ab   !" },
+        { "CAST(%2 AS VARCHAR(9)) CONCAT '!'", "ab   !", "ab !", "ab!", "not kept, the host's GRAPHIC: ab   !" },
         { "CASE WHEN %2 = 'ab' THEN 1 ELSE 0 END", "1", "1", "1" },
         { "CASE WHEN %2 LIKE 'ab' THEN 1 ELSE 0 END", "0", "0", "1", "not kept, the host's GRAPHIC(5): 0" },
         { "CASE WHEN %2 LIKE 'ab%' THEN 1 ELSE 0 END", "1", "1", "1" },

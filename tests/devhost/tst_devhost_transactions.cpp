@@ -493,7 +493,7 @@ TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
         lib("INSERT INTO %1.LOG VALUES (7406, 'x')"), QStringLiteral("BEGIN"), lib("CALL %1.RSSLOW()"),
         lib("INSERT INTO %1.LOG VALUES (7407, 'y')"), QStringLiteral("COMMIT") });
     ASSERT_TRUE(s.ran) << s.err.toStdString();
-    EXPECT_EQ(s.err.count(QLatin1String("statement timeout")), 2) << s.err.toStdString();
+    EXPECT_EQ(s.err.count(QLatin1String("the job's query time limit was reached")), 2) << s.err.toStdString();
     EXPECT_FALSE(s.err.contains(QLatin1String("transaction is aborted"))) << s.err.toStdString();
     EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.log")).toString(), "7406,7407");
 }

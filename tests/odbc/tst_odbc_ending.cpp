@@ -379,12 +379,15 @@ bool isStop(const OmbError &e)
 }
 
 // A statement's failure is the driver's cancel (SQLite's interrupt, the
-// server's answer to a cancel request), or for a first fetch the stopped
-// read's error, which a fetch that fails once the program is ending raises.
+// server's answer to a cancel request, in the host's words on the host), or
+// for a first fetch the stopped read's error, which a fetch that fails once
+// the program is ending raises.
 bool cancelled(const QString &error)
 {
     return error.contains(QLatin1String("interrupted"))
         || error.contains(QLatin1String("canceling statement due to user request"))
+        || error.contains(
+            QLatin1String("SQL0952 Processing of the SQL statement ended: cancelled at the job's request"))
         || error == QLatin1String(RunningStatements::stoppedText());
 }
 

@@ -52,7 +52,8 @@ inline const std::vector<FailingUnitStatement> &failingUnitStatements()
         // A procedure that ends the unit of work it was called in: refused
         // inside one, and under autocommit its ROLLBACK undoes its own row and
         // its signal reaches the caller.
-        { "CALL %1.RBK()", "2D000", "invalid transaction termination" },
+        { "CALL %1.RBK()", "2D528",
+            "SQL0751 COMMIT or ROLLBACK not allowed in a procedure called inside a unit of work" },
         { "CALL %1.RBK()", "75002", "SQL0438 Application raised error", true },
     };
     return cases;

@@ -9,7 +9,8 @@ a CHAR(8) SQL0404). A routine's body does so here: each IN and INOUT
 parameter as the routine starts, each OUT and INOUT parameter whenever it
 returns, and a function's result at each RETURN, through a variable of the
 declared type, which PostgreSQL's assignment fits (the numeric assignment rule
-of sql/12-numbers.sql, a CHAR's blanks, a TIME's whole seconds).
+of sql/12-numbers.sql, a CHAR's and a GRAPHIC's blanks, a TIME's whole seconds,
+a TIMESTAMP(n)'s n fraction digits, cut as sql/13-casts.sql cuts them).
 
   IN P DECIMAL(5, 2)        DECLARE "omb fit 1" pg_catalog.numeric(5, 2) := P; BEGIN P := "omb fit 1"; ...
   OUT Q DECIMAL(7, 3)       ... "omb fit 2" := Q; Q := "omb fit 2"; RETURN;
@@ -57,10 +58,12 @@ def declared_pg_type(kind, length, scale):
     PostgreSQL's parameters and results lose; None for any other."""
     if kind in ("DECIMAL", "NUMERIC") and length:
         return "pg_catalog.numeric(%d, %d)" % (length, scale or 0)
-    if kind == "CHAR" and length:
+    if kind in ("CHAR", "GRAPHIC") and length:
         return "pg_catalog.bpchar(%d)" % length
-    if kind == "VARCHAR" and length:
+    if kind in ("VARCHAR", "VARGRAPHIC") and length:
         return "pg_catalog.varchar(%d)" % length
     if kind == "TIME":
         return "pg_catalog.time(0)"
+    if kind == "TIMESTMP" and length is not None and length < 6:
+        return "pg_catalog.timestamp(%d)" % length
     return None

@@ -5,7 +5,7 @@ from frontend.errors import ERRORS
 from rewrite.sqlpl.words import STATEMENT_WORDS
 from rewrite.text import indexed, outside, scan, tokens
 from values.types import STATEMENT_CLOCK
-from rewrite.variables import variable_reads
+from rewrite.variables import NEXT_VALUE, PREVIOUS_VALUE, variable_reads
 
 # Statements whose qualified names are objects, never a global variable's value.
 _OBJECT_STATEMENTS = {"CREATE", "DROP", "ALTER", "COMMENT", "GRANT", "REVOKE", "TRUNCATE", "LOCK", "REFRESH",
@@ -19,6 +19,11 @@ _OBJECT_STATEMENTS = {"CREATE", "DROP", "ALTER", "COMMENT", "GRANT", "REVOKE", "
 STATEMENT_CLOCK_CALL = STATEMENT_CLOCK["TIMESTAMP"]
 CLOCK = '"omb clock"'
 CLOCK_READING = '%s := pg_catalog.clock_timestamp(); ' % CLOCK
+# PREVIOUS VALUE FOR a sequence is its value of a previous statement: in a
+# statement of a routine that also draws NEXT VALUE (of any sequence), the
+# value before the statement, which a mark of the statement's start lets the
+# server tell (sql/13-identity.sql); in any other, the sequence's current value.
+STATEMENT_MARK = 'PERFORM sysibm.db2_statement_mark(); '
 
 # The host's SQLSTATE of each of PostgreSQL's that the error table always
 # words as another (SQL0811's 21000 for a SELECT INTO of several rows, P0003
@@ -59,8 +64,10 @@ class Reader:
         self.t = [("comment", "/*%s*/" % tok[2:].replace("*/", "* /")) if kind == "comment" and tok.startswith("--")
                   else (kind, tok) for kind, tok in tokens(text)]
         self.i = 0
-        # Whether the statement being read reads the clock (CLOCK).
+        # Whether the statement being read reads the clock (CLOCK), and draws
+        # and reads a sequence's value both (STATEMENT_MARK).
         self.clock_read = False
+        self.marked = False
         # Per enclosing FOR loop: its row variable and the names of its columns.
         self.loop_columns = []
 
@@ -136,6 +143,11 @@ class Reader:
         if STATEMENT_CLOCK_CALL in text:
             text = text.replace(STATEMENT_CLOCK_CALL, CLOCK)
             self.clock_read = True
+        if PREVIOUS_VALUE in text:
+            if NEXT_VALUE in text:
+                self.marked = True
+            else:
+                text = text.replace(PREVIOUS_VALUE + "(", "pg_catalog.currval(")
         return self.variable_reads(text) if reads else text
 
     def _names_state(self):

@@ -5,7 +5,7 @@ import re
 
 from rewrite.sqlpl.blocks import _prepared
 from rewrite.sqlpl.fitting import RESULT as FITTED_RESULT
-from rewrite.ddl import SET_SCHEMA_HEAD
+from rewrite.ddl import SET_SCHEMA_HEAD, merge_signals
 from frontend.resultsets import HANDED, nested_call, record_open, set_result_sets
 from rewrite.sqlpl.read import CLOCK, SqlPlError, host_state
 from rewrite.text import close_paren, outside, scan, split_top, tokens
@@ -178,6 +178,8 @@ class Statements:
 
     def data_change(self):
         text = self.plain()
+        if re.match(r"\s*MERGE\b", text, re.I):
+            return merge_signals(text)
         return self.variable_into(text) if re.match(r"\s*FETCH\b", text, re.I) else text
 
     def variable_into(self, text):

@@ -51,12 +51,13 @@ import re
 from rewrite.sqlpl.blocks import Blocks
 from rewrite.sqlpl.control import TEST, Control
 from rewrite.sqlpl.fitting import NONE as NOT_FITTED
-from rewrite.sqlpl.read import CLOCK, CLOCK_READING, Reader, SqlPlError, tokens
+from rewrite.sqlpl.read import CLOCK, CLOCK_READING, STATEMENT_MARK, Reader, SqlPlError, tokens
 from rewrite.sqlpl.statements import IDENTITY_LEVEL, IDENTITY_RESULT, ONE_ROW, OPENED_CURSORS, RETURN_STATUS, Statements
 from rewrite.sqlpl.words import LABELLED, SQL_STATEMENTS, STATEMENTS
 from rewrite.text import scan
 
-__all__ = ["SqlPlError", "is_sql_pl", "pl_body", "pl_statements", "tokens", "with_recursive", "RETURN_STATUS"]
+__all__ = ["SqlPlError", "is_sql_pl", "pl_body", "pl_statements", "tokens", "with_recursive", "RETURN_STATUS",
+           "COLUMN_FIRST"]
 
 # Why a DB2 statement is not taken, where a reason says more than its name.
 _REFUSED = {
@@ -161,13 +162,16 @@ class _Translator(Reader, Control, Blocks, Statements):
 
     def statement(self):
         """The next statement; its own expressions' reading of the clock
-        first where they read it (a statement inside it reads its own)."""
-        outer, self.clock_read = self.clock_read, False
+        first where they read it, and the mark of its start where it draws a
+        sequence's value and reads a previous one (a statement inside it
+        reads and marks its own)."""
+        outer, self.clock_read, outer_mark, self.marked = self.clock_read, False, self.marked, False
         try:
             text = self._statement()
-            return (" " + CLOCK_READING + text.lstrip()) if self.clock_read else text
+            first = (CLOCK_READING if self.clock_read else "") + (STATEMENT_MARK if self.marked else "")
+            return (" " + first + text.lstrip()) if first else text
         finally:
-            self.clock_read = outer
+            self.clock_read, self.marked = outer, outer_mark
 
     def _statement(self):
         first, second = self.peek(), self.peek(1)
@@ -285,6 +289,10 @@ def with_recursive(text):
 _IDENTITY_WORDS = re.compile(r"(?<![\w#$@])(?:INSERT|MERGE|IDENTITY_VAL_LOCAL|EXECUTE|PREPARE)(?![\w#$@])", re.I)
 
 
+# PL/pgSQL's own option for a name that is both a column and a variable: the column.
+COLUMN_FIRST = "#variable_conflict use_column\n"
+
+
 def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None, fitting=NOT_FITTED):
     """A routine's SQL PL body as a PL/pgSQL block. A procedure that ends
     without RETURN returns the status 0. In a function that RETURNS TABLE,
@@ -295,10 +303,14 @@ def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None
     returns, by RETURN or at its end (an error undoes the level's bookkeeping
     with the work, but not the sequences' values). Its parameters and result
     are assigned to their declared types (`fitting`) as it starts and returns,
-    as the host assigns them."""
+    as the host assigns them. A name that is a column of a table its statement
+    reads and a variable or parameter of the routine is the column, as the
+    host resolves it (IBM's "References to SQL parameters and SQL variables":
+    a name is checked first as a column), in a function that RETURNS TABLE a
+    result column's name too."""
     identity = kind in ("procedure", "function") and _IDENTITY_WORDS.search(text) is not None
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
-    head = "#variable_conflict use_column\n" if table_columns is not None else ""
+    head = COLUMN_FIRST
     body = pl_statements(text, kind, table_columns, qualifiers, closes=True, table_types=table_types,
                          identity=identity, fitting=fitting)
     end += fitting.leaving()
