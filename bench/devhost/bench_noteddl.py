@@ -121,12 +121,18 @@ def main():
         instances.append((env, postmaster))
     for env, _ in instances:
         psql(env, "postgres", None, ["-c", "ALTER ROLE \"%s\" SET track_functions = 'pl'" % env["OMBRIX_HOST_UID"]])
-    # Kind by kind, instance by instance in turn, round by round: the
-    # machine's load falls on each alike. Medians of the rounds.
+    # Kind by kind, instance by instance in turn, round by round, the order of
+    # the instances turned about each round: the machine's load falls on each
+    # alike. Medians of the rounds, and of each round's ratio to the first
+    # instance, with their spread (lowest to highest).
     labels = [kind for kind, _ in KINDS] + ["new session table"]
     figures = {(label, n): [] for label in labels for n in range(len(instances))}
+    loads = [os.getloadavg()[0]]
     try:
-        for _ in range(args.rounds):
+        for r in range(args.rounds):
+            order = list(range(len(instances)))
+            if r % 2:
+                order.reverse()
             for env, _ in instances:
                 login = (env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"])
                 psql(env, *login, ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB, "-c", "CREATE SCHEMA %s" % LIB])
@@ -134,25 +140,36 @@ def main():
                 psql(env, *login, ["-c", "create table %s.warm (id integer)" % LIB, "-c", "drop table %s.warm" % LIB])
             for kind, statement in KINDS:
                 script = "".join(statement.format(lib=LIB, i=i) + ";\n" for i in range(args.count))
-                for n, (env, postmaster) in enumerate(instances):
+                for n in order:
+                    env, postmaster = instances[n]
                     wall, cpu, ms = measure(env, postmaster, [script])
                     figures[(kind, n)].append((wall * 1000 / args.count, cpu * 1000 / args.count, ms / args.count))
             # The first command of new sessions: the same tables' cost, plans made.
             scripts = ["create table %s.s%05d (id integer not null, v varchar(10));\n" % (LIB, i)
                        for i in range(args.sessions)]
-            for n, (env, postmaster) in enumerate(instances):
+            for n in order:
+                env, postmaster = instances[n]
                 wall, cpu, ms = measure(env, postmaster, scripts)
                 figures[("new session table", n)].append(
                     (wall * 1000 / args.sessions, cpu * 1000 / args.sessions, ms / args.sessions))
-        print("%-18s %-3s %9s %9s %12s" % ("kind", "at", "wall ms", "cpu ms", "note_ddl ms"))
+            loads.append(os.getloadavg()[0])
+        print("%d rounds; load (1 min) %.1f at the start, %.1f median, %.1f-%.1f"
+              % (args.rounds, loads[0], statistics.median(loads), min(loads), max(loads)))
+        print("%-18s %-3s %9s %9s %12s   %s" % ("kind", "at", "wall ms", "cpu ms", "note_ddl ms",
+                                               "of #0: wall, cpu, note_ddl (median [lowest-highest] of rounds)"))
         for label in labels:
-            first = None
             for n in range(len(instances)):
                 rows = figures[(label, n)]
-                wall, cpu, ms = (statistics.median(r[k] for r in rows) for k in range(3))
-                ratio = "" if first is None else "   %.2f / %.2f of #0" % (wall / first[0], cpu / first[1] if first[1] else 0)
-                first = first or (wall, cpu)
-                print("%-18s #%-2d %9.3f %9.3f %12.3f%s" % (label, n, wall, cpu, ms, ratio), flush=True)
+                wall, cpu, ms = (statistics.median(row[k] for row in rows) for k in range(3))
+                ratios = ""
+                if n > 0:
+                    parts = []
+                    for k in range(3):
+                        each = [row[k] / base[k] for row, base in zip(rows, figures[(label, 0)]) if base[k]]
+                        parts.append("%.2f [%.2f-%.2f]" % (statistics.median(each), min(each), max(each))
+                                     if each else "-")
+                    ratios = "   " + ", ".join(parts)
+                print("%-18s #%-2d %9.3f %9.3f %12.3f%s" % (label, n, wall, cpu, ms, ratios), flush=True)
     finally:
         for env, _ in instances:
             psql(env, "postgres", None, ["-c", "ALTER ROLE \"%s\" RESET track_functions" % env["OMBRIX_HOST_UID"]])

@@ -651,6 +651,9 @@ Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
     trigger = (EventTriggerData *)fcinfo->context;
     tag = GetCommandTagName(trigger->tag);
     made = command_objects(&granted);
+    if (!tag_in(tag, names_unjudged))
+        for (int i = 0; i < made.count; i++)
+            refuse_deferrable(made.items[i].classid, made.items[i].objid);
     if (tag_in(tag, owner_rights_tags))
         check_routine_settings(&made);
     if (!tag_in(tag, names_unjudged) && !superuser() && !names_plainly_free(&made))

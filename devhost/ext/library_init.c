@@ -15,4 +15,5 @@ void _PG_init(void)
 {
     cursor_rights_init();
     result_types_init();
+    deferred_checks_init();
 }

@@ -13,4 +13,7 @@ extern void cursor_rights_init(void);
 /* The host's result data types given each statement as it is analysed (db2_types.c). */
 extern void result_types_init(void);
 
+/* SET CONSTRAINTS ... DEFERRED refused (deferred_checks.c). */
+extern void deferred_checks_init(void);
+
 #endif
