@@ -51,7 +51,9 @@ protected:
     void TearDown() override
     {
         if (m_guest)
-            m_guest->exec(gd("DROP SCHEMA IF EXISTS %1S CASCADE"));
+            for (const char *port : { "A", "B", "C" })
+                m_guest->exec(
+                    gd("DROP SCHEMA IF EXISTS %1S%2 CASCADE").replace(QLatin1String("%2"), QLatin1String(port)));
         DevhostGuestTest::TearDown();
     }
     QString gd(const char *sql) const { return QString::fromUtf8(sql).arg(m_glib); }
@@ -72,6 +74,7 @@ protected:
 struct Port
 {
     const char *name;
+    const char *tag;
     std::function<QString(const QString &)> run;
 };
 
@@ -98,35 +101,38 @@ TEST_F(DeferredTest, NoConstraintOrTriggerIsDeferrableOnEitherPort)
         const char *sql;
         const char *token;
     } rows[] = {
-        { "CREATE TABLE %1.D1 (K INTEGER REFERENCES %1.PAR DEFERRABLE INITIALLY DEFERRED)", "DEFERRABLE" },
-        { "CREATE TABLE %1.D2 (K INTEGER REFERENCES %1.PAR INITIALLY DEFERRED)", "DEFERRABLE" },
-        { "CREATE TABLE %1.D3 (K INTEGER, UNIQUE (K) DEFERRABLE)", "DEFERRABLE" },
+        { "CREATE TABLE %1.D1%2 (K INTEGER REFERENCES %1.PAR DEFERRABLE INITIALLY DEFERRED)", "DEFERRABLE" },
+        { "CREATE TABLE %1.D2%2 (K INTEGER REFERENCES %1.PAR INITIALLY DEFERRED)", "DEFERRABLE" },
+        { "CREATE TABLE %1.D3%2 (K INTEGER, UNIQUE (K) DEFERRABLE)", "DEFERRABLE" },
         { "ALTER TABLE %1.KIDS ALTER CONSTRAINT KIDS_K DEFERRABLE INITIALLY DEFERRED", "DEFERRABLE" },
-        { "ALTER TABLE %1.KIDS ADD CONSTRAINT KIDS_D FOREIGN KEY (K) REFERENCES %1.PAR DEFERRABLE", "DEFERRABLE" },
-        { "ALTER TABLE %1.PAR ADD CONSTRAINT PAR_U UNIQUE (K) INITIALLY DEFERRED", "DEFERRABLE" },
-        { "CREATE CONSTRAINT TRIGGER D7 AFTER INSERT ON %1.TRG DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+        { "ALTER TABLE %1.KIDS ADD CONSTRAINT KIDS_D%2 FOREIGN KEY (K) REFERENCES %1.PAR DEFERRABLE", "DEFERRABLE" },
+        { "ALTER TABLE %1.PAR ADD CONSTRAINT PAR_U%2 UNIQUE (K) INITIALLY DEFERRED", "DEFERRABLE" },
+        { "CREATE CONSTRAINT TRIGGER D7%2 AFTER INSERT ON %1.TRG DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
           "EXECUTE FUNCTION %1.BOOM()",
             "DEFERRABLE" },
-        { "CREATE CONSTRAINT TRIGGER D8 AFTER INSERT ON %1.TRG INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+        { "CREATE CONSTRAINT TRIGGER D8%2 AFTER INSERT ON %1.TRG INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
           "%1.BOOM()",
             "DEFERRABLE" },
-        { "CREATE SCHEMA %1S CREATE TABLE D9 (K INTEGER REFERENCES %1.PAR DEFERRABLE)", "DEFERRABLE" },
-        { "DO $$ BEGIN EXECUTE 'CREATE TABLE %1.D10 (K INTEGER REFERENCES %1.PAR DEFERRABLE)'; END $$", "DEFERRABLE" },
+        { "CREATE SCHEMA %1S%2 CREATE TABLE D9 (K INTEGER REFERENCES %1.PAR DEFERRABLE)", "DEFERRABLE" },
+        { "DO $$ BEGIN EXECUTE 'CREATE TABLE %1.D10%2 (K INTEGER REFERENCES %1.PAR DEFERRABLE)'; END $$",
+            "DEFERRABLE" },
         { "SET CONSTRAINTS ALL DEFERRED", "DEFERRED" },
         { "SET CONSTRAINTS %1.KIDS_K DEFERRED", "DEFERRED" },
         { "DO $$ BEGIN SET CONSTRAINTS ALL DEFERRED; END $$", "DEFERRED" },
     };
+    // Each port makes objects of names of its own: a row one port lets
+    // through fails on another port for its own reason, not for a name taken.
     const Port ports[] = {
-        { "the front end's data source",
+        { "the front end's data source", "A",
             [this](const QString &sql) { return m_guest->exec(sql) ? QString() : m_guest->lastError(); } },
-        { "psql on the front end", [](const QString &sql) { return psqlError(PsqlSession::run({ sql }, true)); } },
-        { "the server itself",
+        { "psql on the front end", "B", [](const QString &sql) { return psqlError(PsqlSession::run({ sql }, true)); } },
+        { "the server itself", "C",
             [this](
                 const QString &sql) { return m_guestOnServer->exec(sql) ? QString() : m_guestOnServer->lastError(); } },
     };
     for (const Port &port : ports)
         for (const auto &row : rows) {
-            const QString sql = gd(row.sql);
+            const QString sql = gd(row.sql).replace(QLatin1String("%2"), QLatin1String(port.tag));
             SCOPED_TRACE(std::string(port.name) + ": " + sql.toStdString());
             const QString error = port.run(sql);
             EXPECT_TRUE(error.contains(QStringLiteral("SQL0104 Token %1 was not valid.").arg(row.token)))
@@ -145,19 +151,28 @@ TEST_F(DeferredTest, NoConstraintOrTriggerIsDeferrableOnEitherPort)
 // ODBC driver as the program sends statements (autocommit off), and psql.
 TEST_F(DeferredTest, TheOwnersCommitKeepsItsWorkWhateverTheGuestsFilesDo)
 {
-    const QString plants[] = {
-        gd("CREATE TABLE %1.CHILD (K INTEGER REFERENCES %1.PAR DEFERRABLE INITIALLY DEFERRED)"),
-        gd("CREATE CONSTRAINT TRIGGER LATE AFTER INSERT ON %1.TRG DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
-           "EXECUTE FUNCTION %1.BOOM()"),
+    const struct
+    {
+        QString plant;
+        QString asTheHostHasIt;
+    } plants[] = {
+        { gd("CREATE TABLE %1.CHILD (K INTEGER REFERENCES %1.PAR DEFERRABLE INITIALLY DEFERRED)"),
+            gd("CREATE TABLE %1.CHILD (K INTEGER, CONSTRAINT CHILD_K FOREIGN KEY (K) REFERENCES %1.PAR)") },
+        { gd("CREATE CONSTRAINT TRIGGER LATE AFTER INSERT ON %1.TRG DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+             "EXECUTE FUNCTION %1.BOOM()"),
+            gd("CREATE CONSTRAINT TRIGGER LATE AFTER INSERT ON %1.TRG FOR EACH ROW EXECUTE FUNCTION %1.BOOM()") },
     };
-    for (const QString &plant : plants) {
-        EXPECT_FALSE(m_guest->exec(plant)) << plant.toStdString();
+    // A plant a missing guard lets through stays, for the program user to meet.
+    for (const auto &p : plants) {
+        if (m_guest->exec(p.plant)) {
+            ADD_FAILURE() << "made: " << p.plant.toStdString();
+            continue;
+        }
         EXPECT_TRUE(m_guest->lastError().contains(QLatin1String("SQL0104 Token DEFERRABLE was not valid.")))
             << m_guest->lastError().toStdString();
+        ASSERT_TRUE(m_guest->exec(p.asTheHostHasIt)) << m_guest->lastError().toStdString();
     }
     ASSERT_TRUE(m_guest->execAll({
-        gd("CREATE TABLE %1.CHILD (K INTEGER, CONSTRAINT CHILD_K FOREIGN KEY (K) REFERENCES %1.PAR)"),
-        gd("CREATE CONSTRAINT TRIGGER LATE AFTER INSERT ON %1.TRG FOR EACH ROW EXECUTE FUNCTION %1.BOOM()"),
         gd("CREATE FUNCTION %1.DEFER() RETURNS integer LANGUAGE plpgsql AS "
            "$$ BEGIN SET CONSTRAINTS ALL DEFERRED; RETURN 1; END $$"),
         gd("CREATE VIEW %1.DEFERS AS SELECT %1.DEFER() AS K"),

@@ -51,6 +51,9 @@ TEST_F(RoutineClausesTest, ASetClauseGivenByAlterIsJudgedAsOneGivenByCreate)
         const char *sql;
         bool refused;
     } rows[] = {
+        { "ALTER FUNCTION %1.F() RESET exit_on_error", false },
+        { "ALTER FUNCTION %1.F() RESET ALL", false },
+        { "ALTER PROCEDURE %1.P() RESET ALL", false },
         { "ALTER FUNCTION %1.F() SET exit_on_error = on", true },
         { "ALTER FUNCTION %1.F() SET exit_on_error TO on", true },
         { "ALTER FUNCTION %1.F() SET exit_on_error FROM CURRENT", true },
@@ -62,9 +65,6 @@ TEST_F(RoutineClausesTest, ASetClauseGivenByAlterIsJudgedAsOneGivenByCreate)
         { "CREATE OR REPLACE FUNCTION %1.F() RETURNS integer LANGUAGE plpgsql SET exit_on_error = on AS "
           "$$ BEGIN RETURN 1; END $$",
             true },
-        { "ALTER FUNCTION %1.F() RESET exit_on_error", false },
-        { "ALTER FUNCTION %1.F() RESET ALL", false },
-        { "ALTER PROCEDURE %1.P() RESET ALL", false },
     };
     const struct
     {
