@@ -168,10 +168,7 @@ static DdlObjects command_objects(List **granted)
     return set;
 }
 
-/* Whether an index scan of a catalog by one oid key finds a row that passes. */
-typedef bool (*RowTest)(HeapTuple tuple, TupleDesc desc, void *arg);
-
-static bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg)
+bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg)
 {
     Relation rel = table_open(catalog, AccessShareLock);
     ScanKeyData skey;

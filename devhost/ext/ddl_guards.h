@@ -19,6 +19,10 @@ extern bool owner_rights_everyday(const Oid *routines, int count);
  */
 extern bool routine_keeps_callers_rights(Oid routine);
 
+/* Whether an index scan of a catalog by one oid key finds a row that passes (any row, test NULL). */
+typedef bool (*RowTest)(HeapTuple tuple, TupleDesc desc, void *arg);
+extern bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg);
+
 /*
  * Fails the command when the object it made or changed (a file, a trigger, a
  * constraint) holds a deferrable constraint or trigger (deferred_checks.c).

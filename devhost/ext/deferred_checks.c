@@ -18,9 +18,7 @@
  */
 #include "postgres.h"
 
-#include "access/genam.h"
 #include "access/htup_details.h"
-#include "access/table.h"
 #include "catalog/indexing.h"
 #include "catalog/pg_class.h"
 #include "catalog/pg_constraint.h"
@@ -28,9 +26,7 @@
 #include "fmgr.h"
 #include "nodes/parsenodes.h"
 #include "tcop/utility.h"
-#include "utils/fmgroids.h"
 #include "utils/lsyscache.h"
-#include "utils/syscache.h"
 
 #include "ddl_guards.h"
 #include "library_init.h"
@@ -71,58 +67,33 @@ static void refuse_constraint(Form_pg_constraint con)
     refuse("DEFERRABLE", psprintf("%s %s", kind, host_name(NameStr(con->conname))), con->conrelid);
 }
 
-/* The constraints of a file, a constraint trigger's included: none deferrable. */
-static void refuse_deferrable_of(Oid rel)
+static bool deferrable_constraint(HeapTuple tuple, TupleDesc desc, void *arg)
 {
-    Relation catalog = table_open(ConstraintRelationId, AccessShareLock);
-    ScanKeyData key;
-    SysScanDesc scan;
-    HeapTuple tuple;
-
-    ScanKeyInit(&key, Anum_pg_constraint_conrelid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(rel));
-    scan = systable_beginscan(catalog, ConstraintRelidTypidNameIndexId, true, NULL, 1, &key);
-    while (HeapTupleIsValid(tuple = systable_getnext(scan)))
-        if (((Form_pg_constraint)GETSTRUCT(tuple))->condeferrable)
-            refuse_constraint((Form_pg_constraint)GETSTRUCT(tuple));
-    systable_endscan(scan);
-    table_close(catalog, AccessShareLock);
+    if (((Form_pg_constraint)GETSTRUCT(tuple))->condeferrable)
+        refuse_constraint((Form_pg_constraint)GETSTRUCT(tuple));
+    return false;
 }
 
-/* A trigger (a constraint trigger's has its constraint too, which the file's scan finds). */
-static void refuse_deferrable_trigger(Oid trigger)
+static bool deferrable_trigger(HeapTuple tuple, TupleDesc desc, void *arg)
 {
-    Relation catalog = table_open(TriggerRelationId, AccessShareLock);
-    ScanKeyData key;
-    SysScanDesc scan;
-    HeapTuple tuple;
+    Form_pg_trigger tg = (Form_pg_trigger)GETSTRUCT(tuple);
 
-    ScanKeyInit(&key, Anum_pg_trigger_oid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(trigger));
-    scan = systable_beginscan(catalog, TriggerOidIndexId, true, NULL, 1, &key);
-    tuple = systable_getnext(scan);
-    if (HeapTupleIsValid(tuple) && ((Form_pg_trigger)GETSTRUCT(tuple))->tgdeferrable) {
-        Form_pg_trigger tg = (Form_pg_trigger)GETSTRUCT(tuple);
-
+    if (tg->tgdeferrable)
         refuse("DEFERRABLE", psprintf("Trigger %s", host_name(NameStr(tg->tgname))), tg->tgrelid);
-    }
-    systable_endscan(scan);
-    table_close(catalog, AccessShareLock);
+    return false;
 }
 
 void refuse_deferrable(Oid classid, Oid objid)
 {
-    if (classid == RelationRelationId) {
-        refuse_deferrable_of(objid);
-    } else if (classid == TriggerRelationId) {
-        refuse_deferrable_trigger(objid);
-    } else if (classid == ConstraintRelationId) {
-        HeapTuple tuple = SearchSysCache1(CONSTROID, ObjectIdGetDatum(objid));
-
-        if (HeapTupleIsValid(tuple)) {
-            if (((Form_pg_constraint)GETSTRUCT(tuple))->condeferrable)
-                refuse_constraint((Form_pg_constraint)GETSTRUCT(tuple));
-            ReleaseSysCache(tuple);
-        }
-    }
+    /* A file's constraints, a constraint trigger's included; a trigger made alone; a constraint. */
+    if (classid == RelationRelationId)
+        (void)catalog_has(ConstraintRelationId, ConstraintRelidTypidNameIndexId, Anum_pg_constraint_conrelid, objid,
+            deferrable_constraint, NULL);
+    else if (classid == TriggerRelationId)
+        (void)catalog_has(TriggerRelationId, TriggerOidIndexId, Anum_pg_trigger_oid, objid, deferrable_trigger, NULL);
+    else if (classid == ConstraintRelationId)
+        (void)catalog_has(
+            ConstraintRelationId, ConstraintOidIndexId, Anum_pg_constraint_oid, objid, deferrable_constraint, NULL);
 }
 
 static void no_deferred_utility(PlannedStmt *pstmt, const char *queryString, bool readOnlyTree,

@@ -41,6 +41,43 @@ void conflictWithAnotherJob(const std::function<QStringList(const QString &)> &r
     other->Close();
 }
 
+// The program's unit of work that another job made impossible, ended by a
+// typed COMMIT in the SQL editor and by the Commit command: each says the
+// failure and then the loss, nothing of the unit of work is kept, and the
+// work after it is kept as usual. serializable, typed and committed, makes
+// the next unit of work serializable.
+void expectEachFailedCommitSaysTheLoss(OdbcExec &db, const std::function<QStringList(const QString &)> &run,
+    const QString &t, const QString &w, const QString &serializable)
+{
+    const auto kept = [&] { return db.scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt(); };
+    for (const bool typed : { true, false }) {
+        SCOPED_TRACE(typed ? "a typed COMMIT" : "the Commit command");
+        db.exec(QStringLiteral("delete from %1").arg(t));
+        db.exec(QStringLiteral("delete from %1").arg(w));
+        ErrDisplay::unload();
+        EXPECT_EQ(run(serializable).value(0), "Complete");
+        Commands::run(CommandId::CommitWork);
+        conflictWithAnotherJob(run, t, w);
+        QString said;
+        if (typed) {
+            const QStringList failed = run(QStringLiteral("COMMIT"));
+            EXPECT_EQ(failed.value(0), "Error");
+            said = failed.value(1);
+        } else {
+            Commands::run(CommandId::CommitWork);
+            said = errorWindowText();
+            EXPECT_TRUE(said.startsWith(QLatin1String("Commit: "))) << said.toStdString();
+        }
+        EXPECT_TRUE(said.contains(QLatin1String("serialize")) && said.contains(kLoss)) << said.toStdString();
+        EXPECT_EQ(kept(), 0);
+        EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(t)).value(0), "Complete");
+        ErrDisplay::unload();
+        Commands::run(CommandId::CommitWork);
+        EXPECT_FALSE(ErrDisplay::exists()) << errorWindowText().toStdString();
+        EXPECT_EQ(kept(), 1);
+    }
+}
+
 class HostCommitTest : public HostEditorLogonTest
 {
 protected:
@@ -52,12 +89,6 @@ protected:
     {
     }
     int kept() { return db->scalar(lib("select count(*) from %1.t")).toInt(); }
-    // The next unit of work serializable: the host's *RR, which the stand-in keeps for the job.
-    void serializable()
-    {
-        EXPECT_EQ(run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL RR")).value(0), "Complete");
-        Commands::run(CommandId::CommitWork);
-    }
 };
 
 } // namespace
@@ -113,34 +144,10 @@ TEST_F(HostCommitTest, TheGuestsFilesFailTheirStatementAndCommitKeepsTheRest)
 // undoes only itself and speaks of no loss.
 TEST_F(HostCommitTest, AFailedCommitSaysTheUnitOfWorkWasRolledBack)
 {
-    const QString t = lib("%1.t");
-    const QString w = lib("%1.w");
-    const auto editor = [this](const QString &sql) { return run(sql); };
-    for (const bool typed : { true, false }) {
-        SCOPED_TRACE(typed ? "a typed COMMIT" : "the Commit command");
-        db->exec(lib("delete from %1.t"));
-        db->exec(lib("delete from %1.w"));
-        ErrDisplay::unload();
-        serializable();
-        conflictWithAnotherJob(editor, t, w);
-        if (typed) {
-            const QStringList failed = run(QStringLiteral("COMMIT"));
-            EXPECT_EQ(failed.value(0), "Error");
-            EXPECT_TRUE(failed.value(1).contains(QLatin1String("serialize")) && failed.value(1).contains(kLoss))
-                << failed.value(1).toStdString();
-        } else {
-            Commands::run(CommandId::CommitWork);
-            EXPECT_TRUE(errorWindowText().startsWith(QLatin1String("Commit: "))) << errorWindowText().toStdString();
-            EXPECT_TRUE(errorWindowText().contains(QLatin1String("serialize")) && errorWindowText().contains(kLoss))
-                << errorWindowText().toStdString();
-        }
-        EXPECT_EQ(kept(), 0);
-        EXPECT_EQ(run(lib("insert into %1.t values (3)")).value(0), "Complete");
-        ErrDisplay::unload();
-        Commands::run(CommandId::CommitWork);
-        EXPECT_FALSE(ErrDisplay::exists()) << errorWindowText().toStdString();
-        EXPECT_EQ(kept(), 1);
-    }
+    // The host's *RR, which the stand-in keeps for the job's next units of work.
+    expectEachFailedCommitSaysTheLoss(
+        *db, [this](const QString &sql) { return run(sql); }, lib("%1.t"), lib("%1.w"),
+        QStringLiteral("SET TRANSACTION ISOLATION LEVEL RR"));
     db->exec(lib("delete from %1.t"));
     EXPECT_EQ(run(lib("insert into %1.t values (4)")).value(0), "Complete");
     const QStringList refused = run(QStringLiteral("COMMIT HOLDX"));
@@ -195,7 +202,6 @@ protected:
         HostOdbcTest::TearDown();
     }
     QStringList run(const QString &text) { return runAtCursor(*doc, text); }
-    int kept() { return db->scalar(QStringLiteral("select count(*) from %1").arg(m_t)).toInt(); }
 
     QString m_t;
     QString m_w;
@@ -211,33 +217,7 @@ protected:
 // began a new transaction after the failed COMMIT: the old one was rolled back.
 TEST_F(ServerCommitTest, AFailedCommitSaysTheUnitOfWorkWasRolledBack)
 {
-    const auto editor = [this](const QString &sql) { return run(sql); };
-    for (const bool typed : { true, false }) {
-        SCOPED_TRACE(typed ? "a typed COMMIT" : "the Commit command");
-        db->exec(QStringLiteral("delete from %1").arg(m_t));
-        db->exec(QStringLiteral("delete from %1").arg(m_w));
-        ErrDisplay::unload();
-        EXPECT_EQ(
-            run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL SERIALIZABLE")).value(0),
-            "Complete");
-        Commands::run(CommandId::CommitWork);
-        conflictWithAnotherJob(editor, m_t, m_w);
-        if (typed) {
-            const QStringList failed = run(QStringLiteral("COMMIT"));
-            EXPECT_EQ(failed.value(0), "Error");
-            EXPECT_TRUE(failed.value(1).contains(QLatin1String("serialize")) && failed.value(1).contains(kLoss))
-                << failed.value(1).toStdString();
-        } else {
-            Commands::run(CommandId::CommitWork);
-            EXPECT_TRUE(errorWindowText().startsWith(QLatin1String("Commit: "))) << errorWindowText().toStdString();
-            EXPECT_TRUE(errorWindowText().contains(QLatin1String("serialize")) && errorWindowText().contains(kLoss))
-                << errorWindowText().toStdString();
-        }
-        EXPECT_EQ(kept(), 0);
-        EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(m_t)).value(0), "Complete");
-        ErrDisplay::unload();
-        Commands::run(CommandId::CommitWork);
-        EXPECT_FALSE(ErrDisplay::exists()) << errorWindowText().toStdString();
-        EXPECT_EQ(kept(), 1);
-    }
+    expectEachFailedCommitSaysTheLoss(
+        *db, [this](const QString &sql) { return run(sql); }, m_t, m_w,
+        QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
 }
