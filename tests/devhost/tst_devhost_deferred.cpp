@@ -142,9 +142,9 @@ TEST_F(DeferredTest, NoConstraintOrTriggerIsDeferrableOnEitherPort)
 }
 
 // The guest's files that PostgreSQL would check at COMMIT, as the host
-// checks them: a child whose key the parent lacks, a constraint trigger that
+// checks them: children whose key the parent lacks, a constraint trigger that
 // fails, a view whose function asks for deferred checks. The guest's
-// deferrable forms of the first two are refused when made, and the ALTER that
+// deferrable forms of the first three are refused when made, and the ALTER that
 // would make the key deferrable; what is left fails the program user's
 // statement that touches it, at once, and the program user's unit of work,
 // two rows before it and one after, keeps all three at COMMIT: through the
@@ -158,6 +158,9 @@ TEST_F(DeferredTest, TheOwnersCommitKeepsItsWorkWhateverTheGuestsFilesDo)
     } plants[] = {
         { gd("CREATE TABLE %1.CHILD (K INTEGER REFERENCES %1.PAR DEFERRABLE INITIALLY DEFERRED)"),
             gd("CREATE TABLE %1.CHILD (K INTEGER, CONSTRAINT CHILD_K FOREIGN KEY (K) REFERENCES %1.PAR)") },
+        // INITIALLY DEFERRED alone: PostgreSQL makes the key deferrable on its own.
+        { gd("CREATE TABLE %1.CHILD2 (K INTEGER REFERENCES %1.PAR INITIALLY DEFERRED)"),
+            gd("CREATE TABLE %1.CHILD2 (K INTEGER REFERENCES %1.PAR)") },
         { gd("CREATE CONSTRAINT TRIGGER LATE AFTER INSERT ON %1.TRG DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
              "EXECUTE FUNCTION %1.BOOM()"),
             gd("CREATE CONSTRAINT TRIGGER LATE AFTER INSERT ON %1.TRG FOR EACH ROW EXECUTE FUNCTION %1.BOOM()") },
@@ -176,7 +179,7 @@ TEST_F(DeferredTest, TheOwnersCommitKeepsItsWorkWhateverTheGuestsFilesDo)
         gd("CREATE FUNCTION %1.DEFER() RETURNS integer LANGUAGE plpgsql AS "
            "$$ BEGIN SET CONSTRAINTS ALL DEFERRED; RETURN 1; END $$"),
         gd("CREATE VIEW %1.DEFERS AS SELECT %1.DEFER() AS K"),
-        gd("GRANT INSERT ON %1.CHILD, %1.TRG TO PUBLIC"),
+        gd("GRANT INSERT ON %1.CHILD, %1.CHILD2, %1.TRG TO PUBLIC"),
         gd("GRANT SELECT ON %1.DEFERS TO PUBLIC"),
     })) << m_guest->lastError().toStdString();
     EXPECT_FALSE(m_guest->exec(gd("ALTER TABLE %1.CHILD ALTER CONSTRAINT CHILD_K DEFERRABLE INITIALLY DEFERRED")));
@@ -189,6 +192,7 @@ TEST_F(DeferredTest, TheOwnersCommitKeepsItsWorkWhateverTheGuestsFilesDo)
         const char *message;
     } touches[] = {
         { "INSERT INTO %1.CHILD VALUES (99)", "SQL0530" },
+        { "INSERT INTO %1.CHILD2 VALUES (99)", "SQL0530" },
         { "INSERT INTO %1.TRG VALUES (1)", "the guest's check failed" },
         { "SELECT K FROM %1.DEFERS", "SQL0104 Token DEFERRED was not valid." },
     };
