@@ -56,7 +56,8 @@ protected:
                     gd("DROP SCHEMA IF EXISTS %1S%2 CASCADE").replace(QLatin1String("%2"), QLatin1String(port)));
         DevhostGuestTest::TearDown();
     }
-    QString gd(const char *sql) const { return QString::fromUtf8(sql).arg(m_glib); }
+    // The guest's library for %1 (a statement may name none).
+    QString gd(const char *sql) const { return QString::fromUtf8(sql).replace(QLatin1String("%1"), m_glib); }
     // Deferrable constraints and triggers anywhere in the database.
     int deferrable()
     {
