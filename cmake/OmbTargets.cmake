@@ -310,14 +310,9 @@ function(omb_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  # ctest's TIMEOUT only stops a test that hangs: on a machine whose cores
-  # carry other work each test gets a fraction of one, so scripts/test sets
-  # OMBRIX_TEST_TIMEOUT_SCALE from the machine's load for the configure it runs.
-  set(scale 1)
-  if("$ENV{OMBRIX_TEST_TIMEOUT_SCALE}" MATCHES "^[1-9][0-9]*$")
-    set(scale $ENV{OMBRIX_TEST_TIMEOUT_SCALE})
-  endif()
-  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${OMB_TIMEOUT_FACTOR} * ${scale}")
+  # ctest's TIMEOUT only stops a test that hangs; ctest multiplies it by the
+  # machine's load when it starts the tests (cmake/OmbTestTimeouts.cmake).
+  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${OMB_TIMEOUT_FACTOR}")
   add_executable(${name} ${A_SOURCES})
   omb_apply_warnings(${name})
   omb__test_unity(${name})

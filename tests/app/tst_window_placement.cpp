@@ -3,12 +3,14 @@
 #include "CodeEditor.h"
 #include "DataWindow.h"
 #include "DialogPlacement.h"
+#include "EventWait.h"
 #include "FormulaHelper.h"
 #include "G.h"
 #include "HelpWindow.h"
 #include "MainFrameTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
+#include "PostedEvents.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
@@ -104,7 +106,7 @@ protected:
         QCoreApplication::processEvents();
         return children<frmDocument>().value(children<frmDocument>().size() - 1);
     }
-    void settle() { QTest::qWait(30); }
+    void settle() { handlePostedEvents(); }
     QStringList windowMenuEntries()
     {
         QMenu *menu = frame->findChild<QMenu *>("mnuWindow");
@@ -312,7 +314,7 @@ TEST_F(WindowPlacementTest, CtrlF4ClosesTheActiveChildAndF4AloneIsTheEditorsQuic
     DataWindow *result = runQueryIn(second);
     ASSERT_NE(result, nullptr);
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame, eventwait::kLimitMs));
     settle();
 
     // In a result window: it closes, and its editor is active again.
@@ -452,7 +454,14 @@ TEST_F(WindowPlacementTest, InABatchTheParameterDialogOpensInFrontOfTheEditor)
     doc->editor()->setText("select ID from ITEMS where ID < 3;\nselect NAME from ITEMS where ID = ?;\n");
     doc->editor()->setCaret(0, 0);
     doc->ExecuteAllFromPos();
-    QTest::qWait(100);
+    // The batch stops at the statement with a marker and opens its dialog.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QMdiSubWindow *a = frame->mdiArea()->activeSubWindow();
+            return a && a->widget() && QByteArray(a->widget()->metaObject()->className()) == "fBindParms";
+        },
+        eventwait::kLimitMs))
+        << "the parameter dialog did not become the active window";
     QMdiSubWindow *active = frame->mdiArea()->activeSubWindow();
     ASSERT_NE(active, nullptr);
     EXPECT_STREQ(active->widget()->metaObject()->className(), "fBindParms");

@@ -7,6 +7,7 @@
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
+#include "PostedEvents.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
@@ -95,7 +96,7 @@ TEST_F(WorkbenchTest, AQueryTypedInANewEditorOpensAResultWindowThatReadsInBatche
 
     // A picture of the workbench for a person to look at.
     frame->Arrange(1);
-    QTest::qWait(50);
+    handlePostedEvents();
     QDir().mkpath(QDir::currentPath() + "/artifacts");
     EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/workbench.png"));
 }
@@ -141,7 +142,7 @@ TEST_F(WorkbenchTest, ScreenshotsOfTheMainWindows)
     doc->ExecuteAllFromPos();
     QCoreApplication::processEvents();
     ASSERT_EQ(children<DataWindow>().size(), 1);
-    QTest::qWait(50);
+    handlePostedEvents();
     // Every child lies inside the workspace.
     const QRect area(QPoint(0, 0), frame->mdiArea()->viewport()->size());
     for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
@@ -153,20 +154,20 @@ TEST_F(WorkbenchTest, ScreenshotsOfTheMainWindows)
     QCoreApplication::processEvents();
     auto *options = frame->findChild<QDialog *>("frmOptions");
     ASSERT_NE(options, nullptr);
-    QTest::qWait(20);
+    handlePostedEvents();
     EXPECT_TRUE(options->grab().save(dir + "/options.png"));
     options->close();
 
     // The logon dialog.
     frmODBCLogon logon;
     logon.show();
-    QTest::qWait(20);
+    handlePostedEvents();
     EXPECT_TRUE(logon.grab().save(dir + "/logon.png"));
 
     // The print preview of the editor, and the help window.
     doc->toolbarButton("Print")->trigger();
     QCoreApplication::processEvents();
-    QTest::qWait(50);
+    handlePostedEvents();
     EXPECT_TRUE(frame->grab().save(dir + "/print-preview.png"));
     for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
         if (s->widget()->windowTitle() == "Print Preview")
@@ -176,13 +177,13 @@ TEST_F(WorkbenchTest, ScreenshotsOfTheMainWindows)
     frame->findChild<QAction *>("mnuHelpContents")->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(ErrDisplay::exists());
-    QTest::qWait(50);
+    handlePostedEvents();
     EXPECT_TRUE(frame->grab().save(dir + "/help.png"));
 
     // About, over a maximised child: it keeps its own size.
     children<DataWindow>().first()->parentWidget()->showMaximized();
     Commands::run(CommandId::ShowAbout);
     QCoreApplication::processEvents();
-    QTest::qWait(20);
+    handlePostedEvents();
     EXPECT_TRUE(frame->grab().save(dir + "/about-over-maximised.png"));
 }

@@ -2,6 +2,7 @@
 #include "CatalogReportData.h"
 #include "CatalogReportSql.h"
 #include "CatalogReports.h"
+#include "EventWait.h"
 #include "HostSessionTest.h"
 #include "IndexReportRows.h"
 #include "ModalHelpers.h"
@@ -41,7 +42,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(eventwait::kLimitMs))
         return QStringLiteral("<pdftotext did not finish>");
     return QString::fromUtf8(p.readAllStandardOutput());
 }

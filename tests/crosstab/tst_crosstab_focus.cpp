@@ -3,6 +3,7 @@
 // the frame's window, which hands them to whatever holds the focus, as a
 // keyboard's would be.
 #include "CrossTabWindows.h"
+#include "EventWait.h"
 #include "F3.h"
 #include "FlexGrid.h"
 #include "ICrossTabWindow.h"
@@ -41,7 +42,7 @@ protected:
         MainFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame, eventwait::kLimitMs));
     }
     void TearDown() override
     {
@@ -80,7 +81,8 @@ TEST_F(CrossTabFocusTest, TheSheetHasTheKeysWhenTheWindowOpensAndAfterItsChartCl
         ASSERT_NE(browse, nullptr);
         EXPECT_EQ(browse->zList()->isEnabled(), browseType == 1);
         omb::FlexGrid *grid = browse->grid();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }, 2000)) << focusName();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }, eventwait::kLimitMs))
+            << focusName();
 
         // "Current Row" opens the chart in front; closing it with Ctrl+F4 gives
         // the sheet the keys again.
@@ -91,20 +93,21 @@ TEST_F(CrossTabFocusTest, TheSheetHasTheKeysWhenTheWindowOpensAndAfterItsChartCl
                 chart = frame->findChild<F3 *>();
                 return chart && active() == subOf(chart) && chart->isAncestorOf(QApplication::focusWidget());
             },
-            2000))
+            eventwait::kLimitMs))
             << focusName();
         QPointer<QMdiSubWindow> chartSub = subOf(chart);
         press(Qt::Key_F4, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return chartSub.isNull(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chartSub.isNull(); }, eventwait::kLimitMs));
         EXPECT_EQ(active(), subOf(browse));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }, 2000)) << focusName();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }, eventwait::kLimitMs))
+            << focusName();
 
         // The keys reach the sheet, and a second Ctrl+F4 closes the cross-tab.
         grid->setRow(1);
         press(Qt::Key_Down);
         EXPECT_EQ(grid->row(), 2);
         press(Qt::Key_F4, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browse.isNull(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browse.isNull(); }, eventwait::kLimitMs));
     }
 }
 

@@ -2,6 +2,7 @@
 // psql, a plain libpq client, through the host stand-in's front end (its data
 // source's port): each command one Query message of a single session, as an
 // application that is no ODBC program sends its statements.
+#include "EventWait.h"
 #include "OdbcTestEnv.h"
 
 #include <QProcess>
@@ -27,7 +28,9 @@ struct PsqlSession
         for (const char *name : { "PGPASSFILE", "PGSERVICE", "PGHOST", "PGUSER", "PGOPTIONS", "PSQLRC" })
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("PGPASSWORD"), password);
-        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+        // A logon that never answers is a fault, bounded as the suite bounds one.
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"),
+            QString::number(std::chrono::duration_cast<std::chrono::seconds>(eventwait::kLimit).count()));
         QStringList args { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-At"),
             QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
             OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PORT")), QStringLiteral("-U"), user,
@@ -37,7 +40,7 @@ struct PsqlSession
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("psql"), args);
-        if (!p.waitForFinished(120000))
+        if (!p.waitForFinished(eventwait::kLimitMs))
             return s;
         s.ran = p.exitStatus() == QProcess::NormalExit;
         s.out = QString::fromUtf8(p.readAllStandardOutput());

@@ -1,6 +1,7 @@
 // Who reaches the AS/400 host stand-in's server, and the database monitor API,
 // which acts for its caller only.
 #include "DevhostTest.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,7 +62,9 @@ TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
             env.remove(QString::fromLatin1(name));
         if (!password.isEmpty())
             env.insert(QStringLiteral("PGPASSWORD"), password);
-        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+        // A logon that never answers is a fault, bounded as the suite bounds one.
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"),
+            QString::number(std::chrono::duration_cast<std::chrono::seconds>(eventwait::kLimit).count()));
         QStringList command = prefix;
         command << QStringLiteral("psql") << QStringLiteral("-X") << QStringLiteral("-w") << QStringLiteral("-At")
                 << QStringLiteral("-h") << socketDir << QStringLiteral("-p") << port << QStringLiteral("-U") << role
@@ -70,7 +73,7 @@ TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QStringLiteral("/"));
         p.start(command.first(), command.mid(1));
-        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        if (!p.waitForFinished(eventwait::kLimitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     };

@@ -149,8 +149,12 @@ TEST_F(LogonTest, AHeldUnitOfWorkStopsNoOtherJobsLogon)
                 ASSERT_TRUE(server.waitForStarted());
                 server.write("BEGIN;\nCALL QSYS.QCMDEXC('CHGJOB DFTWAIT(30)', 0000000018.00000);\nSELECT 'held';\n");
                 QByteArray answer;
-                while (!answer.contains("held") && server.waitForReadyRead(10000))
+                // psql's answer, whenever it comes: until it holds the word or psql has ended.
+                eventwait::until([&] {
+                    server.waitForReadyRead(100);
                     answer += server.readAllStandardOutput();
+                    return answer.contains("held") || server.state() == QProcess::NotRunning;
+                });
                 ASSERT_TRUE(answer.contains("held")) << server.readAllStandardError().toStdString();
                 break;
             }
@@ -165,7 +169,7 @@ TEST_F(LogonTest, AHeldUnitOfWorkStopsNoOtherJobsLogon)
             }
             if (server.state() != QProcess::NotRunning) {
                 server.closeWriteChannel();
-                server.waitForFinished(10000);
+                EXPECT_TRUE(server.waitForFinished(eventwait::kLimitMs)) << "psql did not end at its input's end";
             }
         }
     }

@@ -8,6 +8,7 @@
 // mode, QTEMP), and what it makes is the guest's; the program user's own
 // routine still acts with the program user's rights.
 #include "DevhostGuestTest.h"
+#include "EventWait.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -320,7 +321,7 @@ TEST_F(RoutineRightsTest, AnotherUsersRoutineReadsAndEndsNothingOfTheJobsOwnStat
     QProcess psql;
     psql.setProcessEnvironment(env);
     psql.start(QStringLiteral("psql"), args);
-    ASSERT_TRUE(psql.waitForFinished(60000)) << "psql did not end";
+    ASSERT_TRUE(psql.waitForFinished(eventwait::kLimitMs)) << "psql did not end";
     const QString out = QString::fromUtf8(psql.readAllStandardOutput());
     const QString err = QString::fromUtf8(psql.readAllStandardError());
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();

@@ -1,6 +1,7 @@
 // Units of work on the AS/400 host stand-in, seen through ODBC: a failed
 // statement undoes only itself, as on the host.
 #include "DevhostLibraryTest.h"
+#include "EventWait.h"
 #include "FailingStatements.h"
 #include "FailingUnitStatements.h"
 #include "PsqlSession.h"
@@ -645,7 +646,7 @@ TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
                 "    print('unseen' if at >= %1 - 1 else 'seen at %d: %s' % (at, s.strip().decode()))\n")
                 .arg(second.scalar(QStringLiteral("SELECT setting FROM pg_settings "
                                                   "WHERE name = 'track_activity_query_size'"))) });
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(eventwait::kLimitMs));
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 16) << python.readAllStandardError().toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("apart"));

@@ -22,7 +22,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -291,15 +290,7 @@ TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItM
     OdbcExec *check = m_check.get();
     AS400Utils::setReplaceHook([&](const QString &member) {
         if (member == QLatin1String("GENCODE")) {
-            EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
-            for (int i = 0; i < 100
-                 && check->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
-                                                 "pid = %1")
-                                      .arg(pid))
-                         .toInt()
-                     > 0;
-                 ++i)
-                QThread::msleep(20);
+            EXPECT_TRUE(endJob(*check, pid));
         }
         return true;
     });

@@ -2,6 +2,7 @@
 #include "CodeEditor.h"
 #include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
+#include "EventWait.h"
 #include "FlexGrid.h"
 #include "FormulaHelper.h"
 #include "LibDef.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -237,12 +239,25 @@ TEST_F(FormulaHelperTest, DragTextsFollowTheFormulaMenu)
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(w->dragArmed());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(w->dragArmed());
-    QMouseEvent early(QEvent::MouseMove, QPointF(40, 40), viewport->mapToGlobal(QPointF(40, 40)), Qt::NoButton,
-        Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &early);
+    // A move before the drag's delay has passed: whether it came that soon is
+    // read from a clock started before the press, so a press and move that a
+    // busy machine kept apart longer than the delay are tried again, never
+    // judged as early.
+    QElapsedTimer sincePress;
+    ASSERT_TRUE(eventwait::until([&] {
+        if (w->dragArmed())
+            QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(5, 5));
+        dragged.clear();
+        sincePress.start();
+        QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(w->dragArmed());
+        QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), viewport->mapToGlobal(QPointF(40, 40)), Qt::NoButton,
+            Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        return sincePress.elapsed() < 250;
+    })) << "no press and move came within the drag's delay";
     EXPECT_TRUE(dragged.isEmpty()) << "too soon";
+    // Past the delay (a wait that lasts at least this long, however busy the machine).
     QTest::qWait(300);
     QMouseEvent late(QEvent::MouseMove, QPointF(40, 40), viewport->mapToGlobal(QPointF(40, 40)), Qt::NoButton,
         Qt::RightButton, Qt::NoModifier);
@@ -303,12 +318,14 @@ TEST_F(FormulaHelperTest, Screenshot)
     refresh("<Default>", "customer");
     w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(1);
     w->editor()->setText("cust_no * 2 + credit");
-    QTest::qWait(20);
+    // The layouts the change posted, done before the picture.
+    flushEvents();
     const QString dir = QDir::currentPath() + "/artifacts";
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/formula-editor.png"));
     w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(0);
-    QTest::qWait(20);
+    // The layouts the change posted, done before the picture.
+    flushEvents();
     EXPECT_TRUE(w->grab().save(dir + "/formula-editor-functions.png"));
 }
 
@@ -329,7 +346,8 @@ TEST_F(FormulaHelperTest, InTheFrameAsAChildWindow)
     EXPECT_EQ(sub->windowTitle(), "Formula Editor");
     // The whole window fits the frame's area.
     EXPECT_TRUE(frame->findChild<QMdiArea *>()->viewport()->rect().contains(sub->geometry()));
-    QTest::qWait(20);
+    // The layouts the change posted, done before the picture.
+    flushEvents();
     const QString dir = QDir::currentPath() + "/artifacts";
     QDir().mkpath(dir);
     EXPECT_TRUE(frame->grab().save(dir + "/formula-editor-in-frame.png"));

@@ -5,6 +5,7 @@
 #include "IQuickPick.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
+#include "PostedEvents.h"
 #include "RunnerWindows.h"
 #include "SQLStmtRunner.h"
 #include "ScopedSession.h"
@@ -198,7 +199,7 @@ TEST_F(frmDocumentTest, StatusPanelsStayReadableInANarrowWindow)
     doc->statusBarControl()->setPanelText(7, QStringLiteral("123,456"));
     for (int width : { 1400, 1000, 900, 800, 640, 480, 360 }) {
         doc->resize(width, 500);
-        QTest::qWait(10);
+        handlePostedEvents();
         ASSERT_LE(bar->width(), width) << width;
         QList<QRect> shown;
         for (int i = 1; i <= frmDocumentStatusBar::PanelCount; ++i) {
@@ -231,7 +232,7 @@ TEST_F(frmDocumentTest, StatusPanelsStayReadableInANarrowWindow)
         EXPECT_EQ(doc->panelText(7), "123,456");
     }
     doc->resize(1400, 500);
-    QTest::qWait(10);
+    handlePostedEvents();
     for (int i = 1; i <= frmDocumentStatusBar::PanelCount; ++i)
         EXPECT_TRUE(bar->panel(i)->isVisible()) << "wide again, panel " << i;
 }

@@ -5,6 +5,7 @@
 // the statement at the caret line (at), Execute All and Execute All From
 // Cursor Pos the statements from a line on (from); so each script of the corpus
 // is checked at every caret line and from every line.
+#include "EventWait.h"
 #include "HostOdbcTest.h"
 #include "OdbcTestEnv.h"
 #include "SQLPrs1.h"
@@ -397,7 +398,7 @@ std::vector<QStringList> psqlStatements(const QStringList &corpus, const QString
             OdbcTestEnv::hostUser(), QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")),
             QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-L"), logPath, QStringLiteral("-f"),
             mainPath });
-    EXPECT_TRUE(psql.waitForFinished(60000));
+    EXPECT_TRUE(psql.waitForFinished(eventwait::kLimitMs));
     QFile log(logPath);
     EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << psql.readAllStandardError().toStdString();
     const QString head = QStringLiteral("********* QUERY **********\n");

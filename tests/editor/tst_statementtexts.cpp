@@ -9,6 +9,7 @@
 #include "CodeWindow.h"
 #include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
+#include "EventWait.h"
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
 #include "RunnerWindows.h"
@@ -297,7 +298,7 @@ namespace {
 // once it sees the session in such a COPY, ends the session, says what it
 // saw and ends the test program at once: a run the program should have
 // refused fails with its cause named, not at ctest's limit. A statement still
-// running after a minute ends it the same way, named.
+// running at the suite's limit for a fault (EventWait.h) ends it the same way, named.
 class SessionWatch
 {
 public:
@@ -321,13 +322,15 @@ public:
                 else if (!busy.isValid())
                     busy.start();
                 const bool copying = copy.match(query).hasMatch();
-                if (copying || (busy.isValid() && busy.elapsed() > 60000)) {
+                if (copying || (busy.isValid() && busy.elapsed() > eventwait::kLimitMs)) {
                     const QString cause = copying
                         ? QStringLiteral("the program sent \"%1\" to the server, which waits for the copy stream: the "
                                          "refusal of a COPY over the connection is missing (the driver would wait "
                                          "for good)")
                               .arg(query)
-                        : QStringLiteral("the program's statement \"%1\" was still running after a minute").arg(query);
+                        : QStringLiteral(
+                            "the program's statement \"%1\" was still running at the suite's limit for a fault")
+                              .arg(query);
                     db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
                     if (!cleanup.isEmpty())
                         db.exec(cleanup);

@@ -1,4 +1,5 @@
 #pragma once
+#include "EventWait.h"
 #include "IsamReadBack.h"
 #include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoConnection.h>
@@ -25,7 +26,7 @@ protected:
             QProcess sqlite;
             sqlite.setStandardInputFile(QStringLiteral(OMB_DEMO_SQL));
             sqlite.start(QStringLiteral("sqlite3"), { path });
-            if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0)
+            if (!sqlite.waitForFinished(eventwait::kLimitMs) || sqlite.exitCode() != 0)
                 return QString::fromUtf8(sqlite.readAllStandardError()) + QStringLiteral(" (demo.sql)");
             return QString();
         });

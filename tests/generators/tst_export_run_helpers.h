@@ -1,4 +1,5 @@
 #pragma once
+#include "EventWait.h"
 #include "ExportProgress.h"
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
@@ -131,7 +132,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("sqlite3"), { databasePath(), sql });
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(eventwait::kLimitMs));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
 

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "tst_export_run_helpers.h"
 
 namespace {
@@ -455,7 +456,7 @@ protected:
                     "INSERT INTO MIXED WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
                     "WHERE n < %1) SELECT ID, NAME, AMOUNT, DAY, STAMP, PRICE FROM r, CASES ORDER BY n, K;")
                     .arg(Repeats) });
-        ASSERT_TRUE(sqlite.waitForFinished(60000));
+        ASSERT_TRUE(sqlite.waitForFinished(eventwait::kLimitMs));
         ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
     }
 

@@ -64,13 +64,21 @@ protected:
         return c;
     }
     QMdiSubWindow *sub() const { return qobject_cast<QMdiSubWindow *>(m_wizard->parentWidget()); }
+    // The layouts a change posted (a tab shown, the status bar shown after a
+    // run), done: an export ends before its click returns, so what follows it
+    // is posted events, never a time to wait.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     // The help text on the first tab, shown whole: as tall as its lines need
     // at its width, and all of it inside the window.
     ::testing::AssertionResult helpTextWhole()
     {
         auto *tabs = child<QTabWidget>(m_wizard, "SSTab1");
         tabs->setCurrentIndex(WizExport3::ChooseDestination);
-        QTest::qWait(50);
+        settle();
         QLabel *help = child<QLabel>(m_wizard, "Label3");
         const int needed = help->heightForWidth(help->width());
         if (help->height() < needed)
@@ -93,7 +101,7 @@ TEST_F(WizExport3X11Test, AfterARunAndAfterAFailureTheWizardKeepsItsSizeAndItsHe
 {
     WizExport3 *w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
     ASSERT_TRUE(sub());
-    QTest::qWait(200);
+    settle();
     const QSize ready = sub()->size();
     EXPECT_TRUE(helpTextWhole());
     EXPECT_TRUE(XServer::shot("export_wizard_x11_before.png"));
@@ -107,7 +115,7 @@ TEST_F(WizExport3X11Test, AfterARunAndAfterAFailureTheWizardKeepsItsSizeAndItsHe
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(WizExport3::SetupTable);
     QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
     ErrDisplay::unload();
-    QTest::qWait(200);
+    settle();
     EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
     EXPECT_EQ(sub()->size(), ready);
     EXPECT_TRUE(helpTextWhole());
@@ -120,7 +128,7 @@ TEST_F(WizExport3X11Test, AfterARunAndAfterAFailureTheWizardKeepsItsSizeAndItsHe
     ASSERT_TRUE(QFile::remove(taken));
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(WizExport3::SetupTable);
     QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
-    QTest::qWait(200);
+    settle();
     ASSERT_EQ(child<QLabel>(w, "Panel1")->text(), QStringLiteral("Complete!"));
     EXPECT_EQ(child<QLabel>(w, "Panel2")->text(), QStringLiteral("Read: 5"));
     EXPECT_EQ(child<QLabel>(w, "Panel3")->text(), QStringLiteral("Written: 5"));

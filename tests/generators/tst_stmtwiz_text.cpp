@@ -1,5 +1,6 @@
 // The statement wizard's texts without a window: the statements of each kind,
 // the parameter-append lines by column type, and the client code.
+#include "EventWait.h"
 #include "InsUpdDelWizCode.h"
 #include "InsUpdDelWizText.h"
 #include "ShellUtilities.h"
@@ -89,7 +90,7 @@ TEST(InsUpdDelWizTextTest, GenericStatementsOnReservedNamesRun)
             QStringLiteral(
                 "CREATE TABLE \"order\" (\"order\", \"select\", \"group\"); %1; SELECT count(*) FROM \"order\";")
                 .arg(insert) });
-    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_TRUE(sqlite.waitForFinished(eventwait::kLimitMs));
     EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
     EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("1"));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "EventWait.h"
 #include "FlexGrid.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ inline QString pdfText(const QString &file)
     QProcess process;
     process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
         { QStringLiteral("-layout"), file, QStringLiteral("-") });
-    process.waitForFinished(20000);
+    process.waitForFinished(eventwait::kLimitMs);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -1,4 +1,5 @@
 #include "DataWindow.h"
+#include "EventWait.h"
 #include "GridReportWindows.h"
 #include "MainFrameTest.h"
 #include "ModalHelpers.h"
@@ -52,13 +53,13 @@ protected:
         MainFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame, eventwait::kLimitMs));
         before = UserPrompt::install(&prompt);
         const AdoConnectionPtr con = session->MainConnection();
         con->Execute("create table ITEMS (ID integer primary key, NAME varchar(20))");
         con->Execute("insert into ITEMS values (1, 'one')");
         SQLStmtRunner::create()->RunStatement(QStringLiteral("select ID, NAME from ITEMS"), con, true);
-        QTest::qWait(200);
+        ASSERT_TRUE(XServer::becomes([&] { return children<DataWindow>().isEmpty(); }, false));
         result = children<DataWindow>().value(0);
         ASSERT_TRUE(result);
     }
@@ -117,21 +118,24 @@ TEST_F(GridReportSaveX11Test, TheSaveDialogOpensOverTheResultWindowAndStaysInFro
     QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(result->parentWidget());
     ASSERT_TRUE(sub);
     sub->setGeometry(430, 300, 560, 330);
-    QTest::qWait(100);
+    XServer::settle();
 
     QPointer<frmGridReportSave> dialog = save(dir.filePath(QStringLiteral("reports.xml")));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->parentWidget(), frame);
     EXPECT_TRUE(dialog->isWindow());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-    QTest::qWait(200);
-    EXPECT_TRUE(XServer::shot("grid-report-save-over-result.png"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, eventwait::kLimitMs));
 
+    // The dialog is moved over the result window once it is shown; the window
+    // manager may make it active before it has carried out that move.
     const QPoint resultCentre = sub->mapToGlobal(sub->rect().center());
+    EXPECT_TRUE(XServer::becomes(
+        [&] { return (dialog->frameGeometry().center() - resultCentre).manhattanLength() <= 40; }, true));
     const QPoint dialogCentre = dialog->frameGeometry().center();
     EXPECT_LE((dialogCentre - resultCentre).manhattanLength(), 40)
         << "dialog centred at " << dialogCentre.x() << "," << dialogCentre.y() << ", the result window at "
         << resultCentre.x() << "," << resultCentre.y();
+    EXPECT_TRUE(XServer::shot("grid-report-save-over-result.png"));
     EXPECT_TRUE(XServer::above(dialog, frame));
 
     // A click on the frame's workspace, beside the dialog, leaves the dialog in front.
@@ -139,7 +143,7 @@ TEST_F(GridReportSaveX11Test, TheSaveDialogOpensOverTheResultWindowAndStaysInFro
     const QPoint beside(frame->mapToGlobal(QPoint(40, 0)).x(), d.center().y());
     ASSERT_FALSE(d.contains(beside));
     EXPECT_TRUE(XServer::clickAt(beside));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame, eventwait::kLimitMs));
     QTest::qWait(200);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(XServer::above(dialog, frame));
@@ -169,7 +173,7 @@ TEST_F(GridReportSaveX11Test, TheClassIsTypedOverWhenItTakesTheFocus)
     result->gridReport()->setStmtClass(QStringLiteral("Demo"));
     QPointer<frmGridReportSave> dialog = save(dir.filePath(QStringLiteral("reports.XML")));
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, eventwait::kLimitMs));
     auto *cls = dialog->findChild<QLineEdit *>(QStringLiteral("txtClass"));
     auto *subClass = dialog->findChild<QLineEdit *>(QStringLiteral("txtSubClass"));
     ASSERT_TRUE(cls && subClass);
@@ -200,7 +204,7 @@ TEST_F(GridReportSaveX11Test, TheClassIsTypedOverWhenItTakesTheFocus)
 
     // A click in a box that has the focus already only moves the cursor.
     ASSERT_TRUE(XServer::clickAt(cls->mapToGlobal(QPoint(cls->width() - 4, cls->height() / 2))));
-    QTest::qWait(200);
+    XServer::settle();
     ASSERT_TRUE(type(QStringLiteral("X")));
     EXPECT_TRUE(XServer::becomes([&] { return cls->text(); }, QStringLiteral("OrdersX")));
 }

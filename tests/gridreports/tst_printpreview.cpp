@@ -1,5 +1,6 @@
 #include "CommonDialog.h"
 #include "ErrDisplay.h"
+#include "EventWait.h"
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
@@ -35,7 +36,7 @@ QString pdfText(const QString &file)
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), { file, QStringLiteral("-") });
-    process.waitForFinished(20000);
+    process.waitForFinished(eventwait::kLimitMs);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -43,7 +44,7 @@ int pdfPages(const QString &file)
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), { file });
-    process.waitForFinished(20000);
+    process.waitForFinished(eventwait::kLimitMs);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
@@ -88,7 +89,7 @@ protected:
     void show()
     {
         m_preview->showPreview();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_preview));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_preview, eventwait::kLimitMs));
     }
 
     void trigger(const char *key)

@@ -9,6 +9,7 @@
 #include "HostTestTools.h"
 #include "HostToolWindows.h"
 #include "Ombrix40MainMod.h"
+#include "PostedEvents.h"
 #include "ScriptedUserPrompt.h"
 #include "WYKJobLog.h"
 #include "frmOvrDbf.h"
@@ -47,7 +48,7 @@ QStringList items(const QComboBox *box)
 void screenshot(QWidget *w, const QString &name)
 {
     w->show();
-    QTest::qWait(20);
+    handlePostedEvents();
     const QString dir = QDir::currentPath() + QStringLiteral("/artifacts");
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().toImage().save(dir + QLatin1Char('/') + name));

@@ -17,7 +17,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,16 +255,7 @@ TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSay
         stmt->Kill();
         ASSERT_GT(pid, 0);
         OdbcExec *check = m_check.get();
-        auto endJob = [check, pid] {
-            EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
-            for (int i = 0; i < 100; ++i) {
-                if (check->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
-                        .toInt()
-                    == 0)
-                    break;
-                QThread::msleep(20);
-            }
-        };
+        auto endJob = [check, pid] { EXPECT_TRUE(HostSessionTest::endJob(*check, pid)); };
         AS400Utils::setBlockHook([&](const QString &to, int firstLine) {
             if (endBefore != 0 && to != member && firstLine == endBefore)
                 endJob();

@@ -1,6 +1,7 @@
 // The query wizard's windows on the host stand-in, end to end: the shell's
 // start command, two tables added (one by a drop), joined, columns chosen with
 // criteria, the statement handed to a new editor and run on the host.
+#include "EventWait.h"
 #include "HostSessionTest.h"
 #include "ModalHelpers.h"
 #include "MouseDrag.h"
@@ -313,7 +314,7 @@ TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
     QPointer<ombIMQW> old = wizard();
     wizard()->DChooseCol()->parentWidget()->close();
     // The wizard goes once its page's close has been handled (a deferred delete).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IQW() == nullptr && old.isNull(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IQW() == nullptr && old.isNull(); }, eventwait::kLimitMs))
         << "the wizard is still there 5 s after its page closed";
     Commands::run(CommandId::StartQueryWizard);
     EXPECT_NE(wizard(), nullptr);
@@ -568,7 +569,7 @@ TEST_F(QueryWizardWindowsTest, ARefusedTableNameLeavesNothingBehind)
         EXPECT_FALSE(sql.contains("NO_SUCH_TABLE")) << sql.toStdString();
 
         columns->parentWidget()->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IQW() == nullptr; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IQW() == nullptr; }, eventwait::kLimitMs))
             << c.alias.toStdString() << ": the wizard is still there 5 s after its page closed";
     }
 }

@@ -1,4 +1,5 @@
 #include "DataWindowCommandsTest.h"
+#include "PostedEvents.h"
 #include "ResultsTestHelpers.h"
 
 #include "AdoHelpers.h"
@@ -513,7 +514,7 @@ TEST_F(DataWindowCommandsTest, Screenshots)
     selectColumns(w, "amt", "amt");
     trigger(w, "mnuDWTotalSum");
     trigger(w, "mnuDWFormatFixed2");
-    QTest::qWait(20);
+    handlePostedEvents();
     const QString dir = QDir::currentPath() + "/artifacts";
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/result-window-totals.png"));
@@ -522,12 +523,12 @@ TEST_F(DataWindowCommandsTest, Screenshots)
     QList<PrintPreview *> previews = openWindows<PrintPreview>();
     ASSERT_EQ(previews.size(), 1);
     previews[0]->resize(800, 600);
-    QTest::qWait(50);
+    handlePostedEvents();
     EXPECT_TRUE(previews[0]->grab().save(dir + "/result-print-preview.png"));
 
     trigger(w, "mnuDWFieldInformation");
     G *fields = G::fieldListSheet();
-    QTest::qWait(20);
+    handlePostedEvents();
     EXPECT_TRUE(fields->grab().save(dir + "/property-sheet-fields.png"));
 
     ScriptedUserPrompt prompt;
@@ -539,7 +540,7 @@ TEST_F(DataWindowCommandsTest, Screenshots)
     ASSERT_TRUE(chart);
     auto *chartWidget = qobject_cast<QWidget *>(chart->qobject());
     chartWidget->resize(600, 400);
-    QTest::qWait(50);
+    handlePostedEvents();
     EXPECT_TRUE(chartWidget->grab().save(dir + "/grid-chart.png"));
 
     // Values SQLite keeps under another type than their column's, and bytes in hexadecimal.
@@ -549,7 +550,7 @@ TEST_F(DataWindowCommandsTest, Screenshots)
                         "(7, -0.5, null)"));
     DataWindow *stored = open("select n, r, b from stored");
     stored->resize(500, 200);
-    QTest::qWait(20);
+    handlePostedEvents();
     EXPECT_TRUE(stored->grab().save(dir + "/result-window-stored-values.png"));
     Session::instance().setOptions(saved);
 }

@@ -2,6 +2,7 @@
 // times and timestamps in the grid and its copies, on SQLite and on the host
 // stand-in's PostgreSQL.
 #include "DataWindowCommandsTest.h"
+#include "PostedEvents.h"
 #include "ResultsTestHelpers.h"
 
 #include "FlexGridModel.h"
@@ -202,7 +203,7 @@ private:
 void saveScreenshot(DataWindow *w, int height, const QString &name)
 {
     w->resize(700, height);
-    QTest::qWait(20);
+    handlePostedEvents();
     const QString dir = QDir::currentPath() + "/artifacts";
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));

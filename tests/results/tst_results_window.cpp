@@ -1,3 +1,5 @@
+#include "EventWait.h"
+#include "PostedEvents.h"
 #include "tst_results_window_helpers.h"
 
 TEST_F(DataWindowTest, BatchesFollowTheCacheSize)
@@ -106,8 +108,8 @@ TEST_F(DataWindowTest, ResultWindowScreenshot)
     ASSERT_TRUE(run.window);
     run.window->resize(900, 300);
     run.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(run.window));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(run.window, eventwait::kLimitMs));
+    handlePostedEvents();
     if (qEnvironmentVariableIsSet("OMB_HOLD_SCREENSHOT"))
         QTest::qWait(qEnvironmentVariableIntValue("OMB_HOLD_SCREENSHOT"));
     const QImage shot = run.window->grab().toImage();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 TEST(SQLStmtRunnerTest, ClassifiesStatementsByTheirFirstWord)
 {
@@ -107,13 +108,21 @@ TEST(SQLStmtRunnerTest, TimingsComeFromAMonotonicClockFinerThanAMillisecond)
     const double outer = std::chrono::duration<double>(std::chrono::steady_clock::now() - outerStart).count();
     EXPECT_GE(span, 0.0015);
     EXPECT_LE(span, outer);
-    // Distinct readings a few microseconds apart are distinguishable.
+    // Distinct readings follow each other, and they are not whole
+    // milliseconds: a clock of millisecond steps would put every reading on
+    // that grid, whatever the machine's speed.
     const double a = SQLStmtRunner::clockReading();
     double b = a;
     for (int i = 0; i < 1000000 && b == a; ++i)
         b = SQLStmtRunner::clockReading();
     EXPECT_GT(b, a);
-    EXPECT_LT(b - a, 0.001);
+    int offGrid = 0;
+    for (int i = 0; i < 100; ++i) {
+        const double ms = SQLStmtRunner::clockReading() * 1000.0;
+        if (std::abs(ms - std::round(ms)) > 1e-4)
+            ++offGrid;
+    }
+    EXPECT_GT(offGrid, 0) << "every reading fell on a whole millisecond";
 }
 
 TEST(AdoHelpersTest, NamesAndDefaultsOfTypeCodes)

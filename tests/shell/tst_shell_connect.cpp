@@ -1,11 +1,13 @@
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
+#include "EventWait.h"
 #include "HostOdbcTest.h"
 #include "IHostJobLog.h"
 #include "LogonFailure.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
+#include "PostedEvents.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
@@ -492,8 +494,8 @@ private:
             { "-X", "-w", "-q", "-v", "ON_ERROR_STOP=1", "-h", OdbcTestEnv::hostValue("OMBRIX_HOST_SOCK"), "-p",
                 OdbcTestEnv::hostValue("OMBRIX_HOST_PGPORT"), "-U", "postgres", "-d",
                 OdbcTestEnv::hostValue("OMBRIX_HOST_DB"), "-c", sql });
-        const bool ok
-            = psql.waitForFinished(30000) && psql.exitStatus() == QProcess::NormalExit && psql.exitCode() == 0;
+        const bool ok = psql.waitForFinished(eventwait::kLimitMs) && psql.exitStatus() == QProcess::NormalExit
+            && psql.exitCode() == 0;
         if (!ok && !mayFail)
             m_error = QString::fromLocal8Bit(psql.readAllStandardError());
         return ok;
@@ -593,7 +595,7 @@ TEST_F(ConnectSqliteTest, LoggedOnFrameScreenshot)
     ASSERT_TRUE(ConnectToDatabase());
     frame->resize(900, 600);
     frame->show();
-    QTest::qWait(20);
+    handlePostedEvents();
     const QImage shot = frame->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     const QString dir = QDir::currentPath() + "/artifacts";

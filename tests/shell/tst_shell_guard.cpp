@@ -1,6 +1,7 @@
 // The program's event-loop guard, with the program's own application object:
 // this test brings its own main, because the guard is the application.
 #include "ErrDisplay.h"
+#include "EventWait.h"
 #include "OmbrixApplication.h"
 #include "TestExit.h"
 #include <ombRuntime/OmbError.h>
@@ -37,7 +38,7 @@ TEST(OmbrixApplicationTest, ExceptionFromAClickedSlotIsShownAndTheProgramGoesOn)
     QObject::connect(failing, &QPushButton::clicked, [] { throw std::runtime_error("slot failed on purpose"); });
     QObject::connect(working, &QPushButton::clicked, [&worked] { ++worked; });
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, eventwait::kLimitMs));
 
     QTest::mouseClick(failing, Qt::LeftButton);
     EXPECT_EQ(app->caughtCount(), before + 1);
@@ -65,7 +66,7 @@ TEST(OmbrixApplicationTest, NumberedErrorFromAQueuedCallKeepsItsNumberAndTheLoop
     bool later = false;
     QTimer::singleShot(0, [] { throw OmbError(3704, QStringLiteral("Test"), QStringLiteral("connection is closed")); });
     QTimer::singleShot(20, [&later] { later = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later; }, eventwait::kLimitMs));
     EXPECT_EQ(app->caughtCount(), before + 1);
     EXPECT_TRUE(shownDescription().contains(QStringLiteral("connection is closed")));
     EXPECT_EQ(
@@ -79,7 +80,7 @@ TEST(OmbrixApplicationTest, NonStandardExceptionIsStillCaught)
     ASSERT_NE(app, nullptr);
     const int before = app->caughtCount();
     QTimer::singleShot(0, [] { throw 42; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app->caughtCount() == before + 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->caughtCount() == before + 1; }, eventwait::kLimitMs));
     EXPECT_TRUE(ErrDisplay::exists());
     ErrDisplay::unload();
 }

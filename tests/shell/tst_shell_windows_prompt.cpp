@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "tst_shell_windows_helpers.h"
 
 // ---- the program's own prompt --------------------------------------------------
@@ -18,7 +19,7 @@ protected:
     void activate()
     {
         m_window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window, eventwait::kLimitMs));
     }
     QWidget m_window;
     WidgetUserPrompt m_prompt;

@@ -1,6 +1,8 @@
+#include "EventWait.h"
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "WidgetUserPrompt.h"
+#include "XServer.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -36,7 +38,7 @@ protected:
         Ombrix40MainMod::MainFrame = frame;
         frame->resize(1000, 700);
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame, eventwait::kLimitMs));
 
         editor = new QPlainTextEdit;
         editor->setObjectName("editor");
@@ -74,10 +76,10 @@ protected:
         wizardSub->resize(400, 300);
         wizardSub->move(150, 100);
         wizardSub->show();
-        QTest::qWait(100);
+        XServer::settle();
         frame->mdiArea()->setActiveSubWindow(wizardSub);
         exportButton->setFocus();
-        QTest::qWait(100);
+        XServer::settle();
         ASSERT_EQ(frame->mdiArea()->activeSubWindow(), wizardSub);
     }
     void TearDown() override
@@ -99,13 +101,6 @@ protected:
                 return sub;
         return nullptr;
     }
-    // Waits until the window system has settled the activation.
-    static void settle()
-    {
-        for (int i = 0; i < 10; ++i)
-            QTest::qWait(50);
-    }
-
     WidgetUserPrompt m_prompt;
     frmMain *frame = nullptr;
     QPlainTextEdit *editor = nullptr;
@@ -149,7 +144,7 @@ TEST_F(PromptFocusTest, AfterTheQuestionTheWindowThatAskedStaysInFrontWithTheFoc
             }
             boxParent = box->parentWidget();
             // The box really has the window system's focus, as when a user answers it.
-            EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, eventwait::kLimitMs));
             activeWhileAsked = QApplication::activeWindow();
             if (c.editorComesForward) {
                 editorSub->raise();
@@ -159,7 +154,9 @@ TEST_F(PromptFocusTest, AfterTheQuestionTheWindowThatAskedStaysInFrontWithTheFoc
                 box->button(c.click == UserPrompt::Yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
         });
         QTest::mouseClick(exportButton, Qt::LeftButton);
-        settle();
+        // The box answered and gone, the window manager gives the frame back its activation.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame, eventwait::kLimitMs));
+        XServer::settle();
         EXPECT_EQ(answer, c.click);
         EXPECT_EQ(boxParent, frame);
         EXPECT_NE(activeWhileAsked, frame) << "the box took the activation";

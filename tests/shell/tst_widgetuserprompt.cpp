@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "MessageBoxExits.h"
 #include "ModalHelpers.h"
 #include "WidgetUserPrompt.h"
@@ -46,7 +47,7 @@ protected:
     {
         m_window.show();
         m_window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window, eventwait::kLimitMs));
     }
 
     // Records the next file dialog, then types `typed` into it and presses its
@@ -398,7 +399,8 @@ TEST_F(WidgetUserPromptFileTest, ANameWithoutAnExtensionGetsTheDefaultOneTheOpen
         auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
         if (view) {
             // The folder is read on another thread: wait until it is.
-            EXPECT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [view] { return view->model()->rowCount(view->rootIndex()) >= 2; }, eventwait::kLimitMs));
             for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
                 *listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
         }
@@ -447,14 +449,16 @@ TEST_F(WidgetUserPromptFileTest, ANameTheRuleRefusesIsNotTakenAndTheDialogSaysWh
             auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
             // The folder's model fills in the background: looked for until listed.
             QModelIndex item;
-            for (int tries = 0; tries < 1000 && !item.isValid(); ++tries) {
-                QTest::qWait(20);
-                const QModelIndex root = view->rootIndex();
-                for (int r = 0; r < view->model()->rowCount(root); ++r)
-                    if (view->model()->index(r, 0, root).data().toString() == listed)
-                        item = view->model()->index(r, 0, root);
-            }
-            if (!item.isValid()) {
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    const QModelIndex root = view->rootIndex();
+                    for (int r = 0; r < view->model()->rowCount(root); ++r)
+                        if (view->model()->index(r, 0, root).data().toString() == listed)
+                            item = view->model()->index(r, 0, root);
+                    return item.isValid();
+                },
+                eventwait::kLimitMs);
+            if (!shown) {
                 ADD_FAILURE() << "not listed";
                 dialog->reject();
                 return;

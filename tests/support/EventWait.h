@@ -12,6 +12,9 @@
 namespace eventwait {
 
 constexpr std::chrono::seconds kLimit { 120 };
+// The same limit for the waits that take milliseconds (QTest::qWaitFor, which
+// handles the Qt events the awaited one comes through; QProcess::waitFor...).
+constexpr int kLimitMs = int(std::chrono::milliseconds(kLimit).count());
 
 // Asks happened() every pollEvery until it answers true (true) or the limit
 // has passed since the call (false, with happened() asked once more at the end).

@@ -1,5 +1,7 @@
 #pragma once
+#include "EventWait.h"
 #include "HostOdbcTest.h"
+#include "OdbcExec.h"
 #include "ScopedSession.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
@@ -42,6 +44,21 @@ protected:
             main->Close();
         session->setMainConnection(nullptr);
         HostOdbcTest::TearDown();
+    }
+
+    // Ends the job of server process pid from outside, as an operator's ENDJOB
+    // or a dropped line does, and waits until the server has let it go.
+    static ::testing::AssertionResult endJob(OdbcExec &db, int pid)
+    {
+        if (!db.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)))
+            return ::testing::AssertionFailure() << "the job (backend " << pid << ") could not be ended";
+        if (!eventwait::until([&] {
+                return db.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
+                           .toInt()
+                    == 0;
+            }))
+            return ::testing::AssertionFailure() << "the job (backend " << pid << ") did not end";
+        return ::testing::AssertionSuccess();
     }
 
     // The main connection, which nearly every statement of the program uses.

@@ -1,6 +1,7 @@
 #pragma once
 #include "DatabaseConnection.h"
 #include "Ombrix40MainMod.h"
+#include "PostedEvents.h"
 #include "ScopedSession.h"
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
@@ -94,7 +95,7 @@ protected:
     // Saves a picture of the frame under artifacts/ for a person to look at.
     void shot(const char *name)
     {
-        QTest::qWait(50);
+        handlePostedEvents();
         QDir().mkpath(QDir::currentPath() + "/artifacts");
         EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/" + name));
     }

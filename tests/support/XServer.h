@@ -3,8 +3,11 @@
 // extension (xdotool), which reach the window holding the X focus exactly as a
 // keyboard's do, through the window manager and Qt's xcb key mapping, and a
 // picture of the whole display for a person to look at.
+#include "EventWait.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,7 +23,7 @@ inline ::testing::AssertionResult run(const QString &program, const QStringList 
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(eventwait::kLimitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return ::testing::AssertionFailure() << program.toStdString() << " " << args.join(' ').toStdString()
                                              << " failed: " << p.readAllStandardError().toStdString();
     return ::testing::AssertionSuccess();
@@ -54,7 +57,8 @@ inline QList<WId> stackingOrder()
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING") });
-    xprop.waitForFinished(10000);
+    if (!xprop.waitForFinished(eventwait::kLimitMs))
+        return {};
     QList<WId> out;
     const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
     static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
@@ -78,15 +82,17 @@ inline ::testing::AssertionResult activate(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
-    if (QTest::qWaitForWindowActive(window, 5000))
+    if (QTest::qWaitForWindowActive(window, eventwait::kLimitMs))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window manager did not activate "
                                          << window->objectName().toStdString();
 }
 
-// Waits (up to 5 s, handling events) until value() equals expected; says what it was otherwise.
-// Events already posted (a window's queued activation) are handled first.
-template <typename F, typename T>::testing::AssertionResult becomes(F value, const T &expected, int ms = 5000)
+// Waits (handling events, up to the suite's one limit for a fault) until value()
+// equals expected; says what it was otherwise. Events already posted (a
+// window's queued activation) are handled first.
+template <typename F, typename T>
+::testing::AssertionResult becomes(F value, const T &expected, int ms = eventwait::kLimitMs)
 {
     QCoreApplication::processEvents();
     if (QTest::qWaitFor([&] { return value() == expected; }, ms))
@@ -95,10 +101,23 @@ template <typename F, typename T>::testing::AssertionResult becomes(F value, con
                                          << ::testing::PrintToString(expected);
 }
 
+// What the program and the X server have to say to each other, said: the
+// events Qt has posted, handled; then a round trip to the server, so that every
+// event it had for the program (a key or click xdotool sent, an exposure) is in
+// hand and handled. The events of a step, waited for as events, never for a time.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+}
+
 // The whole display as a PNG under artifacts/.
 inline ::testing::AssertionResult shot(const char *name)
 {
-    QTest::qWait(100);
+    // What the program has painted, sent and taken by the server before the picture.
+    settle();
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/artifacts"));
     return run(QStringLiteral("import"),
         { QStringLiteral("-window"), QStringLiteral("root"),

@@ -2,6 +2,7 @@
 // opened through the cross-tab's own menus as the keyboard reaches them, closed
 // with Ctrl+F4, and the keys go back to the cross-tab.
 #include "CrossTabWindows.h"
+#include "EventWait.h"
 #include "F3.h"
 #include "FlexGrid.h"
 #include "ICrossTabWindow.h"
@@ -87,9 +88,14 @@ TEST_F(X11CrossTabTest, ClosingAChartWithCtrlF4GivesTheKeysBackToTheCrossTab)
 
     // Spread Sheet, Graph, Current Row, as the keyboard reaches them.
     ASSERT_TRUE(XServer::pressKeys("alt+s"));
-    QTest::qWait(200);
+    QWidget *menu = nullptr;
+    ASSERT_TRUE(XServer::becomes([&] { return (menu = QApplication::activePopupWidget()) != nullptr; }, true))
+        << "the Spread Sheet menu did not open";
     ASSERT_TRUE(XServer::pressKeys("g"));
-    QTest::qWait(200);
+    ASSERT_TRUE(XServer::becomes(
+        [&] { return QApplication::activePopupWidget() != nullptr && QApplication::activePopupWidget() != menu; },
+        true))
+        << "the Graph menu did not open";
     ASSERT_TRUE(XServer::pressKeys("Return"));
     F3 *chart = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -97,7 +103,7 @@ TEST_F(X11CrossTabTest, ClosingAChartWithCtrlF4GivesTheKeysBackToTheCrossTab)
             chart = frame->findChild<F3 *>();
             return chart && chart->isVisible();
         },
-        5000));
+        eventwait::kLimitMs));
     QPointer<QMdiSubWindow> chartSub = subOf(chart);
     EXPECT_TRUE(XServer::becomes([&] { return active(); }, chartSub.data()));
     EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(chart); }, true)) << focusName();

@@ -1,5 +1,6 @@
 // The frame's child windows on a real X server: the close key as the keyboard
 // sends it, where the focus goes after a close, and the cascade.
+#include "EventWait.h"
 #include "Ombrix40MainMod.h"
 #include "ScopedSession.h"
 #include "SharedCommands.h"
@@ -81,7 +82,7 @@ TEST_F(X11FrameTest, CtrlF4ClosesTheFocusedChildAndTheKeysGoBackToTheWindowThatO
 
     // Four children are open, each with Ctrl+F4: the key closes the focused one only.
     ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !status || !status->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status || !status->isVisible(); }, eventwait::kLimitMs));
     EXPECT_TRUE(XServer::becomes([&] { return frame->mdiArea()->subWindowList().size(); }, qsizetype(3)));
     EXPECT_TRUE(XServer::becomes([&] { return active(); }, second));
     EXPECT_TRUE(XServer::becomes([&] { return focusedChild(); }, QString("second")));
@@ -117,7 +118,6 @@ TEST_F(X11FrameTest, CascadeKeepsEachWindowsSizeAndStepsThePositionsInsideTheWor
     QAction *cascade = frame->findChild<QAction *>("mnuWindowCascade");
     ASSERT_NE(cascade, nullptr);
     cascade->trigger();
-    QTest::qWait(200);
     EXPECT_TRUE(XServer::shot("x11_frame_cascade.png"));
 
     const QRect area(QPoint(0, 0), frame->mdiArea()->viewport()->size());
@@ -140,7 +140,7 @@ TEST_F(X11FrameTest, CascadeKeepsEachWindowsSizeAndStepsThePositionsInsideTheWor
     // A window taller than what is left below the steps stays whole, at the
     // bottom edge.
     frame->resize(900, 640);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->mdiArea()->viewport()->height() < 600; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->mdiArea()->viewport()->height() < 600; }, eventwait::kLimitMs));
     cascade->trigger();
     const QSize small = frame->mdiArea()->viewport()->size();
     for (QMdiSubWindow *s : subs) {
@@ -167,7 +167,7 @@ TEST(X11LogonTest, WithoutAHostTheQueryOptionsShowWhyTheyAreOff)
     // The boxes that act on every connection stay live.
     EXPECT_TRUE(logon.findChild<QCheckBox *>("cbAutoCommit")->isEnabled());
     ASSERT_TRUE(XServer::pointAt(logon.findChild<QPushButton *>("cmdCancel")));
-    QTest::qWait(100);
+    XServer::settle();
 }
 
 } // namespace

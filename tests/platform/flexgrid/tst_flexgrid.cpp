@@ -1,5 +1,7 @@
+#include "EventWait.h"
 #include "FlexGrid.h"
 #include "FlexGridDelegate.h"
+#include "PostedEvents.h"
 #include <ombRuntime/Twips.h>
 
 #include <QAbstractItemModelTester>
@@ -38,7 +40,7 @@ protected:
         grid->addItem(QStringLiteral("beta\tOUT\t"));
         grid->addItem(QStringLiteral("gamma\tINOUT\t"));
         grid->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(grid.get(), eventwait::kLimitMs));
         grid->refresh();
     }
 
@@ -516,7 +518,7 @@ TEST_F(FlexGridTest, RowsShareOneVerticalAlignmentAndTheEmptyAreaIsNoRow)
     grid->setBackColorAlt(rows);
     grid->resize(700, 300);
     grid->refresh();
-    QTest::qWait(10);
+    handlePostedEvents();
     const QImage shot = grid->viewport()->grab().toImage();
     const int x = grid->columnViewportPosition(2) + grid->columnWidth(2);
     ASSERT_LT(x + 10, shot.width());

@@ -1,8 +1,10 @@
 // The flowchart control and its wrapper on the offscreen platform.
+#include "EventWait.h"
 #include "FCClass1.h"
 #include "FlowChart.h"
 #include "FlowLink.h"
 #include "FlowNode.h"
+#include "PostedEvents.h"
 #include "SmallDisk.h"
 
 #include <PrintDoc.h>
@@ -132,7 +134,7 @@ TEST_F(FlowChartTest, SelectionChangesAreReportedByMemberWithTheSetsOfChange)
 TEST_F(FlowChartTest, MouseEventsPassOnAndOnlyButtonsCheckTheSelection)
 {
     m_chart.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart, eventwait::kLimitMs));
     FlowNode *a = m_wrapper.NewNode(300, 300, 1500, 900);
     m_wrapper.CheckSelChange();
     QSignalSpy sel(&m_wrapper, &FCClass1::SelChange);
@@ -158,7 +160,7 @@ TEST_F(FlowChartTest, MouseEventsPassOnAndOnlyButtonsCheckTheSelection)
 TEST_F(FlowChartTest, DraggingANodeIsAMoveAndMarksTheDiagramChanged)
 {
     m_chart.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart, eventwait::kLimitMs));
     FlowNode *a = m_wrapper.NewNode(300, 300, 1500, 900);
     FlowNode *b = m_wrapper.NewNode(3000, 300, 1500, 900);
     FlowLink *l = m_wrapper.NewLink(a, b);
@@ -186,7 +188,7 @@ TEST_F(FlowChartTest, ZoomAndScrollMapPointerPositionsToTheDiagram)
 {
     m_chart.resize(300, 200);
     m_chart.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart, eventwait::kLimitMs));
     FlowNode *far = m_chart.addNode(20000, 15000, 1500, 1100);
     m_chart.addNode(200, 200, 1500, 1100);
     for (int zoom : { 25, 100, 200 }) {
@@ -291,7 +293,7 @@ TEST_F(FlowChartTest, PrintsIntoThePrintDocumentWithSearchableTexts)
 
     m_chart.resize(500, 300);
     m_chart.show();
-    QTest::qWait(20);
+    handlePostedEvents();
     const QString out = QDir::currentPath() + QStringLiteral("/artifacts");
     QDir().mkpath(out);
     EXPECT_TRUE(m_chart.grab().save(out + QStringLiteral("/flowchart.png")));

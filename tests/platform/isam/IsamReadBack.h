@@ -1,4 +1,5 @@
 #pragma once
+#include "EventWait.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ struct IsamReadBack
     {
         QProcess p;
         p.start(program, args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        if (!p.waitForFinished(eventwait::kLimitMs) || p.exitCode() != 0) {
             *failure = program + u' ' + args.join(u' ') + QStringLiteral(": ")
                 + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
             return {};
@@ -130,7 +131,7 @@ struct IsamReadBack
     {
         QProcess p;
         p.start(QStringLiteral("soffice"), { QStringLiteral("--version") });
-        return p.waitForFinished(60000) && p.exitCode() == 0;
+        return p.waitForFinished(eventwait::kLimitMs) && p.exitCode() == 0;
     }
 
     // The first sheet of each file as LibreOffice Calc reads it, every file

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "tst_isam_helpers.h"
 
 TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
@@ -58,7 +59,7 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
                     }
                     return inserts.join(u';');
                 }()) });
-    ASSERT_TRUE(reference.waitForFinished(30000));
+    ASSERT_TRUE(reference.waitForFinished(eventwait::kLimitMs));
     QProcess written;
     written.start(QStringLiteral("sqlite3"),
         { path(QStringLiteral("decimals.db")),
@@ -66,7 +67,7 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
                            "order by rowid; select count(*) from \"D\" where rowid > %1 and d is null and w is null "
                            "and x is null")
                 .arg(decimals.size()) });
-    ASSERT_TRUE(written.waitForFinished(30000));
+    ASSERT_TRUE(written.waitForFinished(eventwait::kLimitMs));
     const QByteArray expected = reference.readAllStandardOutput();
     EXPECT_EQ(written.readAllStandardOutput(), expected + QByteArray::number(rounded.size()) + '\n');
     EXPECT_EQ(expected.count('\n'), decimals.size());

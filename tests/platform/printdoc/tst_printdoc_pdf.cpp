@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "PrintDoc.h"
 #include "PrintTable.h"
 #include "SmallDisk.h"
@@ -24,7 +25,7 @@ QString poppler(const QString &tool, const QStringList &args)
         return {};
     QProcess process;
     process.start(exe, args);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+    if (!process.waitForFinished(eventwait::kLimitMs) || process.exitCode() != 0)
         return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
 }

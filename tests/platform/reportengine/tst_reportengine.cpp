@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "PrintDoc.h"
 #include "ReportDocWriter.h"
 #include "ReportEngine.h"
@@ -206,7 +207,7 @@ TEST_F(ReportEngineTest, PdfHoldsTheRowsAndAFailedWriteKeepsTheOldFile)
     QProcess p;
     p.start(
         QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path(QStringLiteral("r.pdf")), QStringLiteral("-") });
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(eventwait::kLimitMs));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Stock & Bins"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("Warehouse: South")));

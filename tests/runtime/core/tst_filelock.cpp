@@ -6,6 +6,7 @@
 // the temporaries of plain saves. A lock file left by a process that has ended,
 // found by several at once. And what a lock file left by another user tells
 // the user to do.
+#include "EventWait.h"
 #include "GridReportFileStore.h"
 #include "tst_safefile_helpers.h"
 
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -400,20 +402,28 @@ const std::vector<Taker> &takers()
                     return QStringLiteral("not taken: ") + lock.reason();
                 // Held, as a save holds it, until every process of the round
                 // has had its try: a second holder always meets the first,
-                // however late it was scheduled (bounded, for a process that died).
-                QDeadlineTimer bound(10000);
+                // however late it was scheduled (the limit bounds a process
+                // that died, and says so).
+                QDeadlineTimer bound(std::chrono::milliseconds(eventwait::kLimit));
                 while (shared->tried.load() < Takers && !bound.hasExpired())
                     ::usleep(100);
+                const bool allTried = shared->tried.load() >= Takers;
                 shared->holders.fetch_sub(1);
                 lock.unlock();
+                if (!allTried)
+                    return QStringLiteral("held, but the round's other processes never tried");
                 return others == 0 ? QStringLiteral("held") : QStringLiteral("held while another held it");
             },
             [](const QString &, const QStringList &said) {
                 const qsizetype two = said.count(QStringLiteral("held while another held it"));
                 EXPECT_EQ(two, 0) << two << " of " << said.size() << " turns held it while another held it";
                 EXPECT_GT(said.count(QStringLiteral("held")), 0);
+                const QStringList known { QStringLiteral("held"), QStringLiteral("busy"),
+                    QStringLiteral("held while another held it") };
+                const auto other = std::find_if(
+                    said.begin(), said.end(), [&](const QString &line) { return !known.contains(line); });
                 EXPECT_EQ(said.count(QStringLiteral("held")) + said.count(QStringLiteral("busy")) + two, said.size())
-                    << said.filter(QLatin1String("not taken")).value(0).toStdString();
+                    << (other == said.end() ? QString() : *other).toStdString();
             } },
         { "grid report store", StoreRounds,
             [](const QString &file, Shared *, int round, int process) {

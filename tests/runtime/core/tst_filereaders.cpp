@@ -8,6 +8,7 @@
 // file, and the row fails; at a FIFO that no one writes, a reader that waits
 // in its open is seen waiting by the kernel's account of the thread, let go,
 // and the row fails.
+#include "EventWait.h"
 #include "FlowChart.h"
 #include "FlowChartFile.h"
 #include "FlowNode.h"
@@ -282,7 +283,7 @@ QByteArray contentOf(const QByteArray &path)
 class OpenWaitWatch
 {
 public:
-    static constexpr int WaitBoundMs = 30000;
+    static constexpr int WaitBoundMs = eventwait::kLimitMs;
 
     explicit OpenWaitWatch(const QString &fifo)
         : m_where("/proc/self/task/" + QByteArray::number(qlonglong(::syscall(SYS_gettid))) + "/wchan")
