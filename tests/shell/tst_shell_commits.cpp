@@ -8,6 +8,7 @@
 // on the stand-in and in generic mode on PostgreSQL itself; a COMMIT refused
 // as a statement, which ends nothing, says no such thing.
 #include "HostEditorLogonTest.h"
+#include "ServerEditorTest.h"
 
 using namespace Ombrix40MainMod;
 
@@ -15,14 +16,6 @@ namespace {
 
 const QLatin1String kLoss("Nothing was committed: the COMMIT failed and the server rolled back the unit of work, so "
                           "every change made in it since the last Commit or Rollback is gone.");
-
-QString serverConnectionString()
-{
-    return QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;PWD=%4;")
-        .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
-            OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), OdbcTestEnv::hostUser(),
-            OdbcTestEnv::hostPassword());
-}
 
 // The program's serializable unit of work reads w and writes two rows to t;
 // another job's serializable unit of work reads t, writes w and commits
@@ -33,7 +26,7 @@ void conflictWithAnotherJob(const std::function<QStringList(const QString &)> &r
     EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(t)).value(0), "Complete");
     const AdoConnectionPtr other = AdoConnection::create();
     other->setAutoCommit(false);
-    other->Open(serverConnectionString());
+    other->Open(ServerEditorTest::serverConnectionString());
     other->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
     other->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t));
     other->Execute(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(w));
@@ -163,12 +156,12 @@ namespace {
 
 // Generic mode on PostgreSQL itself (the stand-in's server, past its front
 // end), with the driver's own default protocol.
-class ServerCommitTest : public HostOdbcTest
+class ServerCommitTest : public ServerEditorTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
+        ServerEditorTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         const QString tag = QString::number(QCoreApplication::applicationPid() % 100000);
@@ -180,35 +173,19 @@ protected:
             QStringLiteral("create table %1 (id integer primary key)").arg(m_t),
             QStringLiteral("create table %1 (id integer)").arg(m_w) }))
             << db->lastError().toStdString();
-        session->setAS400SpecificMode(false);
-        const AdoConnectionPtr main = AdoConnection::create();
-        main->setAutoCommit(false);
-        main->Open(serverConnectionString());
-        session->setMainConnection(main);
-        registerConnectionCommands(&registrations);
-        RunnerWindows::registerWindows(&registrations);
-        ErrDisplay::unload();
-        doc = std::make_unique<frmDocument>();
-        doc->show();
+        openEditor(QString());
     }
     void TearDown() override
     {
-        doc.reset();
-        if (const AdoConnectionPtr main = session->MainConnection(); main && main->State())
-            main->Close();
+        closeEditor();
         if (db)
             db->exec(QStringLiteral("drop table if exists %1, %2").arg(m_t, m_w));
-        ErrDisplay::unload();
-        HostOdbcTest::TearDown();
+        ServerEditorTest::TearDown();
     }
-    QStringList run(const QString &text) { return runAtCursor(*doc, text); }
 
     QString m_t;
     QString m_w;
-    ScopedSession session;
     std::unique_ptr<OdbcExec> db;
-    std::unique_ptr<frmDocument> doc;
-    QObject registrations;
 };
 
 } // namespace
