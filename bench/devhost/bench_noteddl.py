@@ -47,6 +47,18 @@ its first catalog read some 3 ms each, the first look-up of the functions
 the system name calls 4-5 ms), not the trigger's plans (one statement that
 read the file's facts at once instead of five planned 1 ms slower).
 
+Against 0d1114e, where the system name's claim was still an advisory lock:
+three instances (0d1114e, 405934ef, and these deferrable checks), alternated
+in one run, their order turned each round, 7 rounds (COUNT 200, SESSIONS 40,
+load 28-45) and again 9 rounds (SESSIONS 5, load 21-38). note_ddl's own ms
+per command of 405934ef over 0d1114e, median of the rounds' ratios, first
+run / second: create table 1.01 / 0.69, create index 0.91 / 0.80, comment
+0.91 / 0.96, alter table add 0.87 (1.03 in the first) / 0.87, add primary key
+0.87 / 0.82; the job's CPU alike (0.76-1.09). Every round's ratio spread from
+about 0.5 to 1.5-2.0: the 1.3-1.9x of one short run at load 36 was the
+machine. The claim itself, a C lock in place of pg_try_advisory_xact_lock,
+costs some 10-20 us a call, once per file a command names.
+
     python3 bench/devhost/bench_noteddl.py [--count 200] [--sessions 40] [--rounds N] [ENV ...]
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). Given several
