@@ -53,8 +53,9 @@ in one run, their order turned each round, 7 rounds (COUNT 200, SESSIONS 40,
 load 28-45) and again 9 rounds (SESSIONS 5, load 21-38). note_ddl's own ms
 per command of 405934ef over 0d1114e, median of the rounds' ratios, first
 run / second: create table 1.01 / 0.69, create index 0.91 / 0.80, comment
-0.91 / 0.96, alter table add 0.87 (1.03 in the first) / 0.87, add primary key
-0.87 / 0.82; the job's CPU alike (0.76-1.09). Every round's ratio spread from
+0.91 / 0.96, alter table add 1.03 / 0.87, add primary key 0.87 / 0.82; the
+job's CPU alike (0.76-1.09). With the deferrable checks: 0.89 / 1.01, 0.90 /
+0.78, 0.92 / 0.98, 0.86 / 1.12, 1.03 / 0.80. Every round's ratio spread from
 about 0.5 to 1.5-2.0: the 1.3-1.9x of one short run at load 36 was the
 machine. The claim itself, a C lock in place of pg_try_advisory_xact_lock,
 costs some 10-20 us a call, once per file a command names.
