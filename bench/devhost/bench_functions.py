@@ -98,6 +98,23 @@ AVG(X) 0.85, CAST(X AS DECIMAL(9, 2)) 0.79, ZONED 0.91, DECIMAL 0.50, SUM(X)
 PostgreSQL code on both) moved 0.83-1.23, and IFNULL, VALUE, SUBSTR, CHAR(D,
 USA) and DAYS(D) - DAYS(E) came out 0.72-1.32 by turns; again with 11 runs
 they were 0.88-1.09.
+
+IBM's list as the stand-in's (sql/10-builtins.sql): this stand-in against
+405934ef's, alternated in one run, --serial --runs 7, on the shared machine at
+load 28-37, wall / CPU / the job's own: every case both run 0.75-1.34 wall,
+0.64-1.23 the job's own, the rows sent directly (the same PostgreSQL code on
+both) 0.81-1.14 wall, 0.99-1.06 the job's own; MAX(X / 3) came out 1.45 /
+1.56 / 1.50 and MAX(CAST(X AS DECIMAL(9, 2))) 1.09 / 1.33 / 1.41 in that
+pass (neither's code changed), the job's own again 1.03 (9 and 11 runs, this
+stand-in second) and 1.07 (first) for X / 3, 0.98 for the CAST, beside
+MAX(NAME) 1.18 and 1.01: the load's. 405934ef runs none of the new built-ins
+(DECODE, INSTR, INSERT, TRUNCATE, JULIAN_DAY, NEXT_DAY, MONTHS_BETWEEN,
+COUNT_BIG), and ran PostgreSQL's TRANSLATE and REGEXP_REPLACE (another
+meaning: the first match only), so those are read against PostgreSQL's
+nearest sent directly, the job's own: TRANSLATE 38.3 against 36.7 ms,
+REGEXP_REPLACE (every match) 281.8 against PostgreSQL's with 'g' 282.1,
+TRUNCATE(X, 1) 38.5 against trunc's 26.0 (the host's keeps the value's scale:
+a round after the trunc).
 """
 import argparse
 import os
@@ -157,6 +174,25 @@ CASES = [
     ("count(*) where name < code, PostgreSQL's, sent directly",
      "SELECT COUNT(*) FROM {t} WHERE NAME OPERATOR(pg_catalog.<) CODE", True),
     ("COUNT(*) WHERE NAME = 'NAME5  ', padded", "SELECT COUNT(*) FROM {t} WHERE NAME = 'NAME5  '"),
+    # IBM's built-ins of the list (devhost/sql/10-builtins.sql) that a
+    # developer writes every day, as their pages say; 405934ef ran
+    # PostgreSQL's function of the name (another meaning) or none. Beside
+    # each, PostgreSQL's nearest sent directly: the floor.
+    ("MAX(TRANSLATE(NAME, 'X', 'N'))", "SELECT MAX(TRANSLATE(NAME, 'X', 'N')) FROM {t}"),
+    ("max(translate(name, 'N', 'X')), PostgreSQL's, sent directly",
+     "SELECT MAX(pg_catalog.translate(NAME, 'N', 'X')) FROM {t}", True),
+    ("MAX(REGEXP_REPLACE(NAME, '[0-9]', 'x'))", "SELECT MAX(REGEXP_REPLACE(NAME, '[0-9]', 'x')) FROM {t}"),
+    ("max(regexp_replace(name, ..., 'g')), PostgreSQL's, sent directly",
+     "SELECT MAX(pg_catalog.regexp_replace(NAME, '[0-9]', 'x', 'g')) FROM {t}", True),
+    ("MAX(DECODE(MOD(ID, 3), 0, 'A', 1, 'B', 'C'))", "SELECT MAX(DECODE(MOD(ID, 3), 0, 'A', 1, 'B', 'C')) FROM {t}"),
+    ("MAX(INSTR(NAME, '1'))", "SELECT MAX(INSTR(NAME, '1')) FROM {t}"),
+    ("MAX(INSERT(NAME, 2, 1, 'x'))", "SELECT MAX(INSERT(NAME, 2, 1, 'x')) FROM {t}"),
+    ("MAX(TRUNCATE(X, 1))", "SELECT MAX(TRUNCATE(X, 1)) FROM {t}"),
+    ("max(trunc(x, 1)), PostgreSQL's, sent directly", "SELECT MAX(pg_catalog.trunc(X, 1)) FROM {t}", True),
+    ("MAX(JULIAN_DAY(D))", "SELECT MAX(JULIAN_DAY(D)) FROM {t}"),
+    ("MAX(NEXT_DAY(D, 'MONDAY'))", "SELECT MAX(NEXT_DAY(D, 'MONDAY')) FROM {t}"),
+    ("MAX(MONTHS_BETWEEN(S, U))", "SELECT MAX(MONTHS_BETWEEN(S, U)) FROM {t}"),
+    ("COUNT_BIG(*)", "SELECT COUNT_BIG(*) FROM {t}"),
 ]
 
 
@@ -317,16 +353,17 @@ def run_cases(cases, args):
                 if i in failed:
                     print("%-44s %-28s   cannot run it: %s" % (label, inst.name[-28:], failed[i][-120:]))
                     continue
-                wall = statistics.median(s[0] for s in samples[i])
+                walls = [s[0] for s in samples[i]]
+                wall = statistics.median(walls)
                 server = statistics.median(s[1] for s in samples[i])
                 front = statistics.median(s[2] for s in samples[i])
                 job = statistics.median(s[3] for s in samples[i])
                 if first is None:
                     first = (wall, server + front, job)
-                print("%-44s %-28s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f" % (
+                print("%-44s %-28s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f  wall %.1f-%.1f" % (
                     label, inst.name[-28:], wall, server, front, job, wall / first[0],
                     (server + front) / first[1] if first[1] else float("nan"),
-                    job / first[2] if first[2] else float("nan")))
+                    job / first[2] if first[2] else float("nan"), min(walls), max(walls)))
         print("load at the end %s" % load())
     finally:
         for inst in instances:

@@ -21,6 +21,8 @@ PG_MODULE_MAGIC;
 PG_FUNCTION_INFO_V1(db2_date_minus);
 PG_FUNCTION_INFO_V1(db2_timestamp_minus);
 PG_FUNCTION_INFO_V1(db2_timestampdiff);
+PG_FUNCTION_INFO_V1(db2_timestampdiff_big);
+PG_FUNCTION_INFO_V1(db2_months_between);
 
 /*
  * The date duration from date 2 to date 1, date 1 not the earlier, as the
@@ -197,9 +199,9 @@ Datum db2_timestamp_minus(PG_FUNCTION_ARGS)
  * for a duration under 35 minutes 47.483648 seconds. Digits past the sixth
  * fraction digit are dropped. The parts are read from the number's digits.
  */
-#define TIMESTAMPDIFF_ERROR(state, text) ereport(ERROR, (errcode(state), errmsg(text)))
+#define TIMESTAMPDIFF_ERROR(state, text) ereport(ERROR, (errcode(state), errmsg("%s", text)))
 
-Datum db2_timestampdiff(PG_FUNCTION_ARGS)
+static int64 timestampdiff(FunctionCallInfo fcinfo, bool big)
 {
     int32 n = PG_GETARG_INT32(0);
     const char *text = DatumGetCString(DirectFunctionCall1(numeric_out, PG_GETARG_DATUM(1)));
@@ -237,7 +239,7 @@ Datum db2_timestampdiff(PG_FUNCTION_ARGS)
     days = dd + mo * 30 + y * 365;
     switch (n) {
     case 1:
-        r = micro + (sec + mi * 60) * 1000000;
+        r = micro + (sec + (big ? mi + (h + days * 24) * 60 : mi) * 60) * 1000000;
         break;
     case 2:
         r = sec + (mi + (h + days * 24) * 60) * 60;
@@ -264,16 +266,63 @@ Datum db2_timestampdiff(PG_FUNCTION_ARGS)
         r = y;
         break;
     default:
-        TIMESTAMPDIFF_ERROR(
-            MAKE_SQLSTATE('4', '2', '8', '1', '5'), "SQL0171 Argument 1 of function TIMESTAMPDIFF not valid.");
-        PG_RETURN_NULL();
+        TIMESTAMPDIFF_ERROR(MAKE_SQLSTATE('4', '2', '8', '1', '5'),
+            big ? "SQL0171 Argument 1 of function TIMESTAMPDIFF_BIG not valid."
+                : "SQL0171 Argument 1 of function TIMESTAMPDIFF not valid.");
+        return 0;
     }
     /*
      * Microseconds of a duration of an hour or more are refused whatever its
      * minutes; below an hour they pass an INTEGER exactly from 35 minutes
-     * 47.483648 seconds on, the host's limit.
+     * 47.483648 seconds on, the host's limit. TIMESTAMPDIFF_BIG's BIGINT holds
+     * every duration's.
      */
-    if ((n == 1 && wholeDigits > 4) || r > PG_INT32_MAX)
+    if (!big && ((n == 1 && wholeDigits > 4) || r > PG_INT32_MAX))
         TIMESTAMPDIFF_ERROR(MAKE_SQLSTATE('2', '2', '0', '0', '3'), "SQL0802 Data conversion or data mapping error.");
-    PG_RETURN_INT32((int32)(sign * r));
+    return sign * r;
+}
+
+Datum db2_timestampdiff(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT32((int32)timestampdiff(fcinfo, false));
+}
+
+/* TIMESTAMPDIFF_BIG: the same estimate as a BIGINT. */
+Datum db2_timestampdiff_big(PG_FUNCTION_ARGS)
+{
+    PG_RETURN_INT64(timestampdiff(fcinfo, true));
+}
+
+/*
+ * MONTHS_BETWEEN(a, b): the months from b to a as DECIMAL(31, 15) gives
+ * them; a whole number where both are the same day of their months or both
+ * their months' last days, else the days and the time of day between them
+ * on top, over a month of 31 days, the digits past the 15th cut. Whole
+ * microseconds in integers: a month of 31 days is 2,678,400,000,000 of them.
+ */
+Datum db2_months_between(PG_FUNCTION_ARGS)
+{
+    Timestamp a = PG_GETARG_TIMESTAMP(0);
+    Timestamp b = PG_GETARG_TIMESTAMP(1);
+    const int64 month = 31 * USECS_PER_DAY;
+    int64 day1, day2, time1, time2, whole, rest, total;
+    int y1, m1, d1, y2, m2, d2;
+    bool negative;
+    char text[64];
+
+    if (TIMESTAMP_NOT_FINITE(a) || TIMESTAMP_NOT_FINITE(b))
+        ereport(ERROR, (errcode(ERRCODE_DATETIME_VALUE_OUT_OF_RANGE), errmsg("timestamp out of range")));
+    split_timestamp(a, &day1, &time1);
+    split_timestamp(b, &day2, &time2);
+    j2date((int)(day1 + POSTGRES_EPOCH_JDATE), &y1, &m1, &d1);
+    j2date((int)(day2 + POSTGRES_EPOCH_JDATE), &y2, &m2, &d2);
+    total = (((int64)y1 - y2) * 12 + (m1 - m2)) * month;
+    if (d1 != d2 && !(d1 == day_tab[isleap(y1)][m1 - 1] && d2 == day_tab[isleap(y2)][m2 - 1]))
+        total += (d1 - d2) * USECS_PER_DAY + (time1 - time2);
+    negative = total < 0;
+    whole = (negative ? -total : total) / month;
+    rest = (negative ? -total : total) % month;
+    snprintf(text, sizeof text, "%s" INT64_FORMAT ".%015" INT64_MODIFIER "d", negative ? "-" : "", whole,
+        (int64)((__int128)rest * INT64CONST(1000000000000000) / month));
+    PG_RETURN_DATUM(DirectFunctionCall3(numeric_in, CStringGetDatum(text), ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1)));
 }

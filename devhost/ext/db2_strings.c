@@ -22,6 +22,7 @@
 #include "catalog/pg_collation.h"
 #include "catalog/pg_type.h"
 #include "fmgr.h"
+#include "lib/stringinfo.h"
 #include "mb/pg_wchar.h"
 #include "nodes/makefuncs.h"
 #include "nodes/nodeFuncs.h"
@@ -49,6 +50,8 @@ PG_FUNCTION_INFO_V1(db2_text_eq_support);
 PG_FUNCTION_INFO_V1(db2_char_length);
 PG_FUNCTION_INFO_V1(db2_char_text);
 PG_FUNCTION_INFO_V1(db2_hex_ccsid37);
+PG_FUNCTION_INFO_V1(db2_translate_bytes);
+PG_FUNCTION_INFO_V1(db2_soundex);
 
 /* The byte of CCSID 37 (IBM's US English EBCDIC) for each character U+0000 to U+00FF: CCSID 37 holds exactly these. */
 static const unsigned char ccsid37[256] = {
@@ -382,4 +385,92 @@ Datum db2_hex_ccsid37(PG_FUNCTION_ARGS)
     }
     SET_VARSIZE(out, q - (char *) out);
     PG_RETURN_TEXT_P(out);
+}
+
+/*
+ * TRANSLATE(s, to) without a from-string: the host's default from-string is
+ * every byte of the job's CCSID from X'00' to X'FF' in order, so a
+ * character whose CCSID 37 byte is b becomes the (b + 1)-th character of
+ * to, or the pad where to is shorter ('abc' given 'xyz' is three pads: a is
+ * X'81'). A character CCSID 37 lacks stays as it is.
+ */
+Datum db2_translate_bytes(PG_FUNCTION_ARGS)
+{
+    text *a = PG_GETARG_TEXT_PP(0);
+    text *to = PG_GETARG_TEXT_PP(1);
+    text *pad = PG_GETARG_TEXT_PP(2);
+    const unsigned char *p = (const unsigned char *) VARDATA_ANY(a);
+    const unsigned char *end = p + VARSIZE_ANY_EXHDR(a);
+    const char *table = VARDATA_ANY(to);
+    int tableLength = VARSIZE_ANY_EXHDR(to);
+    const char *starts[256];
+    int lengths[256], n = 0, i;
+    int padLength = VARSIZE_ANY_EXHDR(pad) > 0 ? pg_mblen(VARDATA_ANY(pad)) : 0;
+    StringInfoData out;
+
+    for (i = 0; i < tableLength && n < 256; i += lengths[n++]) {
+        starts[n] = table + i;
+        lengths[n] = pg_mblen(table + i);
+    }
+    initStringInfo(&out);
+    while (p < end) {
+        const unsigned char *c = p;
+        int32 w = weight(&p, end);
+
+        if (w >= 256)
+            appendBinaryStringInfo(&out, (const char *) c, p - c);
+        else if (w < n)
+            appendBinaryStringInfo(&out, starts[w], lengths[w]);
+        else
+            appendBinaryStringInfo(&out, VARDATA_ANY(pad), padLength);
+    }
+    PG_RETURN_TEXT_P(cstring_to_text_with_len(out.data, out.len));
+}
+
+/* A letter's digit in SOUNDEX; '0' for the vowels, H, W and Y, which are not coded. */
+static char soundex_digit(unsigned char c)
+{
+    static const char codes[] = "01230120022455012623010202";
+
+    c = pg_ascii_toupper(c);
+    return c >= 'A' && c <= 'Z' ? codes[c - 'A'] : '0';
+}
+
+static bool ascii_letter(unsigned char c)
+{
+    c = pg_ascii_toupper(c);
+    return c >= 'A' && c <= 'Z';
+}
+
+/*
+ * SOUNDEX: the first letter of the string and the digits of the sounds of
+ * the letters after it (B F P V 1, C G J K Q S X Z 2, D T 3, L 4, M N 5,
+ * R 6), a letter coded as the letter before it coded no more, vowels, H, W
+ * and Y not coded, four characters in all, zeros after: SOUNDEX('CONSTRAINT')
+ * C523. Characters other than the letters A to Z are passed over; a string
+ * without a letter gives an empty string.
+ */
+Datum db2_soundex(PG_FUNCTION_ARGS)
+{
+    text *a = PG_GETARG_TEXT_PP(0);
+    const unsigned char *p = (const unsigned char *) VARDATA_ANY(a);
+    const unsigned char *end = p + VARSIZE_ANY_EXHDR(a);
+    char code[4];
+    int n = 0;
+
+    while (p < end && !ascii_letter(*p))
+        p++;
+    if (p == end)
+        PG_RETURN_TEXT_P(cstring_to_text(""));
+    code[n++] = (char) pg_ascii_toupper(*p);
+    for (p++; p < end && n < 4; p++) {
+        if (ascii_letter(*p) && soundex_digit(*p) != soundex_digit(p[-1])) {
+            code[n] = soundex_digit(*p);
+            if (code[n] != '0')
+                n++;
+        }
+    }
+    while (n < 4)
+        code[n++] = '0';
+    PG_RETURN_TEXT_P(cstring_to_text_with_len(code, 4));
 }

@@ -16,4 +16,5 @@ void _PG_init(void)
     cursor_rights_init();
     result_types_init();
     deferred_checks_init();
+    not_kept_init();
 }

@@ -16,4 +16,7 @@ extern void result_types_init(void);
 /* SET CONSTRAINTS ... DEFERRED refused (deferred_checks.c). */
 extern void deferred_checks_init(void);
 
+/* The built-ins this host does not keep, refused as each statement is analysed (db2_builtins.c). */
+extern void not_kept_init(void);
+
 #endif

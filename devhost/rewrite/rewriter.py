@@ -4,6 +4,7 @@ import re
 from rewrite.text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
                           other_case, restore_written, scan)
 from rewrite.routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
+from rewrite.builtins import BuiltinRefusal, builtins
 from catalog.driver_reads import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
 from frontend.cursors import for_update
 from values.expressions import JsonRefusal, call_constants, expressions, json_refusal
@@ -256,7 +257,9 @@ def _rewrite(sql):
     elif schema_read := driver_current_schema(code):
         return schema_read
     try:
-        code = expressions(code, kept)
+        code = expressions(builtins(code, kept), kept)
+    except BuiltinRefusal as e:
+        return e.statement()
     except JsonRefusal as e:
         return json_refusal(e)
     code = pg_types(hex_constants(values_rows(code), kept))

@@ -52,7 +52,7 @@ BEGIN
   END IF;
   m := regexp_match(t, '^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})$');
   IF m IS NOT NULL THEN
-    RETURN format('%s-%s-%s', CASE WHEN length(m[3]) = 4 THEN m[3] WHEN m[3]::int >= 40 THEN '19' || m[3]
+    RETURN format('%s-%s-%s', CASE WHEN pg_catalog.length(m[3]) = 4 THEN m[3] WHEN m[3]::int >= 40 THEN '19' || m[3]
                                    ELSE '20' || m[3] END, m[1], m[2])::pg_catalog.date;
   END IF;
   m := regexp_match(t, '^(\d{1,2})\.(\d{1,2})\.(\d{4})$');
@@ -116,18 +116,22 @@ CREATE FUNCTION sysibm.db2_float_text(x double precision) RETURNS text
        FROM regexp_match(btrim(to_char(x, '9.99999999999999EEEE')), '^(-?\d)\.(\d*)e([+-])(\d+)$') AS m) END $$;
 
 -- A date or time in a format the host names (ISO, USA, EUR, JIS, LOCAL); without
--- one (or LOCAL), the job's: MM/DD/YY and HH:MM:SS.
+-- one (or LOCAL), the job's: MM/DD/YY and HH:MM:SS. PostgreSQL's to_char by
+-- its library: these run in their caller's path, where SYSIBM's TO_CHAR (the
+-- host's VARCHAR_FORMAT, its own elements) comes first.
 CREATE FUNCTION sysibm.db2_date_format(x date, f text) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
-  RETURN to_char(x, CASE upper(coalesce(f, 'LOCAL')) WHEN 'ISO' THEN 'YYYY-MM-DD' WHEN 'JIS' THEN 'YYYY-MM-DD'
-                    WHEN 'USA' THEN 'MM/DD/YYYY' WHEN 'EUR' THEN 'DD.MM.YYYY' WHEN 'LOCAL' THEN 'MM/DD/YY' END);
+  RETURN pg_catalog.to_char(x, CASE upper(coalesce(f, 'LOCAL')) WHEN 'ISO' THEN 'YYYY-MM-DD'
+                               WHEN 'JIS' THEN 'YYYY-MM-DD' WHEN 'USA' THEN 'MM/DD/YYYY' WHEN 'EUR' THEN 'DD.MM.YYYY'
+                               WHEN 'LOCAL' THEN 'MM/DD/YY' END);
 END $$;
 CREATE FUNCTION sysibm.db2_time_format(x time, f text) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
-  RETURN to_char(x, CASE upper(coalesce(f, 'LOCAL')) WHEN 'ISO' THEN 'HH24.MI.SS' WHEN 'EUR' THEN 'HH24.MI.SS'
-                    WHEN 'JIS' THEN 'HH24:MI:SS' WHEN 'USA' THEN 'HH:MI AM' WHEN 'LOCAL' THEN 'HH24:MI:SS' END);
+  RETURN pg_catalog.to_char(x, CASE upper(coalesce(f, 'LOCAL')) WHEN 'ISO' THEN 'HH24.MI.SS'
+                               WHEN 'EUR' THEN 'HH24.MI.SS' WHEN 'JIS' THEN 'HH24:MI:SS' WHEN 'USA' THEN 'HH:MI AM'
+                               WHEN 'LOCAL' THEN 'HH24:MI:SS' END);
 END $$;
 
 -- CHAR: a fixed-length string. A number left-aligned and padded to its type's
@@ -416,10 +420,10 @@ CREATE FUNCTION sysibm.concat(a text, b text) RETURNS text
 CREATE FUNCTION sysibm.char(x numeric, c text) RETURNS text
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 BEGIN
-  IF length(c) <> 1 OR c ~ '[0-9 +-]' THEN
+  IF pg_catalog.length(c) <> 1 OR c ~ '[0-9 +-]' THEN
     RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = 'SQL0171 Argument 2 of function CHAR not valid.';
   END IF;
-  RETURN replace(x::pg_catalog.text, '.', c);
+  RETURN pg_catalog.replace(x::pg_catalog.text, '.', c);
 END $$;
 -- CHAR(timestamp, ISO|USA|EUR|JIS|LOCAL): the host's one form of a timestamp.
 CREATE FUNCTION sysibm.char(x timestamp, f text) RETURNS text

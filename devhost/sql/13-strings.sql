@@ -216,3 +216,277 @@ CREATE FUNCTION sysibm.db2_substr(len integer, s bpchar, start integer) RETURNS 
 CREATE FUNCTION sysibm.db2_left(len integer, s bpchar, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.left(s, n) $$;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+
+-- The rest of the host's string functions, each as its page in IBM's
+-- reference says (the list: 10-builtins.sql); a CHAR argument keeps its
+-- blanks through the forms 60-strings.sql makes of each. An argument outside
+-- what the function takes is SQL0138 (sysibm.db2_argument_error, 11-functions.sql).
+
+-- TRANSLATE(s, to, from, pad): each character of s found in from becomes the
+-- character at its place in to, to padded with pad (a blank) to from's
+-- length; the first of a character from holds twice counts (PostgreSQL's
+-- translate takes from before to and drops what to lacks). Without from,
+-- from is every byte of the job's CCSID in order (ext/db2_strings.c); of s
+-- alone, s in upper case. The pad is one character.
+CREATE FUNCTION sysibm.db2_translate_bytes(s text, tostr text, pad text) RETURNS text
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_translate_bytes';
+CREATE FUNCTION sysibm.translate(s text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT upper(s) $$;
+CREATE FUNCTION sysibm.translate(s text, tostr text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_translate_bytes(s, tostr, ' ') $$;
+CREATE FUNCTION sysibm.translate(s text, tostr text, fromstr text, pad text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN length(pad) <> 1 THEN sysibm.db2_argument_error('TRANSLATE', 4, pad)
+                ELSE translate(s, fromstr, rpad(tostr, length(fromstr), pad)) END $$;
+CREATE FUNCTION sysibm.translate(s text, tostr text, fromstr text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT translate(s, fromstr, rpad(tostr, length(fromstr), ' ')) $$;
+
+-- INSERT(s, start, length, insert): length characters of s from start
+-- replaced by insert; start from 1 to LENGTH(s) + 1, length from 0 to what
+-- is left of s from start.
+CREATE FUNCTION sysibm.insert(s text, start integer, n integer, ins text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_insert_error(2, s, start::text, n::text)
+                WHEN n < 0 OR n > length(s) - start + 1 THEN sysibm.db2_insert_error(3, s, start::text, n::text)
+                ELSE overlay(s PLACING ins FROM start FOR n) END $$;
+
+-- SPACE(n): n blanks.
+CREATE FUNCTION sysibm.space(n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SPACE', 1, n::text) ELSE repeat(' ', n) END $$;
+
+-- REPLACE(s, search [, replacement]): without a replacement every search is
+-- taken out.
+CREATE FUNCTION sysibm.replace(s text, search text, replacement text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT replace(s, search, replacement) $$;
+CREATE FUNCTION sysibm.replace(s text, search text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT replace(s, search, '') $$;
+
+-- STRIP(s, B | L | T, c) and TRIM([BOTH | LEADING | TRAILING] [c] FROM s),
+-- which the front end writes so: c (a blank) taken off s's ends, both, the
+-- start or the end.
+CREATE FUNCTION sysibm.strip(s text, how text, c text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE upper(how) WHEN 'L' THEN ltrim(s, c) WHEN 'T' THEN rtrim(s, c) ELSE btrim(s, c) END $$;
+CREATE FUNCTION sysibm.strip(s text, how text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.strip(s, how, ' ') $$;
+
+-- POSITION(search IN source) is LOCATE(search, source), which the front end
+-- writes (PostgreSQL's grammar names pg_catalog's position, whose arguments
+-- come the other way round).
+CREATE FUNCTION sysibm.position(search text, source text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT strpos(source, search) $$;
+
+-- SUBSTRING(s, start [, length]), also as SUBSTRING(s FROM start FOR
+-- length), which the front end writes so: the characters from start on,
+-- start 0 or below counting the characters before the first; nothing past the
+-- value's end, unlike SUBSTR; a length below 0 SQL0138. A start or length
+-- given as a string is the number it writes.
+CREATE FUNCTION sysibm.substring(s text, start integer, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SUBSTRING', 3, n::text) ELSE substring(s, start, n) END $$;
+CREATE FUNCTION sysibm.substring(s text, start integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT substring(s, start) $$;
+CREATE FUNCTION sysibm.substring(s text, start text, n text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.substring(s, start::integer, n::integer) $$;
+CREATE FUNCTION sysibm.substring(s text, start text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT substring(s, start::integer) $$;
+CREATE FUNCTION sysibm.substring(s bytea, start integer, n integer) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_argument_error('SUBSTRING', 3, n::text)::bytea ELSE substring(s, start, n) END $$;
+CREATE FUNCTION sysibm.substring(s bytea, start integer) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT substring(s, start) $$;
+-- SUBSTR of a binary string: its bytes, checked as a string's characters.
+CREATE FUNCTION sysibm.substr(s bytea, start integer, n integer) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR n < 0 OR start + n - 1 > length(s)
+                THEN sysibm.db2_argument_error('SUBSTR', CASE WHEN start < 1 THEN 2 ELSE 3 END, s::text, start::text, n::text)::bytea
+                ELSE substr(s, start, n) END $$;
+CREATE FUNCTION sysibm.substr(s bytea, start integer) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('SUBSTR', 2, s::text, start::text)::bytea
+                ELSE substr(s, start) END $$;
+
+-- OVERLAY(s PLACING insert FROM start [FOR length]) and OVERLAY(s, insert,
+-- start [, length]): length characters of s from start (the insert's length
+-- without it) replaced by insert.
+CREATE FUNCTION sysibm.overlay(s text, ins text, start integer, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('OVERLAY', 3, s, start::text)
+                WHEN n < 0 THEN sysibm.db2_argument_error('OVERLAY', 4, n::text)
+                ELSE overlay(s PLACING ins FROM start FOR n) END $$;
+CREATE FUNCTION sysibm.overlay(s text, ins text, start integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.overlay(s, ins, start, length(ins)) $$;
+
+-- POSITION, LOCATE and OVERLAY of binary strings: the same of their bytes.
+CREATE FUNCTION sysibm.position(search bytea, source bytea) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT position(search IN source) $$;
+CREATE FUNCTION sysibm.locate(search bytea, source bytea) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT position(search IN source) $$;
+CREATE FUNCTION sysibm.overlay(s bytea, ins bytea, start integer, n integer) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1 THEN sysibm.db2_argument_error('OVERLAY', 3, s::text, start::text)::bytea
+                WHEN n < 0 THEN sysibm.db2_argument_error('OVERLAY', 4, n::text)::bytea
+                ELSE overlay(s PLACING ins FROM start FOR n) END $$;
+CREATE FUNCTION sysibm.overlay(s bytea, ins bytea, start integer) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.overlay(s, ins, start, length(ins)) $$;
+
+-- STRLEFT and STRRIGHT are LEFT and RIGHT.
+CREATE FUNCTION sysibm.strleft(s text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.left(s, n) $$;
+CREATE FUNCTION sysibm.strright(s text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT right(s, n) $$;
+
+-- LENGTH: a string's characters (a CHAR's blanks counted, 60-strings.sql), a
+-- binary string's bytes, and of any other value the bytes the host stores it
+-- in: SMALLINT 2, INTEGER 4, BIGINT 8, REAL 4, DOUBLE 8, DATE 4, TIME 3,
+-- TIMESTAMP 10, a packed decimal of p digits p / 2 + 1 (p the value's own
+-- digits here: a column's declared precision does not reach a function).
+CREATE FUNCTION sysibm.length(x text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x) $$;
+CREATE FUNCTION sysibm.length(x bytea) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x) $$;
+-- A string in the host's date, time or timestamp form is a string here.
+CREATE FUNCTION sysibm.length(x sysibm.db2_timestamp_string) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x::text) $$;
+CREATE FUNCTION sysibm.length(x sysibm.db2_date_string) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x::text) $$;
+CREATE FUNCTION sysibm.length(x sysibm.db2_time_string) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT length(x::text) $$;
+DO $$
+DECLARE
+  f record;
+BEGIN
+  FOR f IN SELECT * FROM (VALUES ('smallint', '2'), ('integer', '4'), ('bigint', '8'), ('real', '4'),
+                                 ('double precision', '8'), ('date', '4'), ('time', '3'), ('timestamp', '10'),
+                                 ('numeric', 'length(trim(leading ''-0'' from replace(x::text, ''.'', ''''))) / 2 + 1'))
+                         AS v(type, body) LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.length(x %s) RETURNS integer LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+                      AS $f$ SELECT %s $f$', f.type, f.body);
+  END LOOP;
+END $$;
+
+-- GRAPHIC(x [, n]) padded or cut to n (the value's length without n),
+-- VARGRAPHIC(x [, n]) cut to n, DBCLOB(x [, n]) and TO_CLOB(x) as CLOB.
+CREATE FUNCTION sysibm.graphic(x text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rpad(x, n) $$;
+CREATE FUNCTION sysibm.graphic(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+DO $$
+DECLARE
+  n text;
+BEGIN
+  FOREACH n IN ARRAY ARRAY['vargraphic', 'dbclob', 'to_clob'] LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.%I(x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT x $f$', n);
+    IF n <> 'to_clob' THEN
+      EXECUTE format('CREATE FUNCTION sysibm.%I(x text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                        AS $f$ SELECT left(x, n) $f$', n);
+    END IF;
+  END LOOP;
+END $$;
+-- HEXTORAW of hexadecimal digits: their bytes; RAWTOHEX the other way (a
+-- character string's CCSID 37 bytes, as HEX gives them).
+CREATE FUNCTION sysibm.hextoraw(x text) RETURNS bytea
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT decode(x, 'hex') $$;
+CREATE FUNCTION sysibm.rawtohex(x bytea) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT upper(encode(x, 'hex')) $$;
+-- BASE64_ENCODE of bytes (a character string's CCSID 37 bytes) in one line;
+-- BASE64_DECODE of the text, its bytes.
+CREATE FUNCTION sysibm.base64_encode(x bytea) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT translate(encode(x, 'base64'), E'\n', '') $$;
+CREATE FUNCTION sysibm.base64_decode(x text) RETURNS bytea
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT decode(x, 'base64') $$;
+-- URL_ENCODE: each character but A-Z, a-z, 0-9, '-', '.', '_', '~' and those
+-- of the exclusion string as %XX of its UTF-8 bytes; URL_DECODE the other way.
+CREATE FUNCTION sysibm.url_encode(x text, keep text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT coalesce(string_agg(CASE WHEN c ~ '^[A-Za-z0-9._~-]$' OR strpos(keep, c) > 0 THEN c
+                                    ELSE regexp_replace(upper(encode(convert_to(c, 'UTF8'), 'hex')), '(..)', '%\1', 'g')
+                               END, '' ORDER BY n), '')
+    FROM regexp_split_to_table(x, '') WITH ORDINALITY AS t(c, n) $$;
+CREATE FUNCTION sysibm.url_encode(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.url_encode(x, '') $$;
+CREATE FUNCTION sysibm.url_decode(x text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  out bytea := '';
+  i integer := 1;
+BEGIN
+  -- In the caller's path: PostgreSQL's functions by their schema.
+  WHILE i <= pg_catalog.length(x) LOOP
+    IF pg_catalog.substr(x, i, 1) = '%' AND pg_catalog.substr(x, i + 1, 2) OPERATOR(pg_catalog.~) '^[0-9A-Fa-f]{2}$' THEN
+      out := out OPERATOR(pg_catalog.||) pg_catalog.decode(pg_catalog.substr(x, i + 1, 2), 'hex');
+      i := i + 3;
+    ELSE
+      out := out OPERATOR(pg_catalog.||) pg_catalog.convert_to(pg_catalog.substr(x, i, 1), 'UTF8');
+      i := i + 1;
+    END IF;
+  END LOOP;
+  RETURN pg_catalog.convert_from(out, 'UTF8');
+END $$;
+
+-- SOUNDEX and DIFFERENCE: the sound code of a string (ext/db2_strings.c), and
+-- how many of two codes' four characters agree (0 to 4).
+CREATE FUNCTION sysibm.soundex(x text) RETURNS text
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_soundex';
+CREATE FUNCTION sysibm.difference(a text, b text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT count(*)::integer FROM generate_series(1, 4) i
+    WHERE substr(sysibm.soundex(a), i, 1) = substr(sysibm.soundex(b), i, 1) AND substr(sysibm.soundex(a), i, 1) <> '' $$;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+
+-- JSON_ARRAY's value (the front end writes JSON_ARRAY(v, ...) so,
+-- rewrite/builtins.py): the values as JSON in the host's compact text, SQL
+-- NULLs left out where absent (ABSENT ON NULL, the host's default) and null
+-- otherwise; a json value, so that another JSON function takes it as JSON.
+CREATE FUNCTION sysibm.db2_json_array(absent boolean, VARIADIC v json[]) RETURNS json
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CAST('[' || coalesce(string_agg(coalesce(sysibm.db2_json_text(e), 'null'), ',' ORDER BY n), '') || ']'
+                AS json)
+    FROM unnest(v) WITH ORDINALITY AS u(e, n) WHERE NOT absent OR (e IS NOT NULL AND json_typeof(e) <> 'null') $$;
+CREATE FUNCTION sysibm.db2_json_array(absent boolean) RETURNS json
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST('[]' AS json) $$;
+
+-- JSON_QUERY(j, path, ...): the JSON the path finds (lax, as the host's paths
+-- are by default), in the host's compact text. Without a wrapper one item is
+-- the result as it is (a string without its quotes where OMIT QUOTES); WITH
+-- [UNCONDITIONAL] WRAPPER puts the items in an array, WITH CONDITIONAL
+-- WRAPPER unless there is one object or array. No item: the ON EMPTY
+-- clause's NULL, empty array or empty object (NULL); several items without a
+-- wrapper, a path or a text that is no JSON: the ON ERROR clause's (NULL).
+CREATE FUNCTION sysibm.db2_json_query(j text, path text, wrapper text, omit_quotes boolean, on_empty text,
+                                      on_error text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  items jsonb;
+  one jsonb;
+BEGIN
+  IF j IS NULL OR path IS NULL THEN
+    RETURN NULL;
+  END IF;
+  -- In the caller's path: PostgreSQL's functions by their schema.
+  BEGIN
+    items := pg_catalog.jsonb_path_query_array(CAST(j AS pg_catalog.jsonb), CAST(path AS pg_catalog.jsonpath));
+  EXCEPTION WHEN OTHERS THEN
+    RETURN CASE on_error WHEN 'EMPTY ARRAY' THEN '[]' WHEN 'EMPTY OBJECT' THEN '{}' END;
+  END;
+  IF pg_catalog.jsonb_array_length(items) = 0 THEN
+    RETURN CASE on_empty WHEN 'EMPTY ARRAY' THEN '[]' WHEN 'EMPTY OBJECT' THEN '{}' END;
+  END IF;
+  one := items OPERATOR(pg_catalog.->) 0;
+  IF wrapper = 'UNCONDITIONAL'
+     OR (wrapper = 'CONDITIONAL' AND NOT (pg_catalog.jsonb_array_length(items) = 1
+                                          AND pg_catalog.jsonb_typeof(one) IN ('object', 'array')))
+  THEN
+    RETURN sysibm.db2_json_text(CAST(items AS pg_catalog.json));
+  END IF;
+  IF pg_catalog.jsonb_array_length(items) > 1 THEN
+    RETURN CASE on_error WHEN 'EMPTY ARRAY' THEN '[]' WHEN 'EMPTY OBJECT' THEN '{}' END;
+  END IF;
+  IF omit_quotes AND pg_catalog.jsonb_typeof(one) = 'string' THEN
+    RETURN one OPERATOR(pg_catalog.#>>) '{}';
+  END IF;
+  RETURN sysibm.db2_json_text(CAST(one AS pg_catalog.json));
+END $$;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

@@ -165,5 +165,14 @@ CREATE FUNCTION sysibm.timestampdiff(n integer, s text) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_timestampdiff(n, trunc(sysibm.db2_number_text(s), 6)) $$;
 CREATE FUNCTION sysibm.timestampdiff(n integer, d numeric) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_timestampdiff(n, trunc(d, 6)) $$;
+-- TIMESTAMPDIFF_BIG: the same estimate as a BIGINT, microseconds of any
+-- duration included.
+CREATE FUNCTION sysibm.db2_timestampdiff_big(n integer, d numeric) RETURNS bigint
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_timestampdiff_big';
+CREATE FUNCTION sysibm.timestampdiff_big(n integer, s text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT sysibm.db2_timestampdiff_big(n, trunc(sysibm.db2_number_text(s), 6)) $$;
+CREATE FUNCTION sysibm.timestampdiff_big(n integer, d numeric) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_timestampdiff_big(n, trunc(d, 6)) $$;
 
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

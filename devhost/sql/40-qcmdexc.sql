@@ -750,3 +750,20 @@ BEGIN
     END IF;
   END LOOP;
 END $$;
+
+-- QSYS2.QCMDEXC(command [, length]): IBM's SQL procedure that runs a command
+-- string, whose length is the string's own unless given; QSYS.QCMDEXC
+-- (41-commands.sql) runs it.
+-- It sets nothing of its own (no SET clause), so that QSYS.QCMDEXC may still
+-- commit where the CALL may, and runs in the caller's path, which QSYS.QCMDEXC
+-- hands on to the command (98-secure-paths.sql lists it so).
+CREATE PROCEDURE qsys2.qcmdexc(command varchar)
+LANGUAGE plpgsql AS $$
+BEGIN
+  CALL qsys.qcmdexc(command, pg_catalog.length(command)::numeric);
+END $$;
+CREATE PROCEDURE qsys2.qcmdexc(command varchar, length numeric)
+LANGUAGE plpgsql AS $$
+BEGIN
+  CALL qsys.qcmdexc(command, length);
+END $$;

@@ -162,6 +162,55 @@ CREATE FUNCTION sysibm.locate_in_string(source text, search text, start integer)
 CREATE FUNCTION sysibm.locate_in_string(source text, search text) RETURNS integer
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.locate_in_string(source, search, 1, 1) $$;
 
+-- The bytes the host keeps a character string in, its job's CCSID 37 (HEX's,
+-- 60-strings.sql): what BLOB, BINARY, VARBINARY, BASE64_ENCODE and RAWTOHEX
+-- of a character string give. A CHAR keeps its blanks.
+CREATE FUNCTION sysibm.db2_string_bytes(s text) RETURNS bytea
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT decode(sysibm.hex(s), 'hex') $$;
+CREATE FUNCTION sysibm.db2_string_bytes(s character) RETURNS bytea
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT decode(sysibm.hex(sysibm.db2_char_text(s)), 'hex') $$;
+-- BLOB, VARBINARY (x [, n]): the bytes, at most n; BINARY(x [, n]) n bytes
+-- exactly (1 without n), X'00' after a shorter value.
+CREATE FUNCTION sysibm.db2_binary(b bytea, n integer, fixed boolean) RETURNS bytea
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN n < 1 THEN sysibm.db2_argument_error('BINARY', 2, n::text)::bytea
+                WHEN length(b) >= n OR NOT fixed THEN substr(b, 1, n)
+                ELSE b || decode(repeat('00', n - length(b)), 'hex') END $$;
+DO $$
+DECLARE
+  f record;
+BEGIN
+  FOR f IN SELECT * FROM (VALUES ('blob', 'false', '2147483647'), ('varbinary', 'false', '32740'),
+                                 ('binary', 'true', '1')) AS v(name, fixed, n) LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.%s(x bytea, n integer) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT sysibm.db2_binary(x, n, %s) $f$', f.name, f.fixed);
+    EXECUTE format('CREATE FUNCTION sysibm.%s(x text, n integer) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT sysibm.db2_binary(sysibm.db2_string_bytes(x), n, %s) $f$', f.name, f.fixed);
+    EXECUTE format('CREATE FUNCTION sysibm.%s(x character, n integer) RETURNS bytea
+                      LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT sysibm.db2_binary(sysibm.db2_string_bytes(x), n, %s) $f$', f.name, f.fixed);
+    EXECUTE format('CREATE FUNCTION sysibm.%s(x bytea) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT sysibm.%1$s(x, %s) $f$', f.name,
+                   CASE WHEN f.fixed = 'true' THEN f.n ELSE 'greatest(length(x), 1)' END);
+    EXECUTE format('CREATE FUNCTION sysibm.%s(x text) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT sysibm.%1$s(sysibm.db2_string_bytes(x)) $f$', f.name);
+    EXECUTE format('CREATE FUNCTION sysibm.%s(x character) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT sysibm.%1$s(sysibm.db2_string_bytes(x)) $f$', f.name);
+  END LOOP;
+END $$;
+-- RAWTOHEX and BASE64_ENCODE of a character string: its CCSID 37 bytes.
+CREATE FUNCTION sysibm.rawtohex(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.hex(x) $$;
+CREATE FUNCTION sysibm.base64_encode(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.base64_encode(sysibm.db2_string_bytes(x)) $$;
+-- INSTR is LOCATE_IN_STRING; from the start, its first instance is strpos's.
+CREATE FUNCTION sysibm.instr(source text, search text, start integer, instance integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.locate_in_string(source, search, start, instance) $$;
+CREATE FUNCTION sysibm.instr(source text, search text, start integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.locate_in_string(source, search, start, 1) $$;
+CREATE FUNCTION sysibm.instr(source text, search text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT strpos(source, search) $$;
+
 -- Every string function the host has, given a CHAR: the function of text
 -- given the CHAR's value with its blanks. One overload per combination of its
 -- string arguments given a CHAR (the others text), so that a CHAR argument
@@ -179,19 +228,41 @@ DECLARE
 BEGIN
   FOR f IN SELECT unnest(ARRAY[
       -- PostgreSQL's functions under the host's names
-      'pg_catalog.upper(text)', 'pg_catalog.lower(text)', 'pg_catalog.replace(text,text,text)',
+      'pg_catalog.upper(text)', 'pg_catalog.lower(text)', 'pg_catalog.bit_length(text)',
       'pg_catalog.right(text,integer)', 'pg_catalog.ltrim(text)', 'pg_catalog.rtrim(text)', 'pg_catalog.btrim(text)',
       'pg_catalog.ltrim(text,text)', 'pg_catalog.rtrim(text,text)', 'pg_catalog.btrim(text,text)',
       'pg_catalog.repeat(text,integer)', 'pg_catalog.lpad(text,integer,text)', 'pg_catalog.rpad(text,integer,text)',
       'pg_catalog.lpad(text,integer)', 'pg_catalog.rpad(text,integer)',
-      'pg_catalog.overlay(text,text,integer,integer)', 'pg_catalog.overlay(text,text,integer)',
-      'pg_catalog.position(text,text)', 'pg_catalog.textcat(text,text)',
+      'pg_catalog.textcat(text,text)',
       -- the stand-in's DB2 functions of text
       'sysibm.strip(text)', 'sysibm.locate(text,text)', 'sysibm.locate(text,text,integer)',
       'sysibm.posstr(text,text)', 'sysibm.ucase(text)', 'sysibm.lcase(text)', 'sysibm.hex(text)',
       'sysibm.concat(text,text)', 'sysibm.varchar(text)', 'sysibm.varchar(text,integer)',
       'sysibm.clob(text)', 'sysibm.clob(text,integer)', 'sysibm.locate_in_string(text,text)',
-      'sysibm.locate_in_string(text,text,integer)', 'sysibm.locate_in_string(text,text,integer,integer)'
+      'sysibm.locate_in_string(text,text,integer)', 'sysibm.locate_in_string(text,text,integer,integer)',
+      'sysibm.instr(text,text)', 'sysibm.instr(text,text,integer)', 'sysibm.instr(text,text,integer,integer)',
+      'sysibm.replace(text,text,text)', 'sysibm.replace(text,text)', 'sysibm.position(text,text)',
+      'sysibm.overlay(text,text,integer,integer)', 'sysibm.overlay(text,text,integer)',
+      'sysibm.substring(text,integer)', 'sysibm.substring(text,integer,integer)',
+      'sysibm.strip(text,text)', 'sysibm.strip(text,text,text)', 'sysibm.insert(text,integer,integer,text)',
+      'sysibm.translate(text)', 'sysibm.translate(text,text)', 'sysibm.translate(text,text,text)',
+      'sysibm.translate(text,text,text,text)', 'sysibm.rawtohex(text)', 'sysibm.base64_encode(text)',
+      'sysibm.hash_md5(text)', 'sysibm.hash_sha1(text)', 'sysibm.hash_sha256(text)', 'sysibm.hash_sha512(text)',
+      'sysibm.hash(text)', 'sysibm.hash(text,integer)',
+      'sysibm.regexp_count(text,text)', 'sysibm.regexp_count(text,text,integer)',
+      'sysibm.regexp_count(text,text,integer,text)', 'sysibm.regexp_instr(text,text)',
+      'sysibm.regexp_instr(text,text,integer)', 'sysibm.regexp_instr(text,text,integer,integer)',
+      'sysibm.regexp_instr(text,text,integer,integer,integer)',
+      'sysibm.regexp_instr(text,text,integer,integer,integer,text)',
+      'sysibm.regexp_instr(text,text,integer,integer,integer,text,integer)', 'sysibm.regexp_substr(text,text)',
+      'sysibm.regexp_substr(text,text,integer)', 'sysibm.regexp_substr(text,text,integer,integer)',
+      'sysibm.regexp_substr(text,text,integer,integer,text)',
+      'sysibm.regexp_substr(text,text,integer,integer,text,integer)', 'sysibm.regexp_replace(text,text)',
+      'sysibm.regexp_replace(text,text,text)', 'sysibm.regexp_replace(text,text,text,integer)',
+      'sysibm.regexp_replace(text,text,text,integer,integer)',
+      'sysibm.regexp_replace(text,text,text,integer,integer,text)', 'sysibm.regexp_like(text,text)',
+      'sysibm.regexp_like(text,text,integer)', 'sysibm.regexp_like(text,text,text)',
+      'sysibm.regexp_like(text,text,integer,text)'
     ]::regprocedure[]) LOOP
     SELECT pr.proname, n.nspname, ARRAY(SELECT pg_catalog.unnest(pr.proargtypes::oid[])) AS types, pr.prorettype::regtype AS ret,
            pr.provolatile, pr.proisstrict

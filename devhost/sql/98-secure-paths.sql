@@ -42,6 +42,8 @@
 CREATE TABLE qsys.caller_path_routines (routine regprocedure PRIMARY KEY, why text NOT NULL);
 INSERT INTO qsys.caller_path_routines VALUES
   ('qsys.qcmdexc(varchar, numeric)', 'hands the caller''s path to qsys.qcmdexc_in'),
+  ('qsys2.qcmdexc(varchar)', 'QSYS2.QCMDEXC: hands the caller''s path to qsys.qcmdexc'),
+  ('qsys2.qcmdexc(varchar, numeric)', 'QSYS2.QCMDEXC: hands the caller''s path to qsys.qcmdexc'),
   ('qsys.set_path(text[])', 'SET PATH: sets the caller''s path after its default schema'),
   ('qsys.guard_owner_rights()', 'gives a user''s routine the path it was made in, read first');
 

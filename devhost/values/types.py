@@ -18,7 +18,7 @@ QSYS2.SYSCOLUMNS and the ODBC driver's catalog calls give back.
   TIMESTMP                          timestamp
   DOUBLE                            double precision
   ... FOR SBCS|MIXED DATA, CCSID n  (dropped)
-  X'hex' (a constant)               decode('hex', 'hex') (bytea)
+  X'hex' (a constant)               pg_catalog.decode('hex', 'hex') (bytea)
   2.9E0 (a floating-point constant) CAST(2.9E0 AS pg_catalog.float8)
 The declared length of these domains is not kept.
 """
@@ -119,7 +119,7 @@ def hex_constants(code, kept):
         digits = literal[1:-1]
         if not re.fullmatch(r"(?:[0-9A-Fa-f]{2})*", digits):
             return m.group(0)
-        return "decode('%s', 'hex')" % digits
+        return "pg_catalog.decode('%s', 'hex')" % digits
     return _HEX.sub(binary, code)
 
 

@@ -180,13 +180,16 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
     ASSERT_TRUE(program.connected()) << program.lastError().toStdString();
     const QString system
         = QStringLiteral("('qsys','qsys2','qtemp','qiws','qusrsys','sysibm','syscat','kestlib','qsysjob','public')");
-    // QSYS.QCMDEXC hands the caller's path on by one qualified call; SET PATH
-    // sets it after the caller's default schema.
+    // QSYS.QCMDEXC (and QSYS2.QCMDEXC to it) hands the caller's path on by one
+    // qualified call; SET PATH sets it after the caller's default schema.
     const QStringList callersPath = {
         // Reads the path a user's routine is made in, then sets its own.
         QStringLiteral("qsys.guard_owner_rights()"),
         QStringLiteral("qsys.qcmdexc(character varying, numeric)"),
         QStringLiteral("qsys.set_path(text[])"),
+        // QSYS2.QCMDEXC hands it to QSYS.QCMDEXC.
+        QStringLiteral("qsys2.qcmdexc(character varying)"),
+        QStringLiteral("qsys2.qcmdexc(character varying, numeric)"),
     };
     const QString name = QStringLiteral("n.nspname || '.' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')'");
     // The DB2 functions of SYSIBM that cannot be bound run in their caller's

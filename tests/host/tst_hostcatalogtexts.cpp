@@ -243,7 +243,7 @@ QStringList demoCatalogRows(const AdoConnectionPtr &connection)
         QStringLiteral("select specific_name || '|' || routine_type || '|' || routine_body || '|' || parameter_style "
                        "|| '|' || is_deterministic || '|' || sql_data_access || '|' || in_parms || '|' || out_parms "
                        "|| '|' || inout_parms || '|' || result_sets || '|' || routine_definer || '|' || "
-                       "trim(regexp_replace(routine_definition, '\\s+', ' ', 'g')) from qsys2.sysroutines where "
+                       "trim(regexp_replace(routine_definition, '\\s+', ' ')) from qsys2.sysroutines where "
                        "specific_schema = 'DEMOLIB' and specific_name in %1 order by 1")
             .arg(routines),
         QStringLiteral("select specific_name || '|' || ordinal_position || '|' || parameter_mode || '|' || "
@@ -261,7 +261,7 @@ QStringList demoCatalogRows(const AdoConnectionPtr &connection)
             "action_order || '|' || coalesce(action_condition, '-') || '|' || action_orientation || '|' "
             "|| action_timing || '|' || trigger_mode || '|' || trigger_program_name || '|' || "
             "trigger_program_library || '|' || operative || '|' || trigger_update_condition || '|' || "
-            "trigger_definer || '|' || trim(regexp_replace(action_statement, '\\s+', ' ', 'g')) from "
+            "trigger_definer || '|' || trim(regexp_replace(action_statement, '\\s+', ' ')) from "
             "qsys2.systriggers where trigger_schema = 'DEMOLIB' and event_object_table = 'ORDER_LINE' order by 1"),
         QStringLiteral("select trigger_name || '|' || triggered_update_columns from qsys2.systrigupd where "
                        "trigger_schema = 'DEMOLIB' order by 1"),

@@ -470,7 +470,7 @@ TEST_F(CellTextHostTest, BinaryValuesShowAsHexadecimal)
     con->Open(connectionString());
     const QStringList texts = readBothWays(con,
         QStringLiteral("select k, b from (values (1, '\\x00ff41'::bytea), (2, ''::bytea), (3, null), "
-                       "(4, decode(repeat('00ff', 40000), 'hex'))) as v(k, b) order by k"),
+                       "(4, hextoraw(repeat('00ff', 40000)))) as v(k, b) order by k"),
         3);
     ASSERT_EQ(texts.size(), 8);
     EXPECT_EQ(texts[1], "00ff41");

@@ -233,7 +233,7 @@ TEST_F(DataWindowHostTest, BinaryValuesShowAndCopyAsHexadecimal)
 {
     const QStringList hex = { "00ff41", "", "#NULL#", QString("00c328").repeated(20000) };
     expectColumnShownAndCopied(runQuery("select k, b from (values (1, '\\x00ff41'::bytea), (2, ''::bytea), (3, null), "
-                                        "(4, decode(repeat('00c328', 20000), 'hex'))) as v(k, b) order by k",
+                                        "(4, hextoraw(repeat('00c328', 20000)))) as v(k, b) order by k",
                                    250)
                                    .window,
         hex);

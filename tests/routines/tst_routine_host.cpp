@@ -286,7 +286,7 @@ TEST_F(RoutineCommandsTest, ARetrievedTriggerCompilesBackToTheSameTrigger)
     const QString rowSql = QStringLiteral(
         "select trigger_name || '|' || action_timing || '|' || event_manipulation || '|' || trigger_mode || '|' || "
         "coalesce(action_reference_old_row, '-') || '|' || coalesce(action_reference_new_row, '-') || '|' || "
-        "coalesce(action_condition, '-') || '|' || trim(regexp_replace(action_statement, '\\s+', ' ', 'g')) || '|' || "
+        "coalesce(action_condition, '-') || '|' || trim(regexp_replace(action_statement, '\\s+', ' ')) || '|' || "
         "coalesce((select string_agg(triggered_update_columns, ',' order by triggered_update_columns) from "
         "qsys2.systrigupd u where u.trigger_schema = t.trigger_schema and u.trigger_name = t.trigger_name), '-') as r "
         "from qsys2.systriggers t where trigger_schema = '%1' order by 1")

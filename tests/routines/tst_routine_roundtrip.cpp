@@ -104,14 +104,14 @@ protected:
                                        "|| '|' || trigger_mode || '|' || coalesce(action_reference_old_row, '-') || "
                                        "'|' || coalesce(action_reference_new_row, '-') || '|' || "
                                        "coalesce(action_condition, '-') || '|' || regexp_replace(action_statement, "
-                                       "'\\s+', '', 'g') from qsys2.systriggers where %1")
+                                       "'\\s+', '') from qsys2.systriggers where %1")
                             .arg(trigger))
                 + rows(QStringLiteral("select triggered_update_columns from qsys2.systrigupd where %1 order by 1")
                            .arg(trigger));
         }
         return rows(QStringLiteral("select result_sets || '|' || sql_data_access || '|' || is_deterministic || '|' || "
                                    "in_parms || '|' || out_parms || '|' || inout_parms || '|' || routine_type || '|' "
-                                   "|| regexp_replace(routine_definition, '\\s+', '', 'g') from qsys2.sysroutines "
+                                   "|| regexp_replace(routine_definition, '\\s+', '') from qsys2.sysroutines "
                                    "where %1")
                         .arg(where))
             + rows(QStringLiteral("select ordinal_position || '|' || parameter_mode || '|' || coalesce(parameter_name, "
