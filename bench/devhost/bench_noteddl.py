@@ -5,8 +5,8 @@ DDL command of a user. Each kind of command is sent COUNT times by the login
 role, one statement a transaction as the host tests send them, in one
 session; the first command of a new session (which makes the trigger's plans)
 is measured apart, over SESSIONS sessions of one CREATE TABLE each.
-Wall time is the client's, CPU the server cluster's (from /proc), both per
-command; note_ddl ms is the server's own count of the trigger's time
+Wall time is the client's, CPU the job's own (its backend's, from the
+scheduler), both per command; note_ddl ms is the server's own count of the trigger's time
 (pg_stat_user_functions, assign_sysname included), per command.
 
 Measured on the shared 8-core machine (other builds and tests running), COUNT
@@ -47,12 +47,27 @@ its first catalog read some 3 ms each, the first look-up of the functions
 the system name calls 4-5 ms), not the trigger's plans (one statement that
 read the file's facts at once instead of five planned 1 ms slower).
 
+Against 0d1114e, where the system name's claim was still an advisory lock:
+three instances (0d1114e, 405934ef, and these deferrable checks), alternated
+in one run, their order turned each round, 7 rounds (COUNT 200, SESSIONS 40,
+load 28-45) and again 9 rounds (SESSIONS 5, load 21-38). note_ddl's own ms
+per command of 405934ef over 0d1114e, median of the rounds' ratios, first
+run / second: create table 1.01 / 0.69, create index 0.91 / 0.80, comment
+0.91 / 0.96, alter table add 1.03 / 0.87, add primary key 0.87 / 0.82; the
+job's CPU alike (0.76-1.09). With the deferrable checks: 0.89 / 1.01, 0.90 /
+0.78, 0.92 / 0.98, 0.86 / 1.12, 1.03 / 0.80. Every round's ratio spread from
+about 0.5 to 1.5-2.0: the 1.3-1.9x of one short run at load 36 was the
+machine. The claim itself, a C lock in place of pg_try_advisory_xact_lock,
+costs some 10-20 us a call, once per file a command names.
+
     python3 bench/devhost/bench_noteddl.py [--count 200] [--sessions 40] [--rounds N] [ENV ...]
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). Given several
 instances (an older worktree's beside this one's), it alternates between
-them kind by kind, round by round, and gives medians of the rounds and each
-instance's ratio to the first's.
+them kind by kind, round by round (their order turned about each round), and
+gives medians of the rounds and of each round's ratio to the first instance,
+with their spread, and the machine's load. (The figures above were taken
+when CPU was the whole cluster's and a new session's start was counted.)
 """
 import argparse
 import os
@@ -61,7 +76,7 @@ import subprocess
 import sys
 import time
 
-from benchhost import TICK, cluster_ticks, env_paths, postmaster_pid, psql_command, qsys_function_ms, read_env
+from benchhost import cpu_ns, env_paths, psql_command, qsys_function_ms, read_env
 
 LIB = "benchnddl"
 
@@ -91,15 +106,29 @@ def note_ms(env):
     return qsys_function_ms(env).get("note_ddl", 0.0)
 
 
-def measure(env, postmaster, scripts):
+def measure(env, scripts):
     """Runs each script in a session of its own as the login role; wall s,
-    server CPU s and note_ddl ms in all."""
+    the jobs' own CPU s (their backends', from the scheduler) and note_ddl ms
+    in all."""
     before = note_ms(env)
-    cpu, start = cluster_ticks(postmaster), time.perf_counter()
+    wall = cpu = 0.0
     for script in scripts:
-        psql(env, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], ["-f", "-"], script)
-    wall = time.perf_counter() - start
-    cpu = (cluster_ticks(postmaster) - cpu) / TICK
+        cmd = psql_command(env, env["OMBRIX_HOST_UID"]) + ["-v", "ON_ERROR_STOP=1"]
+        job = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                               env=dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"]))
+        job.stdin.write("SELECT pg_backend_pid();\n")
+        job.stdin.flush()
+        pid = int(job.stdout.readline())
+        ns, start = cpu_ns(pid), time.perf_counter()
+        job.stdin.write(script + "SELECT 'measured';\n")
+        job.stdin.flush()
+        while job.stdout.readline().strip() != "measured":
+            if job.poll() is not None:
+                sys.exit("bench_noteddl: a script failed")
+        wall += time.perf_counter() - start
+        cpu += (cpu_ns(pid) - ns) / 1e9
+        job.stdin.close()
+        job.wait()
     # A session's counts reach the server when it ends.
     time.sleep(0.5)
     return wall, cpu, note_ms(env) - before
@@ -114,47 +143,58 @@ def main():
     args = parser.parse_args()
     instances = []
     for path in env_paths(args.env):
-        env = read_env(path)
-        postmaster = postmaster_pid(dict(env, OMBRIX_HOST_DIR=os.path.dirname(os.path.abspath(path))))
-        if not postmaster:
-            sys.exit("bench_noteddl: the server's postmaster.pid cannot be read (run as its owner or root)")
-        instances.append((env, postmaster))
-    for env, _ in instances:
+        instances.append(read_env(path))
+    for env in instances:
         psql(env, "postgres", None, ["-c", "ALTER ROLE \"%s\" SET track_functions = 'pl'" % env["OMBRIX_HOST_UID"]])
-    # Kind by kind, instance by instance in turn, round by round: the
-    # machine's load falls on each alike. Medians of the rounds.
+    # Kind by kind, instance by instance in turn, round by round, the order of
+    # the instances turned about each round: the machine's load falls on each
+    # alike. Medians of the rounds, and of each round's ratio to the first
+    # instance, with their spread (lowest to highest).
     labels = [kind for kind, _ in KINDS] + ["new session table"]
     figures = {(label, n): [] for label in labels for n in range(len(instances))}
+    loads = [os.getloadavg()[0]]
     try:
-        for _ in range(args.rounds):
-            for env, _ in instances:
+        for r in range(args.rounds):
+            order = list(range(len(instances)))
+            if r % 2:
+                order.reverse()
+            for env in instances:
                 login = (env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"])
                 psql(env, *login, ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB, "-c", "CREATE SCHEMA %s" % LIB])
                 # Warm the caches of the server and of a first session.
                 psql(env, *login, ["-c", "create table %s.warm (id integer)" % LIB, "-c", "drop table %s.warm" % LIB])
             for kind, statement in KINDS:
                 script = "".join(statement.format(lib=LIB, i=i) + ";\n" for i in range(args.count))
-                for n, (env, postmaster) in enumerate(instances):
-                    wall, cpu, ms = measure(env, postmaster, [script])
+                for n in order:
+                    wall, cpu, ms = measure(instances[n], [script])
                     figures[(kind, n)].append((wall * 1000 / args.count, cpu * 1000 / args.count, ms / args.count))
             # The first command of new sessions: the same tables' cost, plans made.
             scripts = ["create table %s.s%05d (id integer not null, v varchar(10));\n" % (LIB, i)
                        for i in range(args.sessions)]
-            for n, (env, postmaster) in enumerate(instances):
-                wall, cpu, ms = measure(env, postmaster, scripts)
+            for n in order:
+                wall, cpu, ms = measure(instances[n], scripts)
                 figures[("new session table", n)].append(
                     (wall * 1000 / args.sessions, cpu * 1000 / args.sessions, ms / args.sessions))
-        print("%-18s %-3s %9s %9s %12s" % ("kind", "at", "wall ms", "cpu ms", "note_ddl ms"))
+            loads.append(os.getloadavg()[0])
+        print("%d rounds; load (1 min) %.1f at the start, %.1f median, %.1f-%.1f"
+              % (args.rounds, loads[0], statistics.median(loads), min(loads), max(loads)))
+        print("%-18s %-3s %9s %9s %12s   %s" % ("kind", "at", "wall ms", "cpu ms", "note_ddl ms",
+                                               "of #0: wall, cpu, note_ddl (median [lowest-highest] of rounds)"))
         for label in labels:
-            first = None
             for n in range(len(instances)):
                 rows = figures[(label, n)]
-                wall, cpu, ms = (statistics.median(r[k] for r in rows) for k in range(3))
-                ratio = "" if first is None else "   %.2f / %.2f of #0" % (wall / first[0], cpu / first[1] if first[1] else 0)
-                first = first or (wall, cpu)
-                print("%-18s #%-2d %9.3f %9.3f %12.3f%s" % (label, n, wall, cpu, ms, ratio), flush=True)
+                wall, cpu, ms = (statistics.median(row[k] for row in rows) for k in range(3))
+                ratios = ""
+                if n > 0:
+                    parts = []
+                    for k in range(3):
+                        each = [row[k] / base[k] for row, base in zip(rows, figures[(label, 0)]) if base[k]]
+                        parts.append("%.2f [%.2f-%.2f]" % (statistics.median(each), min(each), max(each))
+                                     if each else "-")
+                    ratios = "   " + ", ".join(parts)
+                print("%-18s #%-2d %9.3f %9.3f %12.3f%s" % (label, n, wall, cpu, ms, ratios), flush=True)
     finally:
-        for env, _ in instances:
+        for env in instances:
             psql(env, "postgres", None, ["-c", "ALTER ROLE \"%s\" RESET track_functions" % env["OMBRIX_HOST_UID"]])
             psql(env, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB])
     return 0

@@ -168,10 +168,7 @@ static DdlObjects command_objects(List **granted)
     return set;
 }
 
-/* Whether an index scan of a catalog by one oid key finds a row that passes. */
-typedef bool (*RowTest)(HeapTuple tuple, TupleDesc desc, void *arg);
-
-static bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg)
+bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg)
 {
     Relation rel = table_open(catalog, AccessShareLock);
     ScanKeyData skey;
@@ -651,6 +648,9 @@ Datum ddl_command_end_guards(PG_FUNCTION_ARGS)
     trigger = (EventTriggerData *)fcinfo->context;
     tag = GetCommandTagName(trigger->tag);
     made = command_objects(&granted);
+    if (!tag_in(tag, names_unjudged))
+        for (int i = 0; i < made.count; i++)
+            refuse_deferrable(made.items[i].classid, made.items[i].objid);
     if (tag_in(tag, owner_rights_tags))
         check_routine_settings(&made);
     if (!tag_in(tag, names_unjudged) && !superuser() && !names_plainly_free(&made))

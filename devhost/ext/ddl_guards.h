@@ -1,5 +1,6 @@
 /*
- * What the DDL guards' C parts (ddl_guards.c, owner_rights.c) share.
+ * What the DDL guards' C parts (ddl_guards.c, owner_rights.c,
+ * deferred_checks.c) share.
  */
 #ifndef OMBRIX_DDL_GUARDS_H
 #define OMBRIX_DDL_GUARDS_H
@@ -17,5 +18,15 @@ extern bool owner_rights_everyday(const Oid *routines, int count);
  * ends its own unit of work (qsys.ends_transaction).
  */
 extern bool routine_keeps_callers_rights(Oid routine);
+
+/* Whether an index scan of a catalog by one oid key finds a row that passes (any row, test NULL). */
+typedef bool (*RowTest)(HeapTuple tuple, TupleDesc desc, void *arg);
+extern bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg);
+
+/*
+ * Fails the command when the object it made or changed (a file, a trigger, a
+ * constraint) holds a deferrable constraint or trigger (deferred_checks.c).
+ */
+extern void refuse_deferrable(Oid classid, Oid objid);
 
 #endif

@@ -16,5 +16,6 @@ void _PG_init(void)
     cursor_rights_init();
     job_state_init();
     result_types_init();
+    deferred_checks_init();
     not_kept_init();
 }

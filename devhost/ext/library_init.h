@@ -16,6 +16,9 @@ extern void job_state_init(void);
 /* The host's result data types given each statement as it is analysed (db2_types.c). */
 extern void result_types_init(void);
 
+/* SET CONSTRAINTS ... DEFERRED refused (deferred_checks.c). */
+extern void deferred_checks_init(void);
+
 /* The built-ins this host does not keep, refused as each statement is analysed (db2_builtins.c). */
 extern void not_kept_init(void);
 

@@ -103,10 +103,22 @@ void endWork(bool commit)
         // A server that has thrown the unit of work away rolls it back at the
         // Commit, and the driver reports success: say that nothing was committed.
         const UnitOfWork::Loss lost = commit ? UnitOfWork::lostBeforeCommit(main) : UnitOfWork::Loss();
-        if (commit)
-            main->CommitTrans();
-        else
+        if (commit) {
+            try {
+                main->CommitTrans();
+            } catch (const OmbError &e) {
+                // A COMMIT that fails may have ended the unit of work as a rollback: said with the failure.
+                const AdoError *record = firstErrorRecord();
+                const QString state = record ? record->SQLState() : QString();
+                const QVariant native = qlonglong(record ? record->NativeError() : e.number());
+                const QString loss = UnitOfWork::afterFailedCommit(main, e.description(), state);
+                ErrDisplay::ErrDisp(
+                    QStringLiteral("Commit"), UnitOfWork::withLoss(e.description(), loss), state, native);
+                return;
+            }
+        } else {
             main->RollbackTrans();
+        }
         UnitOfWork::ended(main);
         if (!lost.text.isEmpty())
             ErrDisplay::ErrDisp(QStringLiteral("Commit"), lost.text, lost.sqlState, QString());

@@ -4,6 +4,8 @@
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/Session.h>
 
+#include <QRegularExpression>
+
 #include <exception>
 
 namespace {
@@ -100,6 +102,21 @@ const QString &rolledBack()
     return text;
 }
 
+const QString &committedNothing()
+{
+    static const QString text = QStringLiteral(
+        "Nothing was committed: the COMMIT failed and the server rolled back the unit of work, so every change made "
+        "in it since the last Commit or Rollback is gone. Do that work again.");
+    return text;
+}
+
+bool isCommit(const QString &statement)
+{
+    static const QRegularExpression commit(
+        QStringLiteral("^(?:COMMIT|END)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return commit.match(statement).hasMatch();
+}
+
 QString because(const QString &reason)
 {
     return reason.isEmpty() ? QStringLiteral("a statement of it failed")
@@ -149,6 +166,34 @@ QString afterFailure(const AdoConnectionPtr &connection, const QString &descript
     // The unit of work goes on (a typed ROLLBACK TO SAVEPOINT may have mended an earlier failure).
     ended(connection);
     return QString();
+}
+
+QString afterFailure(
+    const AdoConnectionPtr &connection, const QString &description, const QString &sqlState, const QString &statement)
+{
+    return isCommit(statement) ? afterFailedCommit(connection, description, sqlState)
+                               : afterFailure(connection, description, sqlState);
+}
+
+QString afterFailedCommit(const AdoConnectionPtr &connection, const QString &description, const QString &sqlState)
+{
+    if (!connection || connection->AutoCommit() || sqlState.startsWith(QLatin1String("08")))
+        return QString();
+    if (sqlState.startsWith(QLatin1String("42")) || sqlState == Aborted)
+        return afterFailure(connection, description, sqlState);
+    if (asksServer(connection)) {
+        const Now now = askServer(connection);
+        if (now.aborted) {
+            lost() = { connection, Kind::Stopped, description.trimmed(), QString() };
+            return QStringLiteral("The unit of work stopped with this failure. ") + howItGoesOn();
+        }
+        if (!now.begunHere)
+            return QString();
+    } else if (!Session::instance().AS400SpecificMode()) {
+        return QString();
+    }
+    ended(connection);
+    return committedNothing();
 }
 
 Loss lostBeforeCommit(const AdoConnectionPtr &connection)

@@ -30,6 +30,22 @@ namespace UnitOfWork {
 // still takes statements and whether it is the one the failure ran in.
 QString afterFailure(const AdoConnectionPtr &connection, const QString &description, const QString &sqlState);
 
+// The same after any failed statement: for a COMMIT (statement, its leading
+// blanks and comments taken off, begins with COMMIT or END) what
+// afterFailedCommit says, else what afterFailure says.
+QString afterFailure(
+    const AdoConnectionPtr &connection, const QString &description, const QString &sqlState, const QString &statement);
+
+// After a COMMIT failed, typed or the Commit command's: the sentences that
+// tell the user the server rolled the unit of work back with it, every change
+// since the last Commit or Rollback gone, or "" where it did not or nobody can
+// say (autocommit, a lost connection, a server other than PostgreSQL and the
+// host). A COMMIT refused as a statement (SQL state class 42: it never ran)
+// is any failed statement's case. On PostgreSQL the server is asked, as
+// afterFailure asks it; the host is not asked: a COMMIT that ran and failed
+// ends its unit of work with a rollback there, as SQL's COMMIT does.
+QString afterFailedCommit(const AdoConnectionPtr &connection, const QString &description, const QString &sqlState);
+
 // The failure's own text followed by what afterFailure said, as one text of
 // whole sentences.
 QString withLoss(const QString &description, const QString &lost);

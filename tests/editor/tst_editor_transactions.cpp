@@ -7,11 +7,11 @@
 #include "ErrDisplay.h"
 #include "FailingStatements.h"
 #include "HostEditorLogonTest.h"
-#include "HostPostgresTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
+#include "ServerEditorTest.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
@@ -93,44 +93,30 @@ namespace {
 // with the driver told to roll back nothing after a failure (Protocol=7.4-0):
 // the server then refuses the rest of the unit of work and rolls it back at
 // Commit, which the driver reports as a success.
-class LostUnitOfWorkTest : public HostPostgresTest
+class LostUnitOfWorkTest : public ServerEditorTest
 {
 protected:
     void SetUp() override
     {
-        HostPostgresTest::SetUp();
+        ServerEditorTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString server = postgresConnectionString();
         m_table = QStringLiteral("lostuow%1").arg(QCoreApplication::applicationPid() % 100000);
-        db = std::make_unique<OdbcExec>(server);
+        db = std::make_unique<OdbcExec>(serverConnectionString());
         ASSERT_TRUE(db->connected()) << db->lastError().toStdString();
         db->exec(QStringLiteral("drop table if exists %1").arg(m_table));
         ASSERT_TRUE(db->exec(QStringLiteral("create table %1 (id integer)").arg(m_table)))
             << db->lastError().toStdString();
         setWatchCleanup(QStringLiteral("drop table if exists %1").arg(m_table));
-        session->setAS400SpecificMode(false);
-        const AdoConnectionPtr main = AdoConnection::create();
-        main->setAutoCommit(false);
-        main->Open(server + protocol());
-        session->setMainConnection(main);
-        registerConnectionCommands(&registrations);
-        RunnerWindows::registerWindows(&registrations);
-        ErrDisplay::unload();
-        doc = std::make_unique<frmDocument>();
-        doc->show();
+        openEditor(protocol());
     }
     void TearDown() override
     {
-        doc.reset();
-        if (const AdoConnectionPtr main = session->MainConnection(); main && main->State())
-            main->Close();
+        closeEditor();
         if (db)
             db->exec(QStringLiteral("drop table if exists %1").arg(m_table));
-        ErrDisplay::unload();
-        HostPostgresTest::TearDown();
+        ServerEditorTest::TearDown();
     }
-    QStringList run(const QString &text) { return runAtCursor(*doc, text); }
     int rows() { return db->scalar(QStringLiteral("select count(*) from %1").arg(m_table)).toInt(); }
     QString ids()
     {
@@ -141,10 +127,7 @@ protected:
     virtual QString protocol() const { return QStringLiteral("Protocol=7.4-0;"); }
 
     QString m_table;
-    ScopedSession session;
     std::unique_ptr<OdbcExec> db;
-    std::unique_ptr<frmDocument> doc;
-    QObject registrations;
 };
 
 } // namespace

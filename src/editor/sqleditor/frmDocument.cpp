@@ -710,10 +710,12 @@ void frmDocument::xx_StatementError(
 {
     m_stBar->setPanelText(3, QStringLiteral("Last Statement Error..."));
     m_stBar->repaintNow();
+    const QString statement = m_xx ? SQLStmtRunner::stripLeading(m_xx->StatementText()) : QString();
     dropRunner();
     m_statementFailed = true;
     // With autocommit off the server may have thrown the whole unit of work away with this failure.
-    const QString lost = UnitOfWork::afterFailure(Session::instance().MainConnection(), Description, SQLState);
+    const QString lost
+        = UnitOfWork::afterFailure(Session::instance().MainConnection(), Description, SQLState, statement);
     const int row = m_history.addRow(
         QStringLiteral("Error"), NativeError.toString() + QLatin1Char(' ') + UnitOfWork::withLoss(Description, lost));
     m_history.colourRow(row, frmDocumentHistory::Red, frmDocumentHistory::White);
