@@ -170,6 +170,11 @@ static DdlObjects command_objects(List **granted)
 
 bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg)
 {
+    return catalog_has_as(NULL, catalog, index, column, key, test, arg);
+}
+
+bool catalog_has_as(Snapshot snapshot, Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg)
+{
     Relation rel = table_open(catalog, AccessShareLock);
     ScanKeyData skey;
     SysScanDesc scan;
@@ -177,7 +182,7 @@ bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest tes
     bool found = false;
 
     ScanKeyInit(&skey, column, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(key));
-    scan = systable_beginscan(rel, index, true, NULL, 1, &skey);
+    scan = systable_beginscan(rel, index, true, snapshot, 1, &skey);
     while (!found && HeapTupleIsValid(tuple = systable_getnext(scan)))
         found = test == NULL || test(tuple, RelationGetDescr(rel), arg);
     systable_endscan(scan);

@@ -1,9 +1,11 @@
 /*
  * What the DDL guards' C parts (ddl_guards.c, owner_rights.c,
- * deferred_checks.c) share.
+ * deferred_checks.c, job_state.c) share.
  */
 #ifndef OMBRIX_DDL_GUARDS_H
 #define OMBRIX_DDL_GUARDS_H
+
+#include "utils/snapshot.h"
 
 /*
  * Gives the routines a CREATE FUNCTION or CREATE PROCEDURE made their owner's
@@ -22,6 +24,9 @@ extern bool routine_keeps_callers_rights(Oid routine);
 /* Whether an index scan of a catalog by one oid key finds a row that passes (any row, test NULL). */
 typedef bool (*RowTest)(HeapTuple tuple, TupleDesc desc, void *arg);
 extern bool catalog_has(Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test, void *arg);
+/* The same scan under a snapshot of the caller's (SnapshotSelf: the rows its own command just made). */
+extern bool catalog_has_as(Snapshot snapshot, Oid catalog, Oid index, AttrNumber column, Oid key, RowTest test,
+                           void *arg);
 
 /*
  * Fails the command when the object it made or changed (a file, a trigger, a

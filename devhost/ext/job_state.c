@@ -79,6 +79,7 @@
 #include "utils/syscache.h"
 #include "utils/typcache.h"
 
+#include "ddl_guards.h"
 #include "job_frames.h"
 #include "job_state.h"
 #include "job_state_functions.h"
@@ -300,22 +301,19 @@ static void temp_named(Oid classId, Oid objectId, Oid schema, const char *what)
     refuse(psprintf("%s %s in QTEMP", what, name ? name : "an object"), NOT_ITS_OWN);
 }
 
+static bool trigger_table_of(HeapTuple tuple, TupleDesc desc, void *arg)
+{
+    *(Oid *)arg = ((Form_pg_trigger)GETSTRUCT(tuple))->tgrelid;
+    return true;
+}
+
 /* The table a trigger just made is on (not yet in the caches: read as its own command sees it). */
 static Oid trigger_table(Oid trigger)
 {
-    Relation catalog = table_open(TriggerRelationId, AccessShareLock);
-    ScanKeyData key;
-    SysScanDesc scan;
-    HeapTuple tuple;
     Oid table = InvalidOid;
 
-    ScanKeyInit(&key, Anum_pg_trigger_oid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(trigger));
-    scan = systable_beginscan(catalog, TriggerOidIndexId, true, SnapshotSelf, 1, &key);
-    tuple = systable_getnext(scan);
-    if (HeapTupleIsValid(tuple))
-        table = ((Form_pg_trigger) GETSTRUCT(tuple))->tgrelid;
-    systable_endscan(scan);
-    table_close(catalog, AccessShareLock);
+    catalog_has_as(SnapshotSelf, TriggerRelationId, TriggerOidIndexId, Anum_pg_trigger_oid, trigger, trigger_table_of,
+                   &table);
     return table;
 }
 

@@ -38,9 +38,10 @@ void conflictWithAnotherJob(const std::function<QStringList(const QString &)> &r
 // typed COMMIT in the SQL editor and by the Commit command: each says the
 // failure and then the loss, nothing of the unit of work is kept, and the
 // work after it is kept as usual. serializable, typed and committed, makes
-// the next unit of work serializable.
+// the next unit of work serializable. `conflict` is a word of the server's
+// message for the conflict (the host's SQL0913, PostgreSQL's own words).
 void expectEachFailedCommitSaysTheLoss(OdbcExec &db, const std::function<QStringList(const QString &)> &run,
-    const QString &t, const QString &w, const QString &serializable)
+    const QString &t, const QString &w, const QString &serializable, const QString &conflict)
 {
     const auto kept = [&] { return db.scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt(); };
     for (const bool typed : { true, false }) {
@@ -61,7 +62,7 @@ void expectEachFailedCommitSaysTheLoss(OdbcExec &db, const std::function<QString
             said = errorWindowText();
             EXPECT_TRUE(said.startsWith(QLatin1String("Commit: "))) << said.toStdString();
         }
-        EXPECT_TRUE(said.contains(QLatin1String("serialize")) && said.contains(kLoss)) << said.toStdString();
+        EXPECT_TRUE(said.contains(conflict) && said.contains(kLoss)) << said.toStdString();
         EXPECT_EQ(kept(), 0);
         EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(t)).value(0), "Complete");
         ErrDisplay::unload();
@@ -140,7 +141,7 @@ TEST_F(HostCommitTest, AFailedCommitSaysTheUnitOfWorkWasRolledBack)
     // The host's *RR, which the stand-in keeps for the job's next units of work.
     expectEachFailedCommitSaysTheLoss(
         *db, [this](const QString &sql) { return run(sql); }, lib("%1.t"), lib("%1.w"),
-        QStringLiteral("SET TRANSACTION ISOLATION LEVEL RR"));
+        QStringLiteral("SET TRANSACTION ISOLATION LEVEL RR"), QStringLiteral("SQL0913 Row or object"));
     db->exec(lib("delete from %1.t"));
     EXPECT_EQ(run(lib("insert into %1.t values (4)")).value(0), "Complete");
     const QStringList refused = run(QStringLiteral("COMMIT HOLDX"));
@@ -196,5 +197,6 @@ TEST_F(ServerCommitTest, AFailedCommitSaysTheUnitOfWorkWasRolledBack)
 {
     expectEachFailedCommitSaysTheLoss(
         *db, [this](const QString &sql) { return run(sql); }, m_t, m_w,
-        QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
+        QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL SERIALIZABLE"),
+        QStringLiteral("serialize"));
 }
