@@ -10,6 +10,7 @@
 // delimiters alone. It needs nothing of its own build but the code editor and
 // the grammar, so that the same source builds against an older tree. Prints a
 // line per round: open <wall ms> <cpu ms> key <wall ms> <cpu ms>.
+#include "BenchScript.h"
 #include "CodeEditor.h"
 #include "CodeEditorLexer.h"
 #include "Ombrix40MainMod.h"
@@ -32,22 +33,6 @@
 #include <memory>
 
 namespace {
-
-// The script of the editor's other benchmarks (BenchScript.h), written here
-// again so that an older tree's build runs the very same text.
-QString script(int statements)
-{
-    QString s;
-    s.reserve(qsizetype(statements) * 104);
-    for (int i = 0; i < statements; ++i) {
-        s += QStringLiteral(
-            "-- step %1\nselect a, b, 'x;y--z' as c /* note */\n  from lib.t%2 where k = %3 and d > 0;\n")
-                 .arg(i % 1000, 3, 10, QLatin1Char('0'))
-                 .arg(i % 97, 2, 10, QLatin1Char('0'))
-                 .arg(i, 6, 10, QLatin1Char('0'));
-    }
-    return s;
-}
 
 double seconds(clockid_t clock)
 {
@@ -97,7 +82,7 @@ int main(int argc, char **argv)
     if (!own)
         editor.setTextReader(std::make_shared<ScriptReading>(SqlDialect::PostgreSQL, StringEscapes()));
 #endif
-    const QString text = script(statements);
+    const QString text = benchScript(statements);
     const int middle = (statements / 2) * 3;
     for (int round = 0; round < rounds; ++round) {
         Clock open;
