@@ -237,6 +237,39 @@ TEST_F(ScriptColoursTest, TypedAndEditedTheColoursFollowTheText)
     }
 }
 
+// The editor reads a large script a piece at a time, each piece from the last
+// statement's start before it: each script above, repeated to several pieces
+// with one statement of many pieces (a literal and a comment over lines) in
+// its middle, is coloured whole as the splitter reads it, and so it is again
+// after a quote is typed in that statement and everything below it reads
+// otherwise.
+TEST_F(ScriptColoursTest, AScriptReadInPiecesIsColouredAsTheSplitterReadsIt)
+{
+    QString longStatement = QStringLiteral("SELECT '");
+    for (int i = 0; i < 1500; ++i)
+        longStatement += QStringLiteral("x;y -- z /* %1 é\n").arg(i);
+    longStatement += QStringLiteral("' AS a /*");
+    for (int i = 0; i < 1500; ++i)
+        longStatement += QStringLiteral(" ';' %1 ø\n").arg(i);
+    longStatement += QStringLiteral(" */ FROM t;\n");
+    for (const Script &s : scripts) {
+        SCOPED_TRACE(s.name);
+        const QString row = QString::fromUtf8(s.text);
+        QString text;
+        while (text.size() < 60000)
+            text += row;
+        text += longStatement;
+        while (text.size() < 150000)
+            text += row;
+        editor.setTextReader(std::make_shared<ScriptReading>(s.dialect, s.escapes));
+        editor.setText(text);
+        EXPECT_TRUE(agree(expected(text, s.dialect, s.escapes), coloured(editor)));
+        const int at = static_cast<int>(text.indexOf(QLatin1String("x;y -- z /* 700 ")));
+        editor.SendScintilla(QsciScintilla::SCI_INSERTTEXT, static_cast<unsigned long>(at), "'");
+        EXPECT_TRUE(agree(expected(editor.text(), s.dialect, s.escapes), coloured(editor)));
+    }
+}
+
 // The editor reads no further than it colours, except where the reading of
 // what it shows depends on text far below: a server of unknown rules reads a
 // dollar quote that never closes as code, so the quote that closes far below

@@ -389,6 +389,22 @@ TEST(SQLPrs1, EveryLineBreakOfAnEditorReadsAsItsCrLf)
             EXPECT_EQ(t->Statements.at(k)->StartOffset, p->Statements.at(k)->StartOffset);
             EXPECT_EQ(t->Statements.at(k)->BackslashEscapes, p->Statements.at(k)->BackslashEscapes);
         }
+        // Told as the scan meets them instead of kept, as the colours take
+        // them: the same statements in order, each told whole, none kept.
+        QList<Lexeme> told;
+        t->StatementMet = [&told](const Lexeme &s) { told.append(s); };
+        t->ScanScript(raw);
+        EXPECT_TRUE(t->Statements.isEmpty());
+        ASSERT_EQ(told.size(), p->Statements.size());
+        for (qsizetype k = 0; k < told.size(); ++k) {
+            const Lexeme &a = told.at(k);
+            const Lexeme &b = *p->Statements.at(k);
+            EXPECT_EQ(
+                std::tie(a.StartOffset, a.EndOffset, a.BodyStartLine, a.EndLine, a.DataEndLine, a.BackslashEscapes),
+                std::tie(b.StartOffset, b.EndOffset, b.BodyStartLine, b.EndLine, b.DataEndLine, b.BackslashEscapes))
+                << k;
+            EXPECT_EQ(a.Notes.size(), b.Notes.size()) << k;
+        }
         if (p->FirstDoubt && q->FirstDoubt) {
             EXPECT_EQ(p->FirstDoubt->Line, q->FirstDoubt->Line);
         }

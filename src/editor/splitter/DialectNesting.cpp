@@ -24,6 +24,17 @@ bool sameWord(QStringView w, const char *s)
 void PsqlNesting::feed(QStringView text)
 {
     const qsizetype n = text.size();
+    // A statement whose first word is not CREATE holds no body: only its
+    // parentheses count from there on (most statements of a script).
+    if (m_words > 0 && m_first[0] != 'c') {
+        for (const QChar c : text) {
+            if (c == QLatin1Char('('))
+                ++m_parens;
+            else if (c == QLatin1Char(')') && m_parens > 0)
+                --m_parens;
+        }
+        return;
+    }
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);

@@ -492,7 +492,16 @@ void SQLPrs1::SkipToStatement()
 
 void SQLPrs1::ScanStatement()
 {
-    m_current = std::make_shared<Lexeme>();
+    if (!StatementMet) {
+        m_current = std::make_shared<Lexeme>();
+    } else {
+        // Nothing holds the object told before: it is filled afresh.
+        if (m_told)
+            *m_told = Lexeme();
+        else
+            m_told = std::make_shared<Lexeme>();
+        m_current = m_told;
+    }
     const Position start = SavePosition();
     m_current->StartCol = start.col;
     m_current->StartLine = start.line;
@@ -631,7 +640,7 @@ void SQLPrs1::ScanStatement()
         m_current->EndOffset = end.offset;
         if (m_hasCode) {
             AddError(MsgNotTerminated, end);
-            Statements.append(m_current);
+            Finish();
         }
     } else {
         MetTerminator = true;
@@ -642,7 +651,6 @@ void SQLPrs1::ScanStatement()
         m_current->Text = QString(m_stmtText.constData(), m_stmtText.size());
         MoveTo(m_pos + 1);
         if (m_hasCode) {
-            Statements.append(m_current);
             // Without its text the statement is none whose words change the reading after it.
             if (Dialect == SqlDialect::PostgreSQL && m_buildText) {
                 m_backslashes = EscapeSetting::after(m_stmtText, m_backslashes, BackslashEscapesAtReset);
@@ -651,6 +659,7 @@ void SQLPrs1::ScanStatement()
                     m_current->DataEndLine = m_lineNo;
                 }
             }
+            Finish();
         } else {
             // The dropped statement keeps nothing, so the error goes to AllErrors only.
             m_current.reset();
@@ -659,6 +668,14 @@ void SQLPrs1::ScanStatement()
     }
     m_current.reset();
     m_stmtText.truncate(0);
+}
+
+void SQLPrs1::Finish()
+{
+    if (StatementMet)
+        StatementMet(*m_current);
+    else
+        Statements.append(m_current);
 }
 
 bool SQLPrs1::ChangesLaterReading(qsizetype at) const

@@ -77,6 +77,13 @@ public:
     // statement whose first word may change the reading of those after it
     // (SET, RESET, DISCARD, COPY), and reads everything else alike.
     bool KeepTexts = true;
+    // Where the statements go: with none, each statement read becomes a Lexeme
+    // of Statements; with one, each is told to it as the scan finishes it, in
+    // order, and none is kept (Statements stays empty, and the findings that
+    // compare a statement with the one before it are not made). The editor's
+    // colours need only where statements begin: a large script then costs no
+    // object per statement.
+    std::function<void(const Lexeme &)> StatementMet;
     // What a line break inside a literal, a delimited name or a dollar quote
     // becomes in a statement's text: the break the editor holds, so that the
     // value sent is the value written.
@@ -187,6 +194,8 @@ private:
     // Whether the statement beginning at the offset may change the reading of
     // those after it, by its first word: its text is then kept in any scan.
     bool ChangesLaterReading(qsizetype at) const;
+    // The statement read is one: kept, or told.
+    void Finish();
     void AddError(const QString &message, const Position &at);
     void AddError(const QString &message) { AddError(message, SavePosition()); }
 
@@ -208,6 +217,8 @@ private:
     bool m_backslashes = false;
     qsizetype m_literalEnd = 0;
     LexemePtr m_current;
+    // The one statement object a scan that tells its statements fills again for each.
+    LexemePtr m_told;
     // The code up to here has gone to the nesting rule (a variable's name,
     // which psql does not read as a word, is left out).
     qsizetype m_fedTo = 0;

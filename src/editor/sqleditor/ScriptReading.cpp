@@ -35,8 +35,8 @@ bool ScriptReading::read(const QString &text, int state, Sink &sink) const
         }
         sink.region({ r.from, r.to, kind });
     };
+    // Each statement's start is a place to resume at: told as met, no statement kept.
+    splitter.StatementMet = [&sink](const Lexeme &s) { sink.resume({ s.StartOffset, s.BackslashEscapes ? 1 : 0 }); };
     splitter.ScanScript(text);
-    for (const LexemePtr &s : std::as_const(splitter.Statements))
-        sink.resume({ s->StartOffset, s->BackslashEscapes ? 1 : 0 });
     return !splitter.DependsOnTheEnd;
 }

@@ -43,17 +43,29 @@ int styleOf(CodeTextReader::Kind kind)
     return CodeEditorLexer::Default;
 }
 
+// Whether the bytes are ASCII alone (one pass without a branch per byte).
+bool isAscii(QByteArrayView bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 // UTF-16 offsets of a text read from UTF-8 bytes, turned into byte offsets,
-// asked in order.
+// asked in order. In ASCII (as most scripts are) each offset is its byte's.
 class ByteOffsets
 {
 public:
-    explicit ByteOffsets(QByteArrayView utf8)
+    ByteOffsets(QByteArrayView utf8, bool ascii)
         : m_utf8(utf8)
+        , m_same(ascii)
     {
     }
     int operator()(qsizetype unit)
     {
+        if (m_same)
+            return static_cast<int>(unit);
         while (m_unit < unit && m_byte < m_utf8.size()) {
             const auto lead = static_cast<unsigned char>(m_utf8.at(m_byte));
             const int bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -65,6 +77,7 @@ public:
 
 private:
     QByteArrayView m_utf8;
+    bool m_same;
     qsizetype m_byte = 0;
     qsizetype m_unit = 0;
 };
@@ -447,23 +460,17 @@ void CodeEditorLexer::readUpTo(int position)
     if (!ed || !m_reader || m_readTo >= position)
         return;
     const int length = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLENGTH));
-    // From the last place to start from at or before what is known, to the
-    // start of a line well past the position: every opening delimiter lies
-    // within a line, so the stretch reads as the whole text does (or the
-    // reader says it cannot tell).
-    forgetFrom(m_readTo);
-    const ByteResume resume = m_resumes.back();
     constexpr int Step = 16 * 1024;
     // What the reader tells goes straight to the lexer's lists, its offsets
     // turned into the document's (bytes), in order.
     class Into : public CodeTextReader::Sink
     {
     public:
-        Into(CodeEditorLexer &lexer, int base, QByteArrayView bytes)
+        Into(CodeEditorLexer &lexer, int base, QByteArrayView bytes, bool ascii)
             : m_lexer(lexer)
             , m_base(base)
-            , m_regionBytes(bytes)
-            , m_resumeBytes(bytes)
+            , m_regionBytes(bytes, ascii)
+            , m_resumeBytes(bytes, ascii)
         {
         }
         void region(const CodeTextReader::Region &r) override
@@ -486,47 +493,58 @@ void CodeEditorLexer::readUpTo(int position)
         ByteOffsets m_regionBytes;
         ByteOffsets m_resumeBytes;
     };
-    const size_t regionsBefore = m_regions.size();
-    const size_t resumesBefore = m_resumes.size();
-    int until = 0;
-    for (int past = std::max(position, resume.at + Step);; past = resume.at + 2 * (past - resume.at)) {
-        past = std::min(past, length);
-        const int line = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, past));
-        until = line + 1 < ed->lines()
-            ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1))
-            : length;
-        // The document's own bytes, read where they lie: no copy of a large text.
-        const auto *at = reinterpret_cast<const char *>(ed->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER,
-            static_cast<unsigned long>(resume.at), static_cast<long>(until - resume.at)));
-        const QByteArrayView bytes(at, at ? until - resume.at : 0);
-        m_regions.resize(regionsBefore);
-        m_resumes.resize(resumesBefore);
-        Into into(*this, resume.at, bytes);
-        // A reading that depends on what follows reads on, twice as far each time.
-        if (m_reader->read(QString::fromUtf8(bytes), resume.state, into) || until >= length)
-            break;
+    // A piece at a time, each from the last place to start from at or before
+    // what is known to the start of a line about a step past it: every opening
+    // delimiter lies within a line, so the piece reads as the whole text does
+    // (or the reader says it cannot tell). A piece's text stays in the cache
+    // while it is read, however far the position lies. Where no statement
+    // began in the piece before, the next reaches twice as far, so a long
+    // statement is read again only a bounded number of times.
+    while (m_readTo < position && m_readTo < length) {
+        const int known = m_readTo;
+        forgetFrom(known);
+        const ByteResume resume = m_resumes.back();
+        const size_t regionsBefore = m_regions.size();
+        const size_t resumesBefore = m_resumes.size();
+        int until = 0;
+        for (int past = known + std::max(Step, known - resume.at);; past = resume.at + 2 * (past - resume.at)) {
+            past = std::min(past, length);
+            const int line = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, past));
+            until = line + 1 < ed->lines()
+                ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1))
+                : length;
+            // The document's own bytes, read where they lie: no copy of a large text.
+            const auto *at = reinterpret_cast<const char *>(ed->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER,
+                static_cast<unsigned long>(resume.at), static_cast<long>(until - resume.at)));
+            const QByteArrayView bytes(at, at ? until - resume.at : 0);
+            m_regions.resize(regionsBefore);
+            m_resumes.resize(resumesBefore);
+            Into into(*this, resume.at, bytes, isAscii(bytes));
+            // A reading that depends on what follows reads on, twice as far each time.
+            if (m_reader->read(QString::fromUtf8(bytes), resume.state, into) || until >= length)
+                break;
+        }
+        m_readTo = until;
     }
-    m_readTo = until;
 }
 
-void CodeEditorLexer::styleReadLine(const QByteArray &bytes, int lineStart, int nextStart, int &foldDelta)
+void CodeEditorLexer::styleReadLine(
+    const QByteArray &bytes, int lineStart, int nextStart, int &foldDelta, size_t &region)
 {
     const int n = static_cast<int>(bytes.size());
-    // The first region that ends after the line's start.
-    auto region = std::upper_bound(m_regions.cbegin(), m_regions.cend(), lineStart,
-        [](int position, const ByteRegion &r) { return position < r.to; });
+    const size_t regions = m_regions.size();
     int i = 0;
     while (i < n) {
         const int at = lineStart + i;
-        while (region != m_regions.cend() && region->to <= at)
+        while (region < regions && m_regions[region].to <= at)
             ++region;
-        if (region != m_regions.cend() && region->from <= at) {
-            const int len = std::min(region->to - lineStart, n) - i;
-            setStyling(len, region->style);
+        if (region < regions && m_regions[region].from <= at) {
+            const int len = std::min(m_regions[region].to - lineStart, n) - i;
+            setStyling(len, m_regions[region].style);
             i += len;
             continue;
         }
-        const int end = region != m_regions.cend() ? std::min(region->from - lineStart, n) : n;
+        const int end = region < regions ? std::min(m_regions[region].from - lineStart, n) : n;
         while (i < end) {
             int style = Default;
             const int len = codeToken(bytes, i, end, foldDelta, &style);
@@ -537,10 +555,10 @@ void CodeEditorLexer::styleReadLine(const QByteArray &bytes, int lineStart, int 
     // The line break takes the style of a region that runs over it.
     if (nextStart > lineStart + n) {
         const int at = lineStart + n;
-        while (region != m_regions.cend() && region->to <= at)
+        while (region < regions && m_regions[region].to <= at)
             ++region;
-        const bool inside = region != m_regions.cend() && region->from <= at;
-        setStyling(nextStart - at, inside ? region->style : Default);
+        const bool inside = region < regions && m_regions[region].from <= at;
+        setStyling(nextStart - at, inside ? m_regions[region].style : Default);
     }
 }
 
@@ -564,7 +582,12 @@ void CodeEditorLexer::styleText(int start, int end)
         readUpTo(lastEnd);
     }
 
-    startStyling(static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine)));
+    const int firstStart = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine));
+    // The first region that ends after the first line's start: each line goes on from where the one before left.
+    size_t region = static_cast<size_t>(std::upper_bound(m_regions.cbegin(), m_regions.cend(), firstStart,
+                                            [](int position, const ByteRegion &r) { return position < r.to; })
+        - m_regions.cbegin());
+    startStyling(firstStart);
     for (int line = firstLine; line <= lastLine; ++line) {
         const int lineStart = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
         const int lineEnd = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line));
@@ -575,7 +598,7 @@ void CodeEditorLexer::styleText(int start, int end)
         bytes.truncate(lineEnd - lineStart);
         int delta = 0;
         if (m_reader) {
-            styleReadLine(bytes, lineStart, nextStart, delta);
+            styleReadLine(bytes, lineStart, nextStart, delta, region);
         } else {
             styleLine(bytes, state, delta);
             const int kind = state & StateMask;

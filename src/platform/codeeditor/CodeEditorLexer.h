@@ -83,8 +83,10 @@ private:
     int styleLine(const QByteArray &bytes, int &state, int &foldDelta);
     // One token of code at i, before end: its length and style.
     int codeToken(const QByteArray &bytes, int i, int end, int &foldDelta, int *style) const;
-    // Reader mode: the line's regions from the reader, the code between by its words.
-    void styleReadLine(const QByteArray &bytes, int lineStart, int nextStart, int &foldDelta);
+    // Reader mode: the line's regions from the reader, the code between by its
+    // words. region: the first region that ends after the line's start, moved
+    // on to the first that ends after its end (lines come in order).
+    void styleReadLine(const QByteArray &bytes, int lineStart, int nextStart, int &foldDelta, size_t &region);
     // Makes the reader's regions known up to the byte position.
     void readUpTo(int position);
     // The text changed from the byte position on.
