@@ -507,8 +507,10 @@ void CodeEditorLexer::readUpTo(int position)
         const size_t regionsBefore = m_regions.size();
         const size_t resumesBefore = m_resumes.size();
         int until = 0;
-        for (int past = known + std::max(Step, known - resume.at);; past = resume.at + 2 * (past - resume.at)) {
-            past = std::min(past, length);
+        // Counted wide: twice a long document's offset is past an int.
+        for (qint64 reach = qint64(known) + std::max(Step, known - resume.at);;
+             reach = resume.at + 2 * (reach - resume.at)) {
+            const int past = static_cast<int>(std::min<qint64>(reach, length));
             const int line = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, past));
             until = line + 1 < ed->lines()
                 ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1))
