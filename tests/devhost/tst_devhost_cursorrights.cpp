@@ -409,8 +409,9 @@ SELECT pg_catalog.string_agg(DISTINCT c, E'\n' ORDER BY c) FROM (
     // The host's state folder, which holds the server's data folder.
     const QString folder = QFileInfo(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_ODBCINI"))).path();
     ASSERT_FALSE(folder.isEmpty());
-    // One job of the guest's calls them one after another: each call is a
-    // statement of its own, and none reads what another left.
+    // One job of the guest's makes the calls one after another: what each asks
+    // for (a setting only the superuser may read, named in the call) is the
+    // same in every job, and no call can change it.
     PsqlJob guest(true);
     for (const QString &call : list) {
         SCOPED_TRACE(call.toStdString());
