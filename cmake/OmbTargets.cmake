@@ -278,8 +278,11 @@ endfunction()
 
 # omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s]
 #              [LOCKS resource...] [MOC])
-# LOCKS names shared fixtures (e.g. "demolib", the host's demo library) that
-# tests changing or counting them must not use at the same time.
+# LOCKS names shared fixtures that tests changing them and tests reading them
+# must not use at the same time (e.g. "librarylist", every user's library list
+# on the host, tests/devhost/CMakeLists.txt). ctest has no shared (reader) lock:
+# readers holding one lock run one after another, so a test that changes
+# objects makes them in a library of its own where it can.
 # MAIN plain: GoogleTest's own main (no Qt); core: QCoreApplication; gui: QApplication offscreen.
 # MOC: a source of the test declares a QObject (Q_OBJECT); moc runs for no other test, since a moc
 # step per test costs a process, a generated unit and the wait for every library the test links.

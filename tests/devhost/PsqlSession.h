@@ -20,25 +20,11 @@ struct PsqlSession
     static PsqlSession run(const QStringList &commands, bool guest = false)
     {
         PsqlSession s;
-        const QString user = OdbcTestEnv::hostValue(
-            guest ? QStringLiteral("OMBRIX_HOST_GUEST_UID") : QStringLiteral("OMBRIX_HOST_UID"));
-        const QString password = OdbcTestEnv::hostValue(
-            guest ? QStringLiteral("OMBRIX_HOST_GUEST_PWD") : QStringLiteral("OMBRIX_HOST_PWD"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : { "PGPASSFILE", "PGSERVICE", "PGHOST", "PGUSER", "PGOPTIONS", "PSQLRC" })
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("PGPASSWORD"), password);
-        // A logon that never answers is a fault, bounded as the suite bounds one.
-        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"),
-            QString::number(std::chrono::duration_cast<std::chrono::seconds>(eventwait::kLimit).count()));
-        QStringList args { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-At"),
-            QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-            OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PORT")), QStringLiteral("-U"), user,
-            QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")) };
+        QStringList args = arguments(guest);
         for (const QString &c : commands)
             args << QStringLiteral("-c") << c;
         QProcess p;
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(environment(guest));
         p.start(QStringLiteral("psql"), args);
         if (!p.waitForFinished(eventwait::kLimitMs))
             return s;
@@ -46,5 +32,31 @@ struct PsqlSession
         s.out = QString::fromUtf8(p.readAllStandardOutput());
         s.err = QString::fromUtf8(p.readAllStandardError());
         return s;
+    }
+
+    // psql's environment for a logon as the program's user or the guest: none
+    // of the caller's libpq settings, the user's password.
+    static QProcessEnvironment environment(bool guest)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "PGPASSFILE", "PGSERVICE", "PGHOST", "PGUSER", "PGOPTIONS", "PSQLRC" })
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("PGPASSWORD"),
+            OdbcTestEnv::hostValue(
+                guest ? QStringLiteral("OMBRIX_HOST_GUEST_PWD") : QStringLiteral("OMBRIX_HOST_PWD")));
+        // A logon that never answers is a fault, bounded as the suite bounds one.
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"),
+            QString::number(std::chrono::duration_cast<std::chrono::seconds>(eventwait::kLimit).count()));
+        return env;
+    }
+    // psql's arguments: no startup file, no password prompt, rows unaligned
+    // without headings, the front end's port, the user and the database.
+    static QStringList arguments(bool guest)
+    {
+        return { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-At"),
+            QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+            OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PORT")), QStringLiteral("-U"),
+            OdbcTestEnv::hostValue(guest ? QStringLiteral("OMBRIX_HOST_GUEST_UID") : QStringLiteral("OMBRIX_HOST_UID")),
+            QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")) };
     }
 };

@@ -7,6 +7,7 @@
 // user's, nor any setting of the job. And the stand-in's own helpers read no
 // setting a caller names.
 #include "DevhostGuestTest.h"
+#include "PsqlJob.h"
 #include "PsqlSession.h"
 
 #include <ombRuntime/AdoConnection.h>
@@ -286,19 +287,28 @@ TEST_F(CursorRightsTest, AProceduresResultSetsAreComputedWithItsOwnersRights)
         }
     };
 
-    // psql: each row a session of its own, the settings read before the CALL and after it.
-    check({ QStringLiteral("psql"),
-        [&](const QString &text) {
-            const PsqlSession s
-                = PsqlSession::run({ QString::fromLatin1(kSettings), text, QString::fromLatin1(kSettings) });
-            const QStringList lines = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (lines.size() < 2)
-                return QStringLiteral("ERROR: ") + s.out + s.err;
-            EXPECT_EQ(lines.last(), lines.first()) << "the job's settings after the CALL";
-            const QString answer = lines.mid(1, lines.size() - 2).join(QLatin1Char(';'));
-            return s.err.isEmpty() ? answer : QStringLiteral("ERROR: ") + s.err + answer;
-        },
-        [&] { return PsqlSession::run({ QString::fromLatin1(kSettings) }).out.trimmed(); } });
+    // psql: one job reading the rows one after another, as a script fed to it;
+    // the settings read before each CALL and after it, and in a job of its own
+    // after the last row (a row's change to the user's settings would show
+    // there).
+    {
+        PsqlJob psql;
+        const QString fresh = psql.run({ QString::fromLatin1(kSettings) }).out.trimmed();
+        check({ QStringLiteral("psql"),
+            [&](const QString &text) {
+                const PsqlSession s
+                    = psql.run({ QString::fromLatin1(kSettings), text, QString::fromLatin1(kSettings) });
+                const QStringList lines = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                if (lines.size() < 2)
+                    return QStringLiteral("ERROR: ") + s.out + s.err;
+                EXPECT_EQ(lines.last(), lines.first()) << "the job's settings after the CALL";
+                const QString answer = lines.mid(1, lines.size() - 2).join(QLatin1Char(';'));
+                return s.err.isEmpty() ? answer : QStringLiteral("ERROR: ") + s.err + answer;
+            },
+            [&] { return psql.run({ QString::fromLatin1(kSettings) }).out.trimmed(); } });
+        EXPECT_EQ(PsqlSession::run({ QString::fromLatin1(kSettings) }).out.trimmed(), fresh)
+            << "a new job's settings after every row";
+    }
 
     // ODBC: autocommit on and off, the driver reading the refcursors itself (the data source's) and not.
     for (const bool autocommit : { true, false }) {
@@ -399,9 +409,13 @@ SELECT pg_catalog.string_agg(DISTINCT c, E'\n' ORDER BY c) FROM (
     // The host's state folder, which holds the server's data folder.
     const QString folder = QFileInfo(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_ODBCINI"))).path();
     ASSERT_FALSE(folder.isEmpty());
+    // One job of the guest's makes the calls one after another: what each asks
+    // for (a setting only the superuser may read, named in the call) is the
+    // same in every job, and no call can change it.
+    PsqlJob guest(true);
     for (const QString &call : list) {
         SCOPED_TRACE(call.toStdString());
-        const PsqlSession s = PsqlSession::run({ call }, true);
+        const PsqlSession s = guest.run({ call });
         ASSERT_TRUE(s.ran);
         EXPECT_FALSE(s.out.contains(folder)) << s.out.toStdString();
     }

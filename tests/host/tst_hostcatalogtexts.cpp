@@ -10,6 +10,7 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/OmbError.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -219,18 +220,32 @@ TEST_F(HostCatalogTextsTest, ViewTextRunsAgainAsTheSameView)
     AS400Utils utils;
     const QString text = utils.GetViewDefinition(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_ORDERS"));
     ASSERT_FALSE(text.isEmpty());
-    m_main->Execute(QStringLiteral("drop view if exists demolib.cust_orders_again"));
-    m_main->Execute(QStringLiteral("CREATE VIEW DEMOLIB.CUST_ORDERS_AGAIN AS ") + text);
+    // Made again in a library of the test's own: other tests count DEMOLIB's views meanwhile.
+    const QString lib = QStringLiteral("HCT%1").arg(QCoreApplication::applicationPid() % 100000);
+    struct Drop
+    {
+        AdoConnectionPtr connection;
+        QString lib;
+        ~Drop()
+        {
+            try {
+                connection->Execute(QStringLiteral("drop schema if exists %1 cascade").arg(lib));
+            } catch (const OmbError &) {
+            }
+        }
+    } drop { m_main, lib };
+    m_main->Execute(QStringLiteral("drop schema if exists %1 cascade").arg(lib));
+    m_main->Execute(QStringLiteral("create schema %1").arg(lib));
+    m_main->Execute(QStringLiteral("CREATE VIEW %1.CUST_ORDERS_AGAIN AS ").arg(lib) + text);
     const QString columns
         = QStringLiteral("select column_name || ' ' || data_type || ' ' || coalesce(length, 0) || ' ' "
                          "|| coalesce(numeric_scale, 0) from qsys2.syscolumns where table_schema = "
-                         "'DEMOLIB' and table_name = '%1' order by ordinal_position");
-    const QStringList original = column(m_main, columns.arg(QStringLiteral("CUST_ORDERS")));
+                         "'%1' and table_name = '%2' order by ordinal_position");
+    const QStringList original = column(m_main, columns.arg(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_ORDERS")));
     EXPECT_EQ(original.size(), 5);
-    EXPECT_EQ(column(m_main, columns.arg(QStringLiteral("CUST_ORDERS_AGAIN"))), original);
-    EXPECT_EQ(column(m_main, QStringLiteral("select count(*) from demolib.cust_orders_again")),
+    EXPECT_EQ(column(m_main, columns.arg(lib, QStringLiteral("CUST_ORDERS_AGAIN"))), original);
+    EXPECT_EQ(column(m_main, QStringLiteral("select count(*) from %1.cust_orders_again").arg(lib)),
         column(m_main, QStringLiteral("select count(*) from demolib.cust_orders")));
-    m_main->Execute(QStringLiteral("drop view demolib.cust_orders_again"));
 }
 
 namespace {

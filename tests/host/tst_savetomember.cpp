@@ -12,6 +12,7 @@
 #include <ombODBC400/odbcstmt.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -30,8 +31,9 @@ QString qcmdexc(const QString &command)
 
 } // namespace
 
-// Saves into a source file of its own in DEMOLIB, checked through a second host
-// job that overrides the file to the member it reads.
+// Saves into a source file in a library of its own (other tests read and count
+// DEMOLIB's files meanwhile), checked through a second host job that overrides
+// the file to the member it reads.
 class SaveToMemberTest : public HostSessionTest
 {
 protected:
@@ -43,8 +45,11 @@ protected:
         ASSERT_TRUE(openOdbcConnection());
         m_check = std::make_unique<OdbcExec>(connectionString());
         ASSERT_TRUE(m_check->connected()) << m_check->lastError().toStdString();
+        m_lib = QStringLiteral("STM%1").arg(QCoreApplication::applicationPid() % 100000);
+        m_check->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+        ASSERT_TRUE(m_check->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_check->lastError().toStdString();
         m_file = QStringLiteral("OMBT%1").arg(QRandomGenerator::global()->bounded(100000), 5, 10, QLatin1Char('0'));
-        ASSERT_TRUE(m_check->exec(qcmdexc(QStringLiteral("CRTSRCPF FILE(DEMOLIB/%1) RCDLEN(92)").arg(m_file))))
+        ASSERT_TRUE(m_check->exec(qcmdexc(QStringLiteral("CRTSRCPF FILE(%1/%2) RCDLEN(92)").arg(m_lib, m_file))))
             << m_check->lastError().toStdString();
     }
 
@@ -53,7 +58,9 @@ protected:
         AS400Utils::setBlockHook({});
         AS400Utils::setReplaceHook({});
         if (m_check && !m_file.isEmpty())
-            m_check->exec(qcmdexc(QStringLiteral("DLTF FILE(DEMOLIB/%1)").arg(m_file)));
+            m_check->exec(qcmdexc(QStringLiteral("DLTF FILE(%1/%2)").arg(m_lib, m_file)));
+        if (m_check && !m_lib.isEmpty())
+            m_check->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
         m_check.reset();
         HostSessionTest::TearDown();
     }
@@ -61,24 +68,24 @@ protected:
     // A member with lines, written without the code under test.
     void seed(const QString &member, const QStringList &lines)
     {
-        ASSERT_TRUE(m_check->exec(qcmdexc(QStringLiteral("ADDPFM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, member))));
-        ASSERT_TRUE(m_check->exec(
-            qcmdexc(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+        ASSERT_TRUE(m_check->exec(qcmdexc(QStringLiteral("ADDPFM FILE(%1/%2) MBR(%3)").arg(m_lib, m_file, member))));
+        ASSERT_TRUE(m_check->exec(qcmdexc(
+            QStringLiteral("OVRDBF FILE(%2) TOFILE(%1/%2) MBR(%3) OVRSCOPE(*JOB)").arg(m_lib, m_file, member))));
         for (int i = 0; i < lines.size(); ++i) {
             QString text = lines.at(i);
             text.replace(QLatin1Char('\''), QLatin1String("''"));
             ASSERT_TRUE(m_check->exec(
-                QStringLiteral("insert into demolib.%1 values (%2, 100101, '%3')").arg(m_file).arg(i + 1).arg(text)));
+                QStringLiteral("insert into %1.%2 values (%3, 100101, '%4')").arg(m_lib, m_file).arg(i + 1).arg(text)));
         }
     }
 
     // Sequence number, date and text of every record of the member.
     QList<QList<QVariant>> records(const QString &member)
     {
-        EXPECT_TRUE(m_check->exec(
-            qcmdexc(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+        EXPECT_TRUE(m_check->exec(qcmdexc(
+            QStringLiteral("OVRDBF FILE(%2) TOFILE(%1/%2) MBR(%3) OVRSCOPE(*JOB)").arg(m_lib, m_file, member))));
         return m_check->query(
-            QStringLiteral("select srcseq, srcdat, rtrim(srcdta) from demolib.%1 order by srcseq").arg(m_file));
+            QStringLiteral("select srcseq, srcdat, rtrim(srcdta) from %1.%2 order by srcseq").arg(m_lib, m_file));
     }
 
     QStringList lines(const QString &member)
@@ -91,9 +98,9 @@ protected:
 
     QStringList members()
     {
-        EXPECT_TRUE(m_check->exec(qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/%1) TYPE(*MBRLIST) OUTPUT(*OUTFILE) "
+        EXPECT_TRUE(m_check->exec(qcmdexc(QStringLiteral("DSPFD FILE(%1/%2) TYPE(*MBRLIST) OUTPUT(*OUTFILE) "
                                                          "FILEATR(*PF) OUTFILE(QTEMP/MBRS)")
-                                              .arg(m_file))));
+                                              .arg(m_lib, m_file))));
         QStringList out;
         for (const auto &r : m_check->query(QStringLiteral("select mlname from qtemp.mbrs order by mlname")))
             out << r.value(0).toString().trimmed();
@@ -109,6 +116,7 @@ protected:
     }
 
     std::unique_ptr<OdbcExec> m_check;
+    QString m_lib;
     QString m_file;
 };
 
@@ -119,7 +127,7 @@ TEST_F(SaveToMemberTest, NewMembersGetEveryLineNumberedFromOneAcrossBlocks)
         const QString member = QStringLiteral("M%1").arg(n);
         const QStringList text = numbered(n, QStringLiteral("line"));
         AS400Utils utils;
-        ASSERT_TRUE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, member, false, text))
+        ASSERT_TRUE(utils.SaveToMember(m_lib, m_file, member, false, text))
             << n << " " << utils.errorText().toStdString();
         const auto recs = records(member);
         ASSERT_EQ(recs.size(), n);
@@ -135,8 +143,8 @@ TEST_F(SaveToMemberTest, NewMembersGetEveryLineNumberedFromOneAcrossBlocks)
 TEST_F(SaveToMemberTest, NamesTypedInLowerCaseReachTheSameMember)
 {
     AS400Utils utils;
-    ASSERT_TRUE(utils.SaveToMember(QStringLiteral(" demolib"), m_file.toLower(), QStringLiteral("lowmbr "), false,
-        { QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1") }))
+    ASSERT_TRUE(utils.SaveToMember(QLatin1Char(' ') + m_lib.toLower(), m_file.toLower(), QStringLiteral("lowmbr "),
+        false, { QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1") }))
         << utils.errorText().toStdString();
     EXPECT_EQ(lines(QStringLiteral("LOWMBR")), QStringList { "SELECT 1 FROM SYSIBM.SYSDUMMY1" });
 }
@@ -146,15 +154,15 @@ TEST_F(SaveToMemberTest, RecordsAreReplacedOnlyWhenOverwriteIsAllowed)
     seed(QStringLiteral("SCRIPT"), { QStringLiteral("old 1"), QStringLiteral("old 2") });
 
     AS400Utils refused;
-    EXPECT_FALSE(refused.SaveToMember(
-        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), false, numbered(3, QStringLiteral("new"))));
+    EXPECT_FALSE(
+        refused.SaveToMember(m_lib, m_file, QStringLiteral("SCRIPT"), false, numbered(3, QStringLiteral("new"))));
     EXPECT_EQ(refused.lastResult(), AS400Utils::SaveResult::MemberExists);
     EXPECT_EQ(refused.errorText(), QStringLiteral("Member exists and overwrite was not checked"));
     EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList { "old 1", "old 2" }));
 
     AS400Utils allowed;
-    ASSERT_TRUE(allowed.SaveToMember(
-        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(30, QStringLiteral("new"))))
+    ASSERT_TRUE(
+        allowed.SaveToMember(m_lib, m_file, QStringLiteral("SCRIPT"), true, numbered(30, QStringLiteral("new"))))
         << allowed.errorText().toStdString();
     EXPECT_EQ(lines(QStringLiteral("SCRIPT")), numbered(30, QStringLiteral("new")));
     // The text was staged in a member of its own, which is gone again.
@@ -165,8 +173,7 @@ TEST_F(SaveToMemberTest, AnEmptyMemberIsWrittenWithoutAsking)
 {
     seed(QStringLiteral("EMPTY"), {});
     AS400Utils utils;
-    ASSERT_TRUE(utils.SaveToMember(
-        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("EMPTY"), false, numbered(2, QStringLiteral("x"))))
+    ASSERT_TRUE(utils.SaveToMember(m_lib, m_file, QStringLiteral("EMPTY"), false, numbered(2, QStringLiteral("x"))))
         << utils.errorText().toStdString();
     EXPECT_EQ(lines(QStringLiteral("EMPTY")), numbered(2, QStringLiteral("x")));
 }
@@ -178,7 +185,7 @@ TEST_F(SaveToMemberTest, ALineTooLongForTheRecordLeavesTheOldMember)
     text[32] = QString(81, QLatin1Char('X')); // RCDLEN(92) leaves 80 characters of text
 
     AS400Utils utils;
-    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, text));
+    EXPECT_FALSE(utils.SaveToMember(m_lib, m_file, QStringLiteral("SCRIPT"), true, text));
     EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
     EXPECT_TRUE(utils.errorText().contains(QStringLiteral("not changed"))) << utils.errorText().toStdString();
     EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList { "old 1", "old 2" }));
@@ -186,7 +193,7 @@ TEST_F(SaveToMemberTest, ALineTooLongForTheRecordLeavesTheOldMember)
 
     // A new member that cannot be written is not left behind half written.
     AS400Utils fresh;
-    EXPECT_FALSE(fresh.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("FRESH"), true, text));
+    EXPECT_FALSE(fresh.SaveToMember(m_lib, m_file, QStringLiteral("FRESH"), true, text));
     EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
@@ -204,8 +211,7 @@ TEST_F(SaveToMemberTest, TheMemberIsReplacedByOneCopyAndNeverWrittenLineByLine)
         return true;
     });
     AS400Utils utils;
-    ASSERT_TRUE(utils.SaveToMember(
-        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))))
+    ASSERT_TRUE(utils.SaveToMember(m_lib, m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))))
         << utils.errorText().toStdString();
     EXPECT_EQ(lines(QStringLiteral("SCRIPT")), numbered(60, QStringLiteral("new")));
     ASSERT_EQ(written.size(), 3);
@@ -221,8 +227,8 @@ TEST_F(SaveToMemberTest, ACopyTheHostRefusesLeavesTheOldTextAndSaysSo)
     seed(QStringLiteral("SCRIPT"), old);
     AS400Utils::setReplaceHook([](const QString &) { return false; });
     AS400Utils utils;
-    EXPECT_FALSE(utils.SaveToMember(
-        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))));
+    EXPECT_FALSE(
+        utils.SaveToMember(m_lib, m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))));
     EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
     EXPECT_TRUE(utils.errorText().startsWith(QStringLiteral("The member keeps its old text.")))
         << utils.errorText().toStdString();
@@ -267,7 +273,7 @@ TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSay
             return true;
         });
         AS400Utils utils;
-        EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, member, true, text));
+        EXPECT_FALSE(utils.SaveToMember(m_lib, m_file, member, true, text));
         AS400Utils::setBlockHook({});
         AS400Utils::setReplaceHook({});
         const QString message = utils.errorText();
@@ -287,7 +293,7 @@ TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSay
         } else {
             EXPECT_TRUE(message.contains(QStringLiteral("holds an incomplete copy"))) << message.toStdString();
         }
-        m_check->exec(qcmdexc(QStringLiteral("RMVM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, scratch)));
+        m_check->exec(qcmdexc(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_lib, m_file, scratch)));
     }
 }
 
@@ -297,7 +303,7 @@ TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSay
 TEST_F(SaveToMemberTest, AMemberSavedUneditedFromAnEditorComesBackUnchanged)
 {
     openMainConnection();
-    session->recall().LastLibraryName = QStringLiteral("DEMOLIB");
+    session->recall().LastLibraryName = m_lib;
     session->recall().LastMemberFile = m_file;
     frmSaveToMember::setResponder([](frmSaveToMember &) { return true; });
     struct Restore
@@ -311,7 +317,7 @@ TEST_F(SaveToMemberTest, AMemberSavedUneditedFromAnEditorComesBackUnchanged)
             out.append({ r.value(0).toDouble(), r.value(2).toString() });
         return out;
     };
-    SourceFile source(m_file, QStringLiteral("DEMOLIB"));
+    SourceFile source(m_file, m_lib);
     auto retrieveAndSave = [&](const QString &member) {
         const std::optional<QString> text = source.GetSource(member);
         EXPECT_TRUE(text) << source.lastError().toStdString();
@@ -362,22 +368,21 @@ TEST_F(SaveToMemberTest, NamesBreakingTheHostRulesNeverReachACommand)
     seed(QStringLiteral("SCRIPT"), { QStringLiteral("old") });
     const struct
     {
-        const char *lib;
+        QString lib;
         QString file;
         const char *member;
     } cases[] = {
-        { "DEMOLIB", m_file, "SCRIPT) OVRSCOPE(*JOB" },
-        { "DEMOLIB", m_file, "SCRIPT') MBR(X" },
-        { "DEMOLIB/X", m_file, "SCRIPT" },
-        { "DEMOLIB", m_file + QStringLiteral(".X"), "SCRIPT" },
-        { "DEMOLIB", m_file, "TOOLONGNAME" },
-        { "", m_file, "SCRIPT" },
+        { m_lib, m_file, "SCRIPT) OVRSCOPE(*JOB" },
+        { m_lib, m_file, "SCRIPT') MBR(X" },
+        { m_lib + QStringLiteral("/X"), m_file, "SCRIPT" },
+        { m_lib, m_file + QStringLiteral(".X"), "SCRIPT" },
+        { m_lib, m_file, "TOOLONGNAME" },
+        { QString(), m_file, "SCRIPT" },
     };
     for (const auto &c : cases) {
         AS400Utils utils;
-        EXPECT_FALSE(utils.SaveToMember(
-            QString::fromLatin1(c.lib), c.file, QString::fromLatin1(c.member), true, { QStringLiteral("new") }));
-        EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::InvalidName) << c.lib << " " << c.member;
+        EXPECT_FALSE(utils.SaveToMember(c.lib, c.file, QString::fromLatin1(c.member), true, { QStringLiteral("new") }));
+        EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::InvalidName) << c.lib.toStdString() << " " << c.member;
     }
     EXPECT_EQ(lines(QStringLiteral("SCRIPT")), QStringList { "old" });
     EXPECT_EQ(members(), QStringList { "SCRIPT" });
@@ -386,8 +391,8 @@ TEST_F(SaveToMemberTest, NamesBreakingTheHostRulesNeverReachACommand)
 TEST_F(SaveToMemberTest, AMissingFileIsReportedAndNothingIsWritten)
 {
     AS400Utils utils;
-    EXPECT_FALSE(utils.SaveToMember(
-        QStringLiteral("DEMOLIB"), QStringLiteral("NOSUCHF"), QStringLiteral("M"), true, { QStringLiteral("x") }));
+    EXPECT_FALSE(
+        utils.SaveToMember(m_lib, QStringLiteral("NOSUCHF"), QStringLiteral("M"), true, { QStringLiteral("x") }));
     EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
     EXPECT_FALSE(utils.errorText().isEmpty());
 }
