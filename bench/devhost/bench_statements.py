@@ -187,15 +187,21 @@ def main():
                     (wall / args.count * 1e6, cpu / TICK / args.count * 1e6, server / TICK / args.count * 1e6))
     for script in scripts.values():
         os.unlink(script)
-    print("%-48s %-34s %12s %14s %14s" % ("case", "instance", "wall us/stmt", "front end CPU", "server CPU"))
+    with open("/proc/loadavg", encoding="ascii") as f:
+        load = " ".join(f.read().split()[:3])
+    print("medians of %d runs of %d statements; load at the end %s" % (args.runs, args.count, load))
+    print("%-48s %-34s %12s %14s %14s  %s" % ("case", "instance", "wall us/stmt", "front end CPU", "server CPU",
+                                             "spread (min-max): wall, front end, server"))
     for name, _, _, _, _ in cases:
         base = None
         for path, _, _ in instances:
-            wall, cpu, server = (statistics.median(f[i] for f in figures[(name, path)]) for i in range(3))
+            runs = figures[(name, path)]
+            wall, cpu, server = (statistics.median(f[i] for f in runs) for i in range(3))
             base = base or (wall, cpu, server)
-            print("%-48s %-34s %8.0f %4.2fx %9.0f %4.2fx %9.0f %4.2fx" % (
+            spread = ", ".join("%.0f-%.0f" % (min(f[i] for f in runs), max(f[i] for f in runs)) for i in range(3))
+            print("%-48s %-34s %8.0f %4.2fx %9.0f %4.2fx %9.0f %4.2fx  %s" % (
                 name, path[-34:], wall, wall / base[0], cpu, cpu / base[1] if base[1] else 0, server,
-                server / base[2] if base[2] else float("nan")))
+                server / base[2] if base[2] else float("nan"), spread))
     for _, text, _ in instances:
         cleanup = odbc.connect(text, True)
         odbc.run(cleanup, "DROP SCHEMA BENCHSTMT CASCADE")

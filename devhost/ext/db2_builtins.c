@@ -39,6 +39,7 @@
 #include "utils/rel.h"
 #include "utils/syscache.h"
 
+#include "job_oid_table.h"
 #include "library_init.h"
 
 PG_FUNCTION_INFO_V1(db2_not_kept);
@@ -164,17 +165,9 @@ static RefusedName *refused_object(Oid oid, bool relation)
 
     if (refused() == NULL)
         return NULL;
-    if (known_objects == NULL) {
-        HASHCTL ctl;
-
-        memset(&ctl, 0, sizeof ctl);
-        ctl.keysize = sizeof(Oid);
-        ctl.entrysize = sizeof(KnownObject);
-        ctl.hcxt = TopMemoryContext;
-        known_objects = hash_create("refused objects", 256, &ctl, HASH_ELEM | HASH_BLOBS | HASH_CONTEXT);
-    }
     /* A function's and a relation's oids never meet: both come from the one oid counter. */
-    known = (KnownObject *) hash_search(known_objects, &oid, HASH_ENTER, &found);
+    known = (KnownObject *) job_oid_entry(&known_objects, "refused objects", 256, sizeof(KnownObject), oid, true,
+                                          &found);
     if (!found) {
         char *name = relation ? get_rel_name(oid) : get_func_name(oid);
 

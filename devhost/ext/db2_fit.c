@@ -20,8 +20,10 @@
 #include <math.h>
 
 #include "fmgr.h"
+#include "utils/date.h"
 #include "utils/fmgrprotos.h"
 #include "utils/numeric.h"
+#include "utils/timestamp.h"
 
 #include "db2_numbers.h"
 #include "host_path.h"
@@ -408,4 +410,47 @@ Datum db2_bpchar_text(PG_FUNCTION_ARGS)
     if (db2_host_path_now())
         PG_RETURN_DATUM(PG_GETARG_DATUM(0));
     return rtrim1(fcinfo);
+}
+
+/*
+ * The host's fitting of a TIMESTAMP(n) and a TIME(n) (IBM's "Datetime
+ * assignments"): the digits past n cut, never rounded, where PostgreSQL's
+ * casts of timestamp to timestamp(n) and of time to time(n) round
+ * (sql/13-casts.sql makes these the casts). They run for every value
+ * stored in such a column (each row, each DDL command's own times), so in C
+ * on the value's microseconds: the fraction past n digits is the value's
+ * microseconds modulo 10^(6 - n), taken towards the past for a timestamp
+ * before 2000 too. A timestamp that is not finite, a TIME of 24:00:00 (the
+ * host's end of the day), and n outside 0-5 keep the value.
+ */
+PG_FUNCTION_INFO_V1(db2_timestamp_scale);
+PG_FUNCTION_INFO_V1(db2_time_scale);
+
+static int64 past_digits(int64 value, int32 digits)
+{
+    static const int64 units[] = { 1000000, 100000, 10000, 1000, 100, 10 };
+    int64 unit = units[digits];
+    int64 rest = value % unit;
+
+    return rest < 0 ? rest + unit : rest;
+}
+
+Datum db2_timestamp_scale(PG_FUNCTION_ARGS)
+{
+    Timestamp t = PG_GETARG_TIMESTAMP(0);
+    int32 p = PG_GETARG_INT32(1);
+
+    if (p < 0 || p >= 6 || TIMESTAMP_NOT_FINITE(t))
+        PG_RETURN_TIMESTAMP(t);
+    PG_RETURN_TIMESTAMP(t - past_digits(t, p));
+}
+
+Datum db2_time_scale(PG_FUNCTION_ARGS)
+{
+    TimeADT t = PG_GETARG_TIMEADT(0);
+    int32 p = PG_GETARG_INT32(1);
+
+    if (p < 0 || p >= 6 || t == USECS_PER_DAY)
+        PG_RETURN_TIMEADT(t);
+    PG_RETURN_TIMEADT(t - past_digits(t, p));
 }

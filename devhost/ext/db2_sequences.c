@@ -27,6 +27,8 @@
 #include "utils/portal.h"
 #include "utils/timestamp.h"
 
+#include "job_oid_table.h"
+
 PG_FUNCTION_INFO_V1(db2_sequence_first);
 PG_FUNCTION_INFO_V1(db2_sequence_before);
 PG_FUNCTION_INFO_V1(db2_previous_value);
@@ -73,18 +75,8 @@ static SequenceNote *note_of(Oid sequence, bool make)
     bool found;
     SequenceNote *note;
 
-    if (notes == NULL) {
-        HASHCTL ctl;
-
-        if (!make)
-            return NULL;
-        memset(&ctl, 0, sizeof ctl);
-        ctl.keysize = sizeof(Oid);
-        ctl.entrysize = sizeof(SequenceNote);
-        ctl.hcxt = TopMemoryContext;
-        notes = hash_create("sequence values before a statement", 16, &ctl, HASH_ELEM | HASH_BLOBS | HASH_CONTEXT);
-    }
-    note = (SequenceNote *) hash_search(notes, &sequence, make ? HASH_ENTER : HASH_FIND, &found);
+    note = (SequenceNote *) job_oid_entry(&notes, "sequence values before a statement", 16, sizeof(SequenceNote),
+                                          sequence, make, &found);
     if (note != NULL && !found)
         note->had = false;
     return note;

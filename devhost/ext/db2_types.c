@@ -72,6 +72,7 @@
 
 #include "db2_numbers.h"
 #include "host_path.h"
+#include "job_oid_table.h"
 
 #include "library_init.h"
 
@@ -151,16 +152,8 @@ static ResultRule rule_of(Oid function)
     KnownFunction *known;
     bool found;
 
-    if (known_functions == NULL) {
-        HASHCTL ctl;
-
-        memset(&ctl, 0, sizeof ctl);
-        ctl.keysize = sizeof(Oid);
-        ctl.entrysize = sizeof(KnownFunction);
-        ctl.hcxt = TopMemoryContext;
-        known_functions = hash_create("host result rules", 128, &ctl, HASH_ELEM | HASH_BLOBS | HASH_CONTEXT);
-    }
-    known = (KnownFunction *) hash_search(known_functions, &function, HASH_ENTER, &found);
+    known = (KnownFunction *) job_oid_entry(&known_functions, "host result rules", 128, sizeof(KnownFunction),
+                                            function, true, &found);
     if (!found) {
         HeapTuple tuple = SearchSysCache1(PROCOID, ObjectIdGetDatum(function));
 

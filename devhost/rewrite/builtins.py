@@ -6,7 +6,9 @@ never reaches PostgreSQL's function of the name with PostgreSQL's meaning.
   DECODE(e, s1, r1, ..., [else])      a CASE: the first result whose search
                                       equals e (NULL equal to NULL), else the last
                                       argument or NULL (not PostgreSQL's
-                                      decode(bytea, text))
+                                      decode(bytea, text)); an e that calls
+                                      something is computed once, in a one-row
+                                      subquery
   MAX(a, b, ...), MIN, GREATEST, LEAST  sysibm.db2_greatest / db2_least: NULL
                                       where any value is (PostgreSQL's GREATEST
                                       passes NULLs over)
@@ -34,6 +36,7 @@ never reaches PostgreSQL's function of the name with PostgreSQL's meaning.
   not kept (NotKept).
 """
 import re
+import secrets
 
 from rewrite.text import _host_error_call, outside, scan, split_top
 from values.expressions import _peel_clauses, _rewrite_calls, expression_starts
@@ -94,18 +97,43 @@ _USING = re.compile(r"\s+USING\s+(?:CODEUNITS16|CODEUNITS32|OCTETS)\s*$", re.I)
 
 
 _DECODE = _calls("DECODE")
+# A first argument that may give another value each time it is computed: it
+# calls something (a function, a subquery, NEXT VALUE FOR).
+_CALLS_SOMETHING = re.compile(r"[\w$#@\"]\s*\(|\bNEXT\s+VALUE\b|\bNEXTVAL\b", re.I)
+# Statements whose expressions PostgreSQL stores and where it takes no
+# subquery (a default, a CHECK, a generated column, an index's key, a
+# trigger's WHEN): there the host allows only deterministic functions anyway.
+_STORED_EXPRESSIONS = re.compile(r"\s*(?:CREATE\s+(?:OR\s+REPLACE\s+)?(?:UNIQUE\s+|ENCODED\s+VECTOR\s+)?"
+                                 r"(?:(?:GLOBAL\s+)?TEMPORARY\s+)?(?:TABLE|INDEX|TRIGGER)\b|ALTER\s+TABLE\b"
+                                 r"|DECLARE\s+GLOBAL\s+TEMPORARY\b)", re.I)
+# The name the value is read by in its one-row subquery: drawn once a front
+# end, so that no statement written before it could be read names it (and a
+# statement that copies it confuses only itself).
+_DECODE_VALUE = "omb_decode_%s" % secrets.token_hex(6)
 
 
 def _decode(code):
+    once = not _STORED_EXPRESSIONS.match(code)
+
     def rewrite(m, inner, _code):
         args = [a.strip() for a in split_top(inner)]
         if len(args) < 3:
             raise BuiltinRefusal("42605", "SQL0170 Number of arguments for function DECODE not valid.")
         value, rest = args[0], args[1:]
         default = rest.pop() if len(rest) % 2 else None
-        whens = " ".join("WHEN (%s) IS NOT DISTINCT FROM (%s) THEN %s" % (value, rest[i], rest[i + 1])
+        # The host computes the expression once and compares it with each
+        # search; written into every WHEN, a volatile one (RAND(), NEXT VALUE
+        # FOR) would be computed again for each. So such a value is read once
+        # through a one-row subquery (PostgreSQL folds it back into the CASE
+        # where the value is not volatile).
+        shared = once and _CALLS_SOMETHING.search(value)
+        read = '"%s"."%s"' % (_DECODE_VALUE, _DECODE_VALUE) if shared else "(%s)" % value
+        whens = " ".join("WHEN %s IS NOT DISTINCT FROM (%s) THEN %s" % (read, rest[i], rest[i + 1])
                          for i in range(0, len(rest), 2))
-        return "(CASE %s%s END)" % (whens, " ELSE %s" % default if default is not None else "")
+        case = "CASE %s%s END" % (whens, " ELSE %s" % default if default is not None else "")
+        if shared:
+            return '(SELECT %s FROM (SELECT (%s) AS "%s") AS "%s")' % (case, value, _DECODE_VALUE, _DECODE_VALUE)
+        return "(%s)" % case
     return _rewritten(code, _DECODE, rewrite)
 
 

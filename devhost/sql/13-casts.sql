@@ -340,11 +340,10 @@ END $$;
 -- digits instead. It is the stand-in's own cluster, so every time(n) reads so.
 -- 24:00:00, the host's end of the day, has no fraction to cut and stays as it
 -- is: time less an interval counts modulo a day, which would make it 00:00:00.
+-- In C (ext/db2_fit.c): it runs for every value stored; in SQL it was planned
+-- again at each call from a statement PostgreSQL does not inline it in.
 CREATE FUNCTION sysibm.db2_time_scale(t time, p integer) RETURNS time
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT CASE WHEN p < 0 OR p >= 6 OR t = time '24:00:00' THEN t
-                ELSE t - pg_catalog.make_interval(secs => (pg_catalog.date_part('microseconds', t)::bigint
-                                                          % (10 ^ (6 - p))::bigint) / 1000000.0) END $$;
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_time_scale';
 UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_time_scale(time, integer)'::pg_catalog.regprocedure
 WHERE castsource = 'time'::pg_catalog.regtype AND casttarget = 'time'::pg_catalog.regtype;
 
@@ -353,10 +352,7 @@ WHERE castsource = 'time'::pg_catalog.regtype AND casttarget = 'time'::pg_catalo
 -- PostgreSQL's cast of timestamp to timestamp(n) rounds (03:04:05.678 given a
 -- TIMESTAMP(0) is 03:04:05, not 03:04:06).
 CREATE FUNCTION sysibm.db2_timestamp_scale(t timestamp, p integer) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT CASE WHEN p < 0 OR p >= 6 OR NOT pg_catalog.isfinite(t) THEN t
-                ELSE t - pg_catalog.make_interval(secs => (pg_catalog.date_part('microseconds', t)::bigint
-                                                          % (10 ^ (6 - p))::bigint) / 1000000.0) END $$;
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_timestamp_scale';
 UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_timestamp_scale(timestamp, integer)'::pg_catalog.regprocedure
 WHERE castsource = 'timestamp'::pg_catalog.regtype AND casttarget = 'timestamp'::pg_catalog.regtype;
 

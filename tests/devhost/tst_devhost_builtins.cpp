@@ -177,6 +177,12 @@ const Example kExamples[] = {
     { "decode", "DECODE(2, 1, 'one', 2, 'two', 'other')", "two", "VARCHAR(5)", "CLOB(1048576)" },
     { "decode", "DECODE(CAST(NULL AS INTEGER), 1, 'one', NULL, 'null', 'other')", "null", "VARCHAR(5)",
         "CLOB(1048576)" },
+    // The expression computed once for all the searches: a RAND() computed
+    // again for each would miss both in about a quarter of the 729 rows.
+    { "decode",
+        "SELECT COUNT(*) AS X FROM %1.NUMS A, %1.NUMS B, %1.NUMS C "
+        "WHERE DECODE(INTEGER(RAND() * 2), 0, 'a', 1, 'b', 'none') = 'none'",
+        "0", nullptr, nullptr },
     { "difference", "DIFFERENCE('CONSTRAINT', 'CONSTANT')", "4", "INTEGER(4,0)", nullptr },
     { "graphic", "GRAPHIC('ab', 4) || '!'", "ab  !", "VARG(5)", "CLOB(1048576)" },
     { "hash", "RAWTOHEX(HASH('abc', 2))", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
