@@ -205,14 +205,20 @@ protected:
             return;
         ASSERT_TRUE(openOdbcConnection());
         m_check = std::make_unique<OdbcExec>(connectionString());
+        // A library of its own: other tests read and count DEMOLIB's files meanwhile.
+        m_lib = QStringLiteral("CWT%1").arg(QCoreApplication::applicationPid() % 100000);
+        m_check->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+        ASSERT_TRUE(m_check->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_check->lastError().toStdString();
         m_file = QStringLiteral("OMBC%1").arg(QRandomGenerator::global()->bounded(100000), 5, 10, QLatin1Char('0'));
-        ASSERT_TRUE(m_check->exec(call(QStringLiteral("CRTSRCPF FILE(DEMOLIB/%1) RCDLEN(200)").arg(m_file))));
+        ASSERT_TRUE(m_check->exec(call(QStringLiteral("CRTSRCPF FILE(%1/%2) RCDLEN(200)").arg(m_lib, m_file))));
     }
     void TearDown() override
     {
         frmSaveToMember::setResponder({});
         if (m_check && !m_file.isEmpty())
-            m_check->exec(call(QStringLiteral("DLTF FILE(DEMOLIB/%1)").arg(m_file)));
+            m_check->exec(call(QStringLiteral("DLTF FILE(%1/%2)").arg(m_lib, m_file)));
+        if (m_check && !m_lib.isEmpty())
+            m_check->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
         HostSessionTest::TearDown();
     }
     static QString call(const QString &command)
@@ -222,21 +228,22 @@ protected:
     QStringList lines(const QString &member)
     {
         EXPECT_TRUE(m_check->exec(
-            call(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+            call(QStringLiteral("OVRDBF FILE(%2) TOFILE(%1/%2) MBR(%3) OVRSCOPE(*JOB)").arg(m_lib, m_file, member))));
         QStringList out;
         for (const auto &r :
-            m_check->query(QStringLiteral("select rtrim(srcdta) from demolib.%1 order by srcseq").arg(m_file)))
+            m_check->query(QStringLiteral("select rtrim(srcdta) from %1.%2 order by srcseq").arg(m_lib, m_file)))
             out << r.value(0).toString();
         return out;
     }
 
     std::unique_ptr<OdbcExec> m_check;
+    QString m_lib;
     QString m_file;
 };
 
 TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
 {
-    session->recall().LastLibraryName = QStringLiteral("DEMOLIB");
+    session->recall().LastLibraryName = m_lib;
     session->recall().LastMemberFile = m_file;
     session->recall().LastMemberName = QStringLiteral("GENCODE");
     QString info = QStringLiteral("untouched");
@@ -244,7 +251,7 @@ TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
     frmSaveToMember::setResponder([&](frmSaveToMember &dlg) {
         info = dlg.info();
         overwrite = dlg.overwrite();
-        EXPECT_EQ(dlg.library(), QStringLiteral("DEMOLIB"));
+        EXPECT_EQ(dlg.library(), m_lib);
         EXPECT_EQ(dlg.member(), QStringLiteral("GENCODE"));
         return true;
     });
@@ -272,11 +279,11 @@ TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
 
 TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItModified)
 {
-    ASSERT_TRUE(m_check->exec(call(QStringLiteral("ADDPFM FILE(DEMOLIB/%1) MBR(GENCODE)").arg(m_file))));
+    ASSERT_TRUE(m_check->exec(call(QStringLiteral("ADDPFM FILE(%1/%2) MBR(GENCODE)").arg(m_lib, m_file))));
     ASSERT_TRUE(m_check->exec(
-        call(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(GENCODE) OVRSCOPE(*JOB)").arg(m_file))));
-    ASSERT_TRUE(m_check->exec(QStringLiteral("insert into demolib.%1 values (1, 100101, 'old')").arg(m_file)));
-    session->recall().LastLibraryName = QStringLiteral("DEMOLIB");
+        call(QStringLiteral("OVRDBF FILE(%2) TOFILE(%1/%2) MBR(GENCODE) OVRSCOPE(*JOB)").arg(m_lib, m_file))));
+    ASSERT_TRUE(m_check->exec(QStringLiteral("insert into %1.%2 values (1, 100101, 'old')").arg(m_lib, m_file)));
+    session->recall().LastLibraryName = m_lib;
     session->recall().LastMemberFile = m_file;
     session->recall().LastMemberName = QStringLiteral("GENCODE");
     frmSaveToMember::setResponder([](frmSaveToMember &) { return true; });
