@@ -63,8 +63,13 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
     // Nor do the stand-in's own functions, called directly, create anything for the user.
     EXPECT_FALSE(guest.exec(QStringLiteral("select qsys.create_srcpf('QSYS2', 'GSRC')")));
     EXPECT_FALSE(guest.exec(QStringLiteral("select qsys.add_member('DEMOLIB', 'QSQLSRC', 'GUEST', '', 'SQL')")));
-    EXPECT_EQ(
-        m_db->scalar(QStringLiteral("select count(*) from pg_catalog.pg_class where relname = 'gsrc'")).toInt(), 0);
+    // In the libraries refused above: other tests make a GSRC of their own in their own libraries meanwhile.
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                                          "on n.oid = c.relnamespace where c.relname = 'gsrc' and n.nspname in "
+                                          "('qsys2', 'sysibm', 'information_schema', 'demolib', lower('%1'))")
+                               .arg(m_lib))
+                  .toInt(),
+        0);
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsysjob.members where mbr = 'GUEST'")).toInt(), 0);
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from demolib.qsqlsrc")).toInt() > 0, true);
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from %1.item").arg(m_lib)).toInt(), 3);
