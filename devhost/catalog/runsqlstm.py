@@ -194,18 +194,25 @@ def host_error_line(encoded, functions=None):
     return base64.b64encode(("%s %s" % (state, message)).encode("utf-8"))
 
 
+def _functions_file():
+    """The built-in functions' list devhost/start wrote beside the server's data folder."""
+    return os.path.join(os.path.dirname(os.getcwd()), "functions")
+
+
 def main(argv):
     if len(argv) > 2 and argv[1] == "--error":
-        # The built-in functions' list devhost/start wrote beside the server's data folder.
-        functions = os.path.join(os.path.dirname(os.getcwd()), "functions")
-        sys.stdout.buffer.write(host_error_line(argv[2].encode("ascii"), functions) + b"\n")
+        sys.stdout.buffer.write(host_error_line(argv[2].encode("ascii"), _functions_file()) + b"\n")
         return 0
     # "-" is the empty text (an empty word would not reach the program).
     encoded = argv[1].encode("ascii") if len(argv) > 1 else b"-"
     lines = _asked(encoded)
     if lines is None:
         sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        from frontend import errors
         from rewrite.rewriter import rewrite
+        # The rewriting reads what the built-in functions are, as the front end's does.
+        if os.path.exists(_functions_file()):
+            errors.load_functions(_functions_file())
         lines = answer_lines(_text(encoded), rewrite)
     sys.stdout.buffer.write(b"".join(line + b"\n" for line in lines))
     return 0

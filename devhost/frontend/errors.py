@@ -239,18 +239,28 @@ def _no_return(m, e):
 # front end (load_functions). Empty, every missing function is SQL0204.
 _BUILTINS = {}
 _BUILTIN_LIBS = {"SYSIBM", "QSYS2", "PG_CATALOG"}
+# Of each such name, what any function of the name may be (pg_proc's prokind:
+# "a" aggregate, "w" window; provolatile: "v" volatile), for the rewriting.
+_TRAITS = {}
 
 
 def load_functions(path):
-    """Reads the built-in functions from a file of lines "name|least|most"
-    (most empty for a variadic function)."""
+    """Reads the built-in functions from a file of lines
+    "name|least|most|kind|volatility" (most empty for a variadic function)."""
     with open(path, encoding="utf-8") as f:
         for line in f:
             parts = line.rstrip("\n").split("|")
-            if len(parts) != 3 or not parts[1].isdigit():
+            if len(parts) not in (3, 5) or not parts[1].isdigit():
                 continue
             most = int(parts[2]) if parts[2].isdigit() else None
             _BUILTINS.setdefault(parts[0], []).append((int(parts[1]), most))
+            _TRAITS.setdefault(parts[0], set()).update(parts[3:])
+
+
+def builtin_traits(name):
+    """What a built-in function of the name may be: a set of pg_proc's kinds
+    and volatilities ("a", "w", "v", ...); empty for a name not listed."""
+    return _TRAITS.get(name.lower(), set())
 
 
 def _missing_function(m, e):

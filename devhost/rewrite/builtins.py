@@ -6,9 +6,9 @@ never reaches PostgreSQL's function of the name with PostgreSQL's meaning.
   DECODE(e, s1, r1, ..., [else])      a CASE: the first result whose search
                                       equals e (NULL equal to NULL), else the last
                                       argument or NULL (not PostgreSQL's
-                                      decode(bytea, text)); an e that calls
-                                      something is computed once, in a one-row
-                                      subquery
+                                      decode(bytea, text)); an e that may
+                                      change from one computing to the next is
+                                      computed once, in a one-row subquery
   MAX(a, b, ...), MIN, GREATEST, LEAST  sysibm.db2_greatest / db2_least: NULL
                                       where any value is (PostgreSQL's GREATEST
                                       passes NULLs over)
@@ -38,6 +38,7 @@ never reaches PostgreSQL's function of the name with PostgreSQL's meaning.
 import re
 import secrets
 
+from frontend.errors import builtin_traits
 from rewrite.text import _host_error_call, outside, scan, split_top
 from values.expressions import _peel_clauses, _rewrite_calls, expression_starts
 
@@ -97,9 +98,23 @@ _USING = re.compile(r"\s+USING\s+(?:CODEUNITS16|CODEUNITS32|OCTETS)\s*$", re.I)
 
 
 _DECODE = _calls("DECODE")
-# A first argument that may give another value each time it is computed: it
-# calls something (a function, a subquery, NEXT VALUE FOR).
-_CALLS_SOMETHING = re.compile(r"[\w$#@\"]\s*\(|\bNEXT\s+VALUE\b|\bNEXTVAL\b", re.I)
+# The functions a first argument calls (the last part of a qualified name).
+_CALLED = re.compile(r"(?<![\w$#@])([A-Za-z_][\w$#@]*)\s*\(")
+_NEXT_VALUE = re.compile(r"\bNEXT\s+VALUE\b|\bNEXTVAL\b", re.I)
+_OVER = re.compile(r"\bOVER\b", re.I)
+
+
+def _computed_once(value):
+    """Whether DECODE's first argument must be read once through a one-row
+    subquery: it may give another value each time it is computed (NEXT VALUE
+    FOR, or a function the catalog lists as volatile), and it holds nothing
+    that belongs to the statement's own level, which the subquery would take
+    to its own (an aggregate or window function: COUNT(*) would count the
+    subquery's one row; a grouped expression would no longer be found)."""
+    called = [builtin_traits(name) for name in _CALLED.findall(value)]
+    if _OVER.search(value) or any(t & {"a", "w"} for t in called):
+        return False
+    return bool(_NEXT_VALUE.search(value)) or any("v" in t for t in called)
 # Statements whose expressions PostgreSQL stores and where it takes no
 # subquery (a default, a CHECK, a generated column, an index's key, a
 # trigger's WHEN): there the host allows only deterministic functions anyway.
@@ -126,13 +141,14 @@ def _decode(code):
         # FOR) would be computed again for each. So such a value is read once
         # through a one-row subquery (PostgreSQL folds it back into the CASE
         # where the value is not volatile).
-        shared = once and _CALLS_SOMETHING.search(value)
+        shared = once and _computed_once(value)
         read = '"%s"."%s"' % (_DECODE_VALUE, _DECODE_VALUE) if shared else "(%s)" % value
         whens = " ".join("WHEN %s IS NOT DISTINCT FROM (%s) THEN %s" % (read, rest[i], rest[i + 1])
                          for i in range(0, len(rest), 2))
         case = "CASE %s%s END" % (whens, " ELSE %s" % default if default is not None else "")
         if shared:
-            return '(SELECT %s FROM (SELECT (%s) AS "%s") AS "%s")' % (case, value, _DECODE_VALUE, _DECODE_VALUE)
+            # Parenthesised twice: a value of its own wherever it stands (VALUES (SELECT ...) is a query).
+            return '((SELECT %s FROM (SELECT (%s) AS "%s") AS "%s"))' % (case, value, _DECODE_VALUE, _DECODE_VALUE)
         return "(%s)" % case
     return _rewritten(code, _DECODE, rewrite)
 

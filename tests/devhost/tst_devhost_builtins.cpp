@@ -183,6 +183,22 @@ const Example kExamples[] = {
         "SELECT COUNT(*) AS X FROM %1.NUMS A, %1.NUMS B, %1.NUMS C "
         "WHERE DECODE(INTEGER(RAND() * 2), 0, 'a', 1, 'b', 'none') = 'none'",
         "0", nullptr, nullptr },
+    // What belongs to the statement's own level stays there: an aggregate, a
+    // window function, a grouped expression (read in a subquery of its own,
+    // COUNT(*) would count that subquery's one row, ROW_NUMBER() be 1 in every
+    // row, and MOD(N, 2) no longer be the grouped expression).
+    { "decode", "VALUES DECODE(INTEGER(RAND() * 2), 0, 'a', 1, 'a', 'none')", "a", nullptr, nullptr },
+    { "decode", "SELECT DECODE(COUNT(*), 9, 'nine', 'other') AS X FROM %1.NUMS", "nine", nullptr, nullptr },
+    { "decode", "SELECT DECODE(COUNT(*) + INTEGER(RAND() * 0), 9, 'nine', 'other') AS X FROM %1.NUMS", "nine", nullptr,
+        nullptr },
+    { "decode",
+        "SELECT COUNT(*) AS X FROM (SELECT DECODE(ROW_NUMBER() OVER (ORDER BY N) + INTEGER(RAND() * 0), 1, 'first', "
+        "'other') AS F FROM %1.NUMS) T WHERE F = 'first'",
+        "1", nullptr, nullptr },
+    { "decode",
+        "SELECT COUNT(*) AS X FROM (SELECT DECODE(MOD(N, 2), 0, 'even', 'odd') AS P FROM %1.NUMS "
+        "WHERE N IS NOT NULL GROUP BY MOD(N, 2)) T",
+        "2", nullptr, nullptr },
     { "difference", "DIFFERENCE('CONSTRAINT', 'CONSTANT')", "4", "INTEGER(4,0)", nullptr },
     { "graphic", "GRAPHIC('ab', 4) || '!'", "ab  !", "VARG(5)", "CLOB(1048576)" },
     { "hash", "RAWTOHEX(HASH('abc', 2))", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
@@ -427,8 +443,9 @@ protected:
     QString exampleQuery(const Example &e) const
     {
         const QString sql = lib(e.sql);
-        return sql.startsWith(QLatin1String("SELECT ")) ? sql
-                                                        : QStringLiteral("SELECT %1 AS X FROM %2.T").arg(sql, m_lib);
+        return sql.startsWith(QLatin1String("SELECT ")) || sql.startsWith(QLatin1String("VALUES "))
+            ? sql
+            : QStringLiteral("SELECT %1 AS X FROM %2.T").arg(sql, m_lib);
     }
 };
 
