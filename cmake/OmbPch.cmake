@@ -34,8 +34,9 @@ set(OMB_PCH OFF CACHE STRING
     "Precompile the standard and Qt headers, one header per kind of target: ON, OFF or AUTO (on without a compiler cache)")
 set(omb_pch_wanted FALSE)
 if(OMB_PCH STREQUAL "AUTO")
-  # Decided at each configure, from the launcher found and the environment.
-  if(NOT CMAKE_CXX_COMPILER_LAUNCHER OR DEFINED ENV{CCACHE_DISABLE})
+  # Decided at each configure, from the cache found (cmake/OmbCompilerLauncher.cmake)
+  # and the environment.
+  if(NOT OMB_COMPILER_CACHE OR DEFINED ENV{CCACHE_DISABLE})
     set(omb_pch_wanted TRUE)
   endif()
 elseif(OMB_PCH)
