@@ -6,11 +6,11 @@ import re
 import struct
 import threading
 
-from frontend.messages import _message
+from frontend.messages import Done, _message
 from frontend.own import new_mark, own_name, own_names_refused
 from frontend.resultsets import Held, ResultSets
-from rewrite.rewriter import _DEBUG_WORDS, debug_query, no_answer, rewrite
-from rewrite.text import _SAVEPOINTS, _host_error_call, _protect
+from rewrite.rewriter import _DEBUG_NAMES, _DEBUG_WORDS, debug_query, no_answer, rewrite
+from rewrite.text import _host_error_call, _protect, may_hold, savepoints_end
 
 
 # The call goes through the extended protocol under a statement and portal name of
@@ -39,7 +39,7 @@ class _Apart:
     when the driver's statements sent `behind` it failed."""
 
     def __init__(self, shown=True, held=False, behind=None):
-        self.done = threading.Event()
+        self.done = Done()
         self.failed = False
         self.shown = shown
         self.held = held
@@ -91,7 +91,7 @@ class Channel:
         self.last_sql = sql
         self.last_written = written
         self.shift = 0
-        if not self.watching and _DEBUG_WORDS.search(sql):
+        if not self.watching and may_hold(sql, _DEBUG_NAMES) and _DEBUG_WORDS.search(sql):
             self.watching = True
         if self.watching:
             query = debug_query(sql)
@@ -186,7 +186,7 @@ _LOCK_TABLE = re.compile(r"\s*LOCK\s+TABLE\s", re.I)
 def lock_in_unit_of_work(sql):
     """The text with its LOCK TABLE statement (after the driver's own
     statements) run in a block of code; any other text as it is."""
-    start = _SAVEPOINTS.match(sql).end()
+    start = savepoints_end(sql)
     statement = sql[start:].rstrip()
     if statement.endswith(";"):
         statement = statement[:-1]
@@ -199,8 +199,8 @@ def lock_in_unit_of_work(sql):
 
 
 class _Kept(dict):
-    """The last answers of a function of a statement's text alone, by the
-    text: a program sends the same few statements again and again (the
+    """The last answers of a function of a statement's text alone (or of a
+    key that holds the text), by its argument: a program sends the same few statements again and again (the
     driver's cursor statements, a prepared INSERT's text), and their rewrite
     and the reading of their select list are the most of what a small
     statement costs the front end. Bounded: emptied when full."""
@@ -228,7 +228,7 @@ def _rewrite_text(sql, channel):
     # refuses fails alone, and the driver's savepoint is there to roll back to.
     # A statement is never sent on as it came when the rewriting fails: it
     # fails with the reason (rewrite() itself answers so for its own faults).
-    start = _SAVEPOINTS.match(sql).end()
+    start = savepoints_end(sql)
     if channel:
         # The mark anywhere, the driver's savepoint statements in front included.
         refused = own_names_refused(sql, channel.mark)

@@ -1,6 +1,7 @@
 """The PostgreSQL wire protocol's messages as the front end reads and writes
 them: a client's buffer read a message at a time, a message made from its kind
-and body."""
+and body, and the mark that a request's answer has come."""
+import _thread
 import struct
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
@@ -31,3 +32,35 @@ class _Reader:
 
 def _message(kind, body):
     return kind + struct.pack("!I", len(body) + 4) + body
+
+
+class Done:
+    """That the answer to a request has come, for a thread that waits for it:
+    threading.Event's set, is_set and wait at a small part of its cost (an
+    Event's Condition tries, each time one is made, three attributes that a
+    plain lock lacks, and each miss is an exception). A lock held from the
+    start is the latch: set releases it, a waiter takes it and hands it on."""
+
+    __slots__ = ("_latch", "_set")
+
+    def __init__(self):
+        self._latch = _thread.allocate_lock()
+        self._latch.acquire()
+        self._set = False
+
+    def set(self):
+        if not self._set:
+            self._set = True
+            try:
+                self._latch.release()
+            except RuntimeError:
+                pass  # set twice at the same moment: released once already
+
+    def is_set(self):
+        return self._set
+
+    def wait(self):
+        if not self._set:
+            with self._latch:
+                pass
+        return True

@@ -41,13 +41,13 @@ refused at CREATE with the reason.
 """
 import re
 import struct
-import threading
 
 from frontend.cursors import HandedCursors, chosen_cursors, limit_of, lists_query
+from frontend.messages import Done
 from frontend.names import column_named, select_list_naming
 from frontend.own import own_name
 from rewrite.sqlpl.read import SqlPlError
-from rewrite.text import _SAVEPOINTS, other_case, scan, tokens
+from rewrite.text import may_hold, other_case, savepoints_end, scan, tokens
 
 # These settings' names are also ext/procedure_marks.c's (it reads no other).
 MARK = "omb.result_sets"
@@ -189,8 +189,19 @@ _ESCAPE = re.compile(r"(\(\s*)?SELECT\s+\*\s+FROM\s+(?!TABLE\s*\()(%s(?:\s*\.\s*
 _BARE_ESCAPE = re.compile(r"SELECT\s+\*\s+FROM\s+(?!TABLE\b)(%s(?:\s*\.\s*%s)?)\s*;?\s*\Z" % (_NAME, _NAME), re.I)
 
 
+# The first characters of a CALL and of the call escape's forms (_CALL,
+# _ESCAPE, _BARE_ESCAPE) in either case: a statement that starts with any other
+# character of ASCII is none of them.
+_CALL_LEADS = frozenset("CcSs(")
+# The characters a blank or a comment starts with (rewrite.text._LEX).
+_COMMENT_LEADS = frozenset("-/")
+
+
 def _statement_start(sql, start):
     """Where the statement starts: past the blanks and comments in front."""
+    lead = sql[start:start + 1]
+    if lead and lead not in _COMMENT_LEADS and not lead.isspace():
+        return start
     for pos, kind, _ in scan(sql, start):
         if kind not in ("ws", "comment"):
             return pos
@@ -224,8 +235,11 @@ def called_procedure(sql, odbc=False):
     run in its place where the text is the driver's form of the call escape,
     else None, and whether that form names no arguments) of a text that is a
     CALL, else None. `odbc`: the text is the ODBC driver's."""
-    start = _SAVEPOINTS.match(sql).end()
+    start = savepoints_end(sql)
     at = _statement_start(sql, start)
+    lead = sql[at:at + 1]
+    if not lead or (lead not in _CALL_LEADS and lead.isascii()):
+        return None
     m = _CALL.match(sql, at)
     if m:
         return sql[:start], m.group(1), None, False
@@ -242,7 +256,7 @@ def called_procedure(sql, odbc=False):
 def _starts_bare(sql):
     """Whether a text's statement, past the driver's own statements in
     front, starts with its first word (blanks before it at most)."""
-    start = _SAVEPOINTS.match(sql).end()
+    start = savepoints_end(sql)
     return not sql[start:_statement_start(sql, start)].strip()
 
 
@@ -292,6 +306,7 @@ def _lookup(name, bare=False):
 # its path, a unit of work undone (a file made in it gone). Another job's DDL
 # changes it only by dropping the file, whose query then fails as it would.
 _MOVES_NAMES = re.compile(rb"\b(?:SET|CREATE|DROP|ALTER|RENAME|ROLLBACK|ABORT|DISCARD|RESET|QCMDEXC)\b", re.I)
+_NAME_MOVERS = (b"set", b"create", b"drop", b"alter", b"rename", b"rollback", b"abort", b"discard", b"qcmdexc")
 
 
 # The lists read after a CALL (frontend.cursors).
@@ -303,7 +318,7 @@ class Held:
     as it comes: each message kept with what the client would get of it."""
 
     def __init__(self, own=False):
-        self.done = threading.Event()
+        self.done = Done()
         self.failed = False
         self.messages = []
         # A request of the front end's own statements: the client gets
@@ -577,7 +592,7 @@ class ResultSets:
 
     def note_text(self, text):
         """A request's text (as sent): what it may change of the names kept."""
-        if self.bare and _MOVES_NAMES.search(text):
+        if self.bare and may_hold(text, _NAME_MOVERS) and _MOVES_NAMES.search(text):
             self.bare.clear()
 
     def begin(self, server):

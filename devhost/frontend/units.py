@@ -7,7 +7,7 @@ import struct
 
 from frontend.own import hidden, own_name, statement_kind
 from frontend.resultsets import called_procedure
-from rewrite.text import _SAVEPOINTS, scan
+from rewrite.text import may_hold, savepoints_end, scan
 
 
 def _message(kind, body):
@@ -117,6 +117,10 @@ EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 _SETS_PATH = re.compile(rb"\bSET\s+(?:SESSION\s+|LOCAL\s+)?search_path\b|set_config\s*\(\s*'search_path'"
                         rb"|\bqsys\.set_path\s*\(|\bRESET\s+(?:search_path|ALL)\b|\bDISCARD\s+ALL\b", re.I)
 _ROLLS_BACK = re.compile(rb"\bROLLBACK\b|\bABORT\b", re.I)
+# What each alternative of those two patterns holds: a text with none of them
+# (most) is not searched.
+_PATH_WORDS = (b"search_path", b"set_path", b"reset", b"discard")
+_ROLLBACK_WORDS = (b"rollback", b"abort")
 _READ_PATH = (b"SELECT pg_catalog.current_setting('search_path')",)
 
 
@@ -205,9 +209,9 @@ class Requests:
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
         self.channel.results.note_text(text)
-        if _SETS_PATH.search(text):
+        if may_hold(text, _PATH_WORDS) and _SETS_PATH.search(text):
             self.path_set = True
-        if _ROLLS_BACK.search(text):
+        if may_hold(text, _ROLLBACK_WORDS) and _ROLLS_BACK.search(text):
             self.path_undone = True
 
     def _job_path(self, out):
@@ -396,7 +400,7 @@ class Requests:
         self._start(out)
         self._job_path(out)
         self._note_path(body)
-        start = _SAVEPOINTS.match(text).end()
+        start = savepoints_end(text)
         prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
         driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
         if self.driver_guard:

@@ -55,12 +55,12 @@ def _client_to_server(client, server, channel):
                 pass
 
 
-def _answer(kind, message, channel):
-    """What the client gets of one message of the server's: nothing of a call
-    of the front end's own or of the end of the driver's statements sent
-    ahead; an error in the host's words; result columns named as the host
-    names them; anything else as it came."""
-    entry = channel.current()
+def _answer(kind, message, channel, entry):
+    """What the client gets of one message of the server's, an answer to the
+    request `entry` (Channel.current): nothing of a call of the front end's
+    own or of the end of the driver's statements sent ahead; an error in the
+    host's words; result columns named as the host names them; anything else
+    as it came."""
     if kind == b"Z":
         channel.status = bytes(message[5:6])
     if isinstance(entry, _Apart):
@@ -126,10 +126,10 @@ def _server_to_client(server, client, channel):
                             channel.status = bytes(raw[5:6])
                         answer = b""
                     else:
-                        answer = _answer(kind, raw, channel)
+                        answer = _answer(kind, raw, channel, held)
                     held.keep(kind, raw, answer)
                 else:
-                    out += _answer(kind, raw, channel)
+                    out += _answer(kind, raw, channel, held)
                 if kind == b"Z":
                     ended.append(channel.answered())
                 pos += 1 + length
