@@ -68,6 +68,8 @@ class Channel:
         # queue of answers go together.
         self.sending = threading.RLock()
         self.answers = collections.deque()
+        # Threads waiting for every answer (settled): answered tells them.
+        self.settling = 0
         self.watching = False
         self.pending = None
         self.last_sql = ""
@@ -136,24 +138,38 @@ class Channel:
         return held
 
     def current(self):
-        """The entry of the request the server answers now (False: none)."""
-        with self.lock:
-            return self.answers[0] if self.answers else False
+        """The entry of the request the server answers now (False: none).
+        Read by the thread that reads the server's answers, the one thread
+        that takes entries off the queue: the other only adds to its end, so
+        the head it sees stays the head without the lock."""
+        answers = self.answers
+        return answers[0] if answers else False
 
     def answered(self):
         """The request answered now; whoever waits for it is told once its
         answer has gone to the client (finished)."""
-        with self.lock:
+        self.lock.acquire()
+        try:
             entry = self.answers.popleft() if self.answers else None
-            if not self.answers:
+            if not self.answers and self.settling:
                 self.answered_all.notify_all()
             return entry
+        finally:
+            self.lock.release()
 
     def settled(self):
         """The server's transaction status once every request sent has been
-        answered (a client may send its next request before the last answer)."""
+        answered (a client may send its next request before the last answer).
+        The queue empty, every answer's status is noted (at its end, before
+        it was taken off): the lock is taken only to wait."""
+        if not self.answers:
+            return self.status
         with self.lock:
-            self.answered_all.wait_for(lambda: not self.answers)
+            self.settling += 1
+            try:
+                self.answered_all.wait_for(lambda: not self.answers)
+            finally:
+                self.settling -= 1
             return self.status
 
     @staticmethod
@@ -219,7 +235,14 @@ class _Kept(dict):
             return answer
 
 
-_rewritten = _Kept(rewrite)
+def _rewritten_answer(statement):
+    return no_answer(rewrite(statement))
+
+
+# A statement's text as the server is sent it, and the whole text with a LOCK
+# TABLE in a block of code: functions of the text alone.
+_rewritten = _Kept(_rewritten_answer)
+_locked = _Kept(lock_in_unit_of_work)
 
 
 def _rewrite_text(sql, channel):
@@ -239,11 +262,11 @@ def _rewrite_text(sql, channel):
     try:
         statement = sql[start:]
         if channel is None or not channel.results.handed.theirs(statement):
-            statement = no_answer(_rewritten(statement))
+            statement = _rewritten(statement)
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)
-        return lock_in_unit_of_work(new_sql)
+        return _locked(new_sql)
     except Exception as e:  # noqa: BLE001 - refused, never sent on as written
         return sql[:start] + _host_error_call("42601", "SQL0104 Token *N was not valid. This host's front end could "
                                               "not read the statement: %s." % type(e).__name__)

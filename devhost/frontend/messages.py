@@ -5,6 +5,10 @@ import _thread
 import struct
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
+# A message's kind as a bytes object of its own, by its byte (no slice of a
+# buffer made for each message), and the length that follows it.
+KINDS = [bytes((i,)) for i in range(256)]
+LENGTH = struct.Struct("!I")
 
 class _Reader:
     """The client's side of a connection, read a buffer at a time: a message
@@ -28,6 +32,20 @@ class _Reader:
         out = bytes(self.buf[self.pos:self.pos + n])
         self.pos += n
         return out
+
+    def message(self):
+        """The next typed message: (its kind, its body). One whole in the
+        buffer is taken from it at once."""
+        buf, pos = self.buf, self.pos
+        if len(buf) - pos >= 5:
+            length = LENGTH.unpack_from(buf, pos + 1)[0]
+            end = pos + 1 + length
+            if length >= 4 and len(buf) >= end:
+                self.pos = end
+                return KINDS[buf[pos]], bytes(buf[pos + 5:end])
+        head = self.exact(5)
+        (length,) = struct.unpack("!I", head[1:])
+        return head[:1], self.exact(length - 4)
 
 
 def _message(kind, body):

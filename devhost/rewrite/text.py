@@ -282,8 +282,10 @@ def may_hold(text, words):
     if isinstance(text, str) and not text.isascii():
         return True
     low = text.lower()
+    # find, not in: bytes' "in" first tries its operand as an integer, an
+    # exception raised and cleared each time.
     for word in words:
-        if word in low:
+        if low.find(word) >= 0:
             return True
     return False
 
