@@ -216,23 +216,25 @@ def lock_in_unit_of_work(sql):
 
 class _Kept(dict):
     """The last answers of a function of a statement's text alone (or of a
-    key that holds the text), by its argument: a program sends the same few statements again and again (the
-    driver's cursor statements, a prepared INSERT's text), and their rewrite
-    and the reading of their select list are the most of what a small
-    statement costs the front end. Bounded: emptied when full."""
+    key that holds the text), by its argument: a program sends the same few
+    statements again and again (the driver's cursor statements, a prepared
+    INSERT's text), and their rewrite and the reading of their select list
+    are the most of what a small statement costs the front end. Bounded:
+    emptied when full. Read as kept[text] (a kept answer costs a dictionary's
+    look-up alone) or kept(text)."""
 
     def __init__(self, function, size=512):
         super().__init__()
         self.function, self.size = function, size
 
+    def __missing__(self, text):
+        if len(self) >= self.size:
+            self.clear()
+        answer = self[text] = self.function(text)
+        return answer
+
     def __call__(self, text):
-        try:
-            return self[text]
-        except KeyError:
-            if len(self) >= self.size:
-                self.clear()
-            answer = self[text] = self.function(text)
-            return answer
+        return self[text]
 
 
 def _rewritten_answer(statement):
@@ -262,11 +264,11 @@ def _rewrite_text(sql, channel):
     try:
         statement = sql[start:]
         if channel is None or not channel.results.handed.theirs(statement):
-            statement = _rewritten(statement)
+            statement = _rewritten[statement]
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)
-        return _locked(new_sql)
+        return _locked[new_sql]
     except Exception as e:  # noqa: BLE001 - refused, never sent on as written
         return sql[:start] + _host_error_call("42601", "SQL0104 Token *N was not valid. This host's front end could "
                                               "not read the statement: %s." % type(e).__name__)

@@ -34,18 +34,36 @@ class _Reader:
         return out
 
     def message(self):
-        """The next typed message: (its kind, its body). One whole in the
-        buffer is taken from it at once."""
-        buf, pos = self.buf, self.pos
-        if len(buf) - pos >= 5:
+        """The next typed message: (its kind, its body), taken from the
+        buffer whole (read on until it is)."""
+        buf = self.buf
+        while True:
+            pos = self.pos
+            if len(buf) - pos < 5:
+                self._more(5 - (len(buf) - pos))
+                continue
             length = LENGTH.unpack_from(buf, pos + 1)[0]
+            if length < 4:
+                break
             end = pos + 1 + length
-            if length >= 4 and len(buf) >= end:
+            if len(buf) >= end:
                 self.pos = end
                 return KINDS[buf[pos]], bytes(buf[pos + 5:end])
+            self._more(end - len(buf))
         head = self.exact(5)
         (length,) = struct.unpack("!I", head[1:])
         return head[:1], self.exact(length - 4)
+
+    def _more(self, n):
+        """One read more into the buffer, the unread part moved to its start:
+        n bytes at least are wanted."""
+        if self.pos:
+            del self.buf[:self.pos]
+            self.pos = 0
+        chunk = self.sock.recv(max(65536, n))
+        if not chunk:
+            raise EOFError
+        self.buf += chunk
 
 
 def _message(kind, body):

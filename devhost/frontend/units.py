@@ -432,7 +432,7 @@ class Requests:
     def query(self, body):
         channel, out = self.channel, bytearray()
         status = channel.settled()
-        facts = _texts((body, channel.odbc))
+        facts = _texts[body, channel.odbc]
         text = facts.text
         handed = channel.results.handed
         if status == b"I":
