@@ -132,7 +132,13 @@ _JOB_INIT = (b"SELECT qsys.job_init()",)
 # and binds and executes in the next. A portal of that name that a failed
 # request left in the transaction is closed first.
 def _own_request(statements, mark):
-    """One request (up to its Sync) of the front end's own statements."""
+    """One request (up to its Sync) of the front end's own statements: the
+    same few (the guard's) again and again, so made once (_own_requests)."""
+    return _own_requests[tuple(statements), mark]
+
+
+def _made_request(key):
+    statements, mark = key
     _OWN = own_name("unit", mark).encode() + b"\x00"
     out = bytearray()
     for sql in statements:
@@ -142,6 +148,9 @@ def _own_request(statements, mark):
                 + _message(b"E", _OWN + struct.pack("!I", 0))
                 + _message(b"C", b"P" + _OWN) + _message(b"C", b"S" + _OWN))
     return bytes(out + _message(b"S", b""))
+
+
+_own_requests = _Kept(_made_request)
 EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 
 # The job's path. On the host CURRENT SCHEMA, CURRENT PATH and the library list
