@@ -169,11 +169,11 @@ def instructions(odbc, trees, envs, cases, count):
     """The front end's instructions (user space, callgrind) per statement of
     each ODBC case: a front end of each tree (with /usr/bin/python3, as
     devhost/start runs it) under callgrind on a port of its own before its
-    instance's server, a connection per case, 50 statements first, the
+    instance's server (several trees may share one), a connection per case, 50 statements first, the
     counts dumped, `count` statements, dumped again. Counted instructions
     do not move with the machine's load."""
     figures = {}
-    for tree, path in zip(trees, envs):
+    for n, (tree, path) in enumerate(zip(trees, envs)):
         env = read_env(path)
         port, folder = _free_port(), tempfile.mkdtemp(prefix="bench-statements-")
         out = os.path.join(folder, "callgrind.out")
@@ -201,7 +201,7 @@ def instructions(odbc, trees, envs, cases, count):
                 odbc.run(dbc, sql, value)
                 if not autocommit and i % 100 == 99:
                     odbc.commit(dbc)
-            figures[(name, path)] = _dumped_instructions(out, front.pid, dumps + 2) / count
+            figures[(name, n)] = _dumped_instructions(out, front.pid, dumps + 2) / count
             dumps += 2
             odbc.close(dbc)
         front.terminate()
@@ -210,8 +210,8 @@ def instructions(odbc, trees, envs, cases, count):
     print("the front end's instructions per statement (callgrind), %d statements a case" % count)
     for name, client, _, _, _ in cases:
         base = None
-        for tree, path in zip(trees, envs):
-            ir = figures[(name, path)]
+        for n, tree in enumerate(trees):
+            ir = figures[(name, n)]
             base = base or ir
             print("%-48s %-34s %10.0f %5.3fx" % (name, tree[-34:], ir, ir / base))
 
@@ -232,14 +232,14 @@ def main():
         envs = env_paths(args.env)
         if len(args.instructions) != len(envs):
             sys.exit("bench_statements: one --instructions TREE for each ENV")
-        for path in envs:
+        for path in set(envs):
             failed = odbc.counter_table(connection_text(read_env(path)), "BENCHSTMT")
             dbc = odbc.connect(connection_text(read_env(path)), True)
             if failed or not odbc.run(dbc, "CREATE TABLE BENCHSTMT.L (N INTEGER)"):
                 sys.exit("bench_statements: the tables of BENCHSTMT could not be made")
             odbc.close(dbc)
         instructions(odbc, args.instructions, envs, [c for c in cases if c[1] != "psql"], args.count)
-        for path in envs:
+        for path in set(envs):
             cleanup = odbc.connect(connection_text(read_env(path)), True)
             odbc.run(cleanup, "DROP SCHEMA BENCHSTMT CASCADE")
             odbc.close(cleanup)
