@@ -220,17 +220,20 @@ class _Kept(dict):
     statements again and again (the driver's cursor statements, a prepared
     INSERT's text), and their rewrite and the reading of their select list
     are the most of what a small statement costs the front end. Bounded:
-    emptied when full. Read as kept[text] (a kept answer costs a dictionary's
-    look-up alone) or kept(text)."""
+    emptied when full, and a text longer than `longest` (a routine's body,
+    an INSERT of many rows) is not kept. Read as kept[text] (a kept answer
+    costs a dictionary's look-up alone) or kept(text)."""
 
-    def __init__(self, function, size=512):
+    def __init__(self, function, size=512, longest=16384):
         super().__init__()
-        self.function, self.size = function, size
+        self.function, self.size, self.longest = function, size, longest
 
-    def __missing__(self, text):
-        if len(self) >= self.size:
-            self.clear()
-        answer = self[text] = self.function(text)
+    def __missing__(self, key):
+        answer = self.function(key)
+        if len(key if isinstance(key, (str, bytes)) else key[0]) <= self.longest:
+            if len(self) >= self.size:
+                self.clear()
+            self[key] = answer
         return answer
 
     def __call__(self, text):
