@@ -16,9 +16,14 @@ instance may be a second front end over the same server), it alternates between
 them case by case and run by run, so that the load of the machine falls on each
 alike, and gives each one's figures beside the first's.
 
-    python3 bench/devhost/bench_statements.py [--runs N] [--count N] [ENV ...]
+    python3 bench/devhost/bench_statements.py [--runs N] [--count N] [--only TEXT] [ENV ...]
+    python3 bench/devhost/bench_statements.py --instructions TREE [--instructions TREE ...] [--count N] [ENV ...]
 
-ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). With
+--instructions it counts instead what each ODBC case costs a front end of
+TREE (its devhost/frontend, one TREE for each ENV, whose server it stands
+before) in instructions, under callgrind: the figure that does not move with
+the machine's load.
 
 Measured on the shared 8-core machine (load 6-8: other builds and tests
 running), --runs 3 --count 3000, this stand-in (c89638c) against 8634f6b's,
@@ -72,6 +77,8 @@ trips: that, not the guard, is the ODBC SELECT's cost over psql's.
 """
 import argparse
 import os
+import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -136,6 +143,79 @@ def run_psql(env, script):
     return time.perf_counter() - start
 
 
+def _free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def _dumped_instructions(out, pid, n):
+    """Dumps the counts of callgrind's process `pid` (its n-th dump), which
+    starts them anew; the instructions counted since the last dump."""
+    subprocess.run(["callgrind_control", "-d", str(pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True)
+    path = "%s.%d" % (out, n)
+    for _ in range(600):
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                totals = [line for line in f if line.startswith(("totals:", "summary:"))]
+            if totals:
+                return int(totals[0].split()[1])
+        time.sleep(0.1)
+    sys.exit("bench_statements: no callgrind dump %s" % path)
+
+
+def instructions(odbc, trees, envs, cases, count):
+    """The front end's instructions (user space, callgrind) per statement of
+    each ODBC case: a front end of each tree (with /usr/bin/python3, as
+    devhost/start runs it) under callgrind on a port of its own before its
+    instance's server (several trees may share one), a connection per case, 50 statements first, the
+    counts dumped, `count` statements, dumped again. Counted instructions
+    do not move with the machine's load."""
+    figures = {}
+    for n, (tree, path) in enumerate(zip(trees, envs)):
+        env = read_env(path)
+        port, folder = _free_port(), tempfile.mkdtemp(prefix="bench-statements-")
+        out = os.path.join(folder, "callgrind.out")
+        with open(os.path.join(folder, "valgrind.log"), "w", encoding="utf-8") as log:
+            front = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "/usr/bin/python3",
+                                      os.path.join(tree, "devhost", "frontend"), str(port), env["OMBRIX_HOST_PGPORT"],
+                                      "--functions", os.path.join(os.path.dirname(path), "functions")],
+                                     stdout=subprocess.DEVNULL, stderr=log)
+        for _ in range(1200):
+            try:
+                socket.create_connection(("127.0.0.1", port)).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+        text = connection_text(dict(env, OMBRIX_HOST_PORT=str(port)))
+        dumps = 0
+        for name, client, autocommit, sql, value in cases:
+            dbc = odbc.connect(text.replace("UseDeclareFetch=1", "UseDeclareFetch=0") if client == "odbc0" else text,
+                               autocommit)
+            for _ in range(50):
+                odbc.run(dbc, sql, value)
+            odbc.commit(dbc)
+            _dumped_instructions(out, front.pid, dumps + 1)
+            for i in range(count):
+                odbc.run(dbc, sql, value)
+                if not autocommit and i % 100 == 99:
+                    odbc.commit(dbc)
+            figures[(name, n)] = _dumped_instructions(out, front.pid, dumps + 2) / count
+            dumps += 2
+            odbc.close(dbc)
+        front.terminate()
+        front.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("the front end's instructions per statement (callgrind), %d statements a case" % count)
+    for name, client, _, _, _ in cases:
+        base = None
+        for n, tree in enumerate(trees):
+            ir = figures[(name, n)]
+            base = base or ir
+            print("%-48s %-34s %10.0f %5.3fx" % (name, tree[-34:], ir, ir / base))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
@@ -143,8 +223,27 @@ def main():
     parser.add_argument("env", nargs="*")
     odbc = Odbc()
     parser.add_argument("--only", help="the cases whose name holds this text")
+    parser.add_argument("--instructions", metavar="TREE", action="append",
+                        help="count the front end's instructions instead: a front end of TREE under callgrind before "
+                             "the server of the ENV in the same place (given once per ENV)")
     args = parser.parse_args()
     cases = [c for c in CASES if not args.only or args.only in c[0]]
+    if args.instructions:
+        envs = env_paths(args.env)
+        if len(args.instructions) != len(envs):
+            sys.exit("bench_statements: one --instructions TREE for each ENV")
+        for path in set(envs):
+            failed = odbc.counter_table(connection_text(read_env(path)), "BENCHSTMT")
+            dbc = odbc.connect(connection_text(read_env(path)), True)
+            if failed or not odbc.run(dbc, "CREATE TABLE BENCHSTMT.L (N INTEGER)"):
+                sys.exit("bench_statements: the tables of BENCHSTMT could not be made")
+            odbc.close(dbc)
+        instructions(odbc, args.instructions, envs, [c for c in cases if c[1] != "psql"], args.count)
+        for path in set(envs):
+            cleanup = odbc.connect(connection_text(read_env(path)), True)
+            odbc.run(cleanup, "DROP SCHEMA BENCHSTMT CASCADE")
+            odbc.close(cleanup)
+        return
     instances = [(path, connection_text(read_env(path)), front_end_pid(path)) for path in env_paths(args.env)]
     envs = {path: read_env(path) for path, _, _ in instances}
     # The server's processor time: its jobs' (the statements') and its own processes'.

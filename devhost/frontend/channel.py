@@ -6,11 +6,11 @@ import re
 import struct
 import threading
 
-from frontend.messages import _message
+from frontend.messages import Done, _message
 from frontend.own import new_mark, own_name, own_names_refused
 from frontend.resultsets import Held, ResultSets
-from rewrite.rewriter import _DEBUG_WORDS, debug_query, no_answer, rewrite
-from rewrite.text import _SAVEPOINTS, _host_error_call, _protect
+from rewrite.rewriter import _DEBUG_NAMES, _DEBUG_WORDS, debug_query, no_answer, rewrite
+from rewrite.text import _host_error_call, _protect, may_hold, savepoints_end
 
 
 # The call goes through the extended protocol under a statement and portal name of
@@ -39,7 +39,7 @@ class _Apart:
     when the driver's statements sent `behind` it failed."""
 
     def __init__(self, shown=True, held=False, behind=None):
-        self.done = threading.Event()
+        self.done = Done()
         self.failed = False
         self.shown = shown
         self.held = held
@@ -68,6 +68,8 @@ class Channel:
         # queue of answers go together.
         self.sending = threading.RLock()
         self.answers = collections.deque()
+        # Threads waiting for every answer (settled): answered tells them.
+        self.settling = 0
         self.watching = False
         self.pending = None
         self.last_sql = ""
@@ -91,7 +93,7 @@ class Channel:
         self.last_sql = sql
         self.last_written = written
         self.shift = 0
-        if not self.watching and _DEBUG_WORDS.search(sql):
+        if not self.watching and may_hold(sql, _DEBUG_NAMES) and _DEBUG_WORDS.search(sql):
             self.watching = True
         if self.watching:
             query = debug_query(sql)
@@ -136,24 +138,38 @@ class Channel:
         return held
 
     def current(self):
-        """The entry of the request the server answers now (False: none)."""
-        with self.lock:
-            return self.answers[0] if self.answers else False
+        """The entry of the request the server answers now (False: none).
+        Read by the thread that reads the server's answers, the one thread
+        that takes entries off the queue: the other only adds to its end, so
+        the head it sees stays the head without the lock."""
+        answers = self.answers
+        return answers[0] if answers else False
 
     def answered(self):
         """The request answered now; whoever waits for it is told once its
         answer has gone to the client (finished)."""
-        with self.lock:
+        self.lock.acquire()
+        try:
             entry = self.answers.popleft() if self.answers else None
-            if not self.answers:
+            if not self.answers and self.settling:
                 self.answered_all.notify_all()
             return entry
+        finally:
+            self.lock.release()
 
     def settled(self):
         """The server's transaction status once every request sent has been
-        answered (a client may send its next request before the last answer)."""
+        answered (a client may send its next request before the last answer).
+        The queue empty, every answer's status is noted (at its end, before
+        it was taken off): the lock is taken only to wait."""
+        if not self.answers:
+            return self.status
         with self.lock:
-            self.answered_all.wait_for(lambda: not self.answers)
+            self.settling += 1
+            try:
+                self.answered_all.wait_for(lambda: not self.answers)
+            finally:
+                self.settling -= 1
             return self.status
 
     @staticmethod
@@ -186,7 +202,7 @@ _LOCK_TABLE = re.compile(r"\s*LOCK\s+TABLE\s", re.I)
 def lock_in_unit_of_work(sql):
     """The text with its LOCK TABLE statement (after the driver's own
     statements) run in a block of code; any other text as it is."""
-    start = _SAVEPOINTS.match(sql).end()
+    start = savepoints_end(sql)
     statement = sql[start:].rstrip()
     if statement.endswith(";"):
         statement = statement[:-1]
@@ -199,27 +215,39 @@ def lock_in_unit_of_work(sql):
 
 
 class _Kept(dict):
-    """The last answers of a function of a statement's text alone, by the
-    text: a program sends the same few statements again and again (the
-    driver's cursor statements, a prepared INSERT's text), and their rewrite
-    and the reading of their select list are the most of what a small
-    statement costs the front end. Bounded: emptied when full."""
+    """The last answers of a function of a statement's text alone (or of a
+    key that holds the text), by its argument: a program sends the same few
+    statements again and again (the driver's cursor statements, a prepared
+    INSERT's text), and their rewrite and the reading of their select list
+    are the most of what a small statement costs the front end. Bounded:
+    emptied when full, and a text longer than `longest` (a routine's body,
+    an INSERT of many rows) is not kept. Read as kept[text] (a kept answer
+    costs a dictionary's look-up alone) or kept(text)."""
 
-    def __init__(self, function, size=512):
+    def __init__(self, function, size=512, longest=16384):
         super().__init__()
-        self.function, self.size = function, size
+        self.function, self.size, self.longest = function, size, longest
 
-    def __call__(self, text):
-        try:
-            return self[text]
-        except KeyError:
+    def __missing__(self, key):
+        answer = self.function(key)
+        if len(key if isinstance(key, (str, bytes)) else key[0]) <= self.longest:
             if len(self) >= self.size:
                 self.clear()
-            answer = self[text] = self.function(text)
-            return answer
+            self[key] = answer
+        return answer
+
+    def __call__(self, text):
+        return self[text]
 
 
-_rewritten = _Kept(rewrite)
+def _rewritten_answer(statement):
+    return no_answer(rewrite(statement))
+
+
+# A statement's text as the server is sent it, and the whole text with a LOCK
+# TABLE in a block of code: functions of the text alone.
+_rewritten = _Kept(_rewritten_answer)
+_locked = _Kept(lock_in_unit_of_work)
 
 
 def _rewrite_text(sql, channel):
@@ -228,7 +256,7 @@ def _rewrite_text(sql, channel):
     # refuses fails alone, and the driver's savepoint is there to roll back to.
     # A statement is never sent on as it came when the rewriting fails: it
     # fails with the reason (rewrite() itself answers so for its own faults).
-    start = _SAVEPOINTS.match(sql).end()
+    start = savepoints_end(sql)
     if channel:
         # The mark anywhere, the driver's savepoint statements in front included.
         refused = own_names_refused(sql, channel.mark)
@@ -239,11 +267,11 @@ def _rewrite_text(sql, channel):
     try:
         statement = sql[start:]
         if channel is None or not channel.results.handed.theirs(statement):
-            statement = no_answer(_rewritten(statement))
+            statement = _rewritten[statement]
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)
-        return lock_in_unit_of_work(new_sql)
+        return _locked[new_sql]
     except Exception as e:  # noqa: BLE001 - refused, never sent on as written
         return sql[:start] + _host_error_call("42601", "SQL0104 Token *N was not valid. This host's front end could "
                                               "not read the statement: %s." % type(e).__name__)

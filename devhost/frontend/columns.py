@@ -70,10 +70,19 @@ def host_column_names(body, written_sql):
     """A RowDescription body with each column the statement did not name named
     by its position, as the host names it, and each time of the host's
     precision (a body it cannot read as it came)."""
+    return _described[body, written_sql]
+
+
+def _described_columns(key):
     try:
-        return _renamed_columns(body, written_sql)
+        return _renamed_columns(*key)
     except (ValueError, struct.error):
-        return body
+        return key[0]
+
+
+# A small statement's result is described again and again alike (the same
+# query, the same columns): its renaming, a function of the two alone, is kept.
+_described = _Kept(_described_columns)
 
 
 def _renamed_columns(body, written_sql):
@@ -81,7 +90,7 @@ def _renamed_columns(body, written_sql):
     # The statement's words are read only for a result that has a column of
     # no table: a table's rows keep their names, whatever the statement.
     written = None
-    naming = _naming(written_sql or "")
+    naming = _naming[written_sql or ""]
     out, pos = [body[:2]], 2
     for i in range(count):
         end = body.index(b"\x00", pos)

@@ -11,7 +11,7 @@ the first SELECT at the statement's own level, after its common table
 expressions and the parentheses around it; a UNION's later branches name
 nothing.
 """
-from rewrite.text import _LEX, _SAVEPOINTS
+from rewrite.text import _LEX, savepoints_end
 
 # Words that end a select list at its own level.
 _LIST_END = {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "FETCH", "LIMIT", "OFFSET", "UNION",
@@ -134,7 +134,7 @@ def select_list_naming(sql):
     * and the columns after it, or a statement that is no query). An empty
     list for no query."""
     sql = sql or ""
-    toks = _code(sql[_SAVEPOINTS.match(sql).end():])
+    toks = _code(sql[savepoints_end(sql):])
     start = _query_start(toks)
     if start < 0:
         return []

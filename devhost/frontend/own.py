@@ -24,7 +24,7 @@ which requests it guards).
 import re
 import secrets
 
-from rewrite.text import _host_error_call, _protect
+from rewrite.text import _host_error_call, _protect, may_hold
 
 def new_mark():
     """A connection's mark."""
@@ -73,19 +73,28 @@ _KINDS = (
     ("end", re.compile(r"\s*(?:COMMIT|END|ABORT|ROLLBACK|PREPARE\s+TRANSACTION)\b", re.I)),
     ("start", re.compile(r"\s*(?:BEGIN|START\s+TRANSACTION)\b", re.I)),
 )
+# The first letters of those kinds' words in either case: a text that starts
+# with any other character of ASCII is plain.
+_KIND_LEADS = frozenset("RSCEAPBrsceapb")
 _ANY_CONTROL = re.compile(r"(?:^|;)\s*(?:RELEASE|ROLLBACK|SAVEPOINT|COMMIT|END|ABORT|BEGIN|START|PREPARE\s+TRANSACTION)\b",
                           re.I)
+# The words of _ANY_CONTROL: a text with none of them is not searched.
+_CONTROL_WORDS = ("release", "rollback", "savepoint", "commit", "end", "abort", "begin", "start", "prepare")
 
 
 def statement_kind(sql):
     """The kind (above) of a text of the client's, its first statement
     deciding; "mixed" for a text of several statements of which a later one
     ends, starts or names a savepoint: it goes as it is, unguarded."""
-    kind = next((name for name, pattern in _KINDS if pattern.match(sql)), "plain")
+    lead = sql.lstrip()[:1]
+    if lead in _KIND_LEADS or not lead.isascii():
+        kind = next((name for name, pattern in _KINDS if pattern.match(sql)), "plain")
+    else:
+        kind = "plain"
     body = sql.rstrip().rstrip(";")
     # The text as written first: a control word after a ";" anywhere (in a
     # string too) before the statements are told apart.
-    if ";" in body and _ANY_CONTROL.search(body, body.index(";")):
+    if ";" in body and may_hold(body, _CONTROL_WORDS) and _ANY_CONTROL.search(body, body.index(";")):
         code = _protect(sql)[0].rstrip().rstrip(";")
         if ";" in code and _ANY_CONTROL.search(code, code.index(";")):
             return "mixed"

@@ -41,13 +41,14 @@ refused at CREATE with the reason.
 """
 import re
 import struct
-import threading
 
+from frontend.calls import _starts_bare, called_procedure
 from frontend.cursors import HandedCursors, chosen_cursors, limit_of, lists_query
+from frontend.messages import Done
 from frontend.names import column_named, select_list_naming
 from frontend.own import own_name
 from rewrite.sqlpl.read import SqlPlError
-from rewrite.text import _SAVEPOINTS, other_case, scan, tokens
+from rewrite.text import may_hold, other_case, tokens
 
 # These settings' names are also ext/procedure_marks.c's (it reads no other).
 MARK = "omb.result_sets"
@@ -169,83 +170,6 @@ def set_result_sets(reader):
 
 # --- the CALL -----------------------------------------------------------------
 
-_NAME = r'(?:[A-Za-z_][\w$]*|"(?:[^"]|"")+")'
-_CALL = re.compile(r"CALL\s+(%s(?:\s*\.\s*%s)?)\s*\(" % (_NAME, _NAME), re.I)
-# What the ODBC driver sends for the call escape {call l.p(...)}: the
-# procedure's name as a function's in a SELECT, which PostgreSQL refuses for
-# a procedure; in parentheses where the escape follows other text (a
-# comment). A table function's TABLE(...) is not such a name.
-_ESCAPE = re.compile(r"(\(\s*)?SELECT\s+\*\s+FROM\s+(?!TABLE\s*\()(%s(?:\s*\.\s*%s)?)\s*\("
-                     % (_NAME, _NAME), re.I)
-
-
-# The call escape of a procedure named without parentheses, {call l.p}: the
-# ODBC driver sends only SELECT * FROM l.p, a table's query to PostgreSQL.
-# Taken for the escape only from the driver (Channel.odbc): a client that is
-# none (psql, a libpq program) means the table, and pays no look-up. Through
-# the data source (UseDeclareFetch) a query of the user's own comes inside
-# the driver's DECLARE ... CURSOR, never as this bare text; where the driver
-# does send a user's query bare, a relation of the name wins (_lookup).
-_BARE_ESCAPE = re.compile(r"SELECT\s+\*\s+FROM\s+(?!TABLE\b)(%s(?:\s*\.\s*%s)?)\s*;?\s*\Z" % (_NAME, _NAME), re.I)
-
-
-def _statement_start(sql, start):
-    """Where the statement starts: past the blanks and comments in front."""
-    for pos, kind, _ in scan(sql, start):
-        if kind not in ("ws", "comment"):
-            return pos
-    return len(sql)
-
-
-def _escape_call(sql, m):
-    """The CALL of the escape's form matched by m: the text up to the
-    parenthesis that closes the arguments, which ends the statement (else
-    None: a query of a function among other things)."""
-    depth = 0
-    for pos, kind, tok in scan(sql, m.end()):
-        if tok == "(":
-            depth += 1
-        elif tok == ")":
-            if depth == 0:
-                rest = sql[pos + 1:].strip()
-                if m.group(1):
-                    if not rest.startswith(")"):
-                        return None
-                    rest = rest[1:].strip()
-                if rest and rest != ";":
-                    return None
-                return "CALL %s(%s)" % (m.group(2), sql[m.end():pos])
-            depth -= 1
-    return None
-
-
-def called_procedure(sql, odbc=False):
-    """(the driver's statements before it, the procedure's name, the CALL to
-    run in its place where the text is the driver's form of the call escape,
-    else None, and whether that form names no arguments) of a text that is a
-    CALL, else None. `odbc`: the text is the ODBC driver's."""
-    start = _SAVEPOINTS.match(sql).end()
-    at = _statement_start(sql, start)
-    m = _CALL.match(sql, at)
-    if m:
-        return sql[:start], m.group(1), None, False
-    m = _ESCAPE.match(sql, at)
-    call = _escape_call(sql, m) if m else None
-    if call:
-        return sql[:start], m.group(2), sql[:start] + sql[start:at] + call, False
-    m = _BARE_ESCAPE.match(sql, at) if odbc else None
-    if m:
-        return sql[:start], m.group(1), "%s%sCALL %s()" % (sql[:start], sql[start:at], m.group(1)), True
-    return None
-
-
-def _starts_bare(sql):
-    """Whether a text's statement, past the driver's own statements in
-    front, starts with its first word (blanks before it at most)."""
-    start = _SAVEPOINTS.match(sql).end()
-    return not sql[start:_statement_start(sql, start)].strip()
-
-
 def _literal(text):
     return "'%s'" % text.replace("'", "''")
 
@@ -292,6 +216,13 @@ def _lookup(name, bare=False):
 # its path, a unit of work undone (a file made in it gone). Another job's DDL
 # changes it only by dropping the file, whose query then fails as it would.
 _MOVES_NAMES = re.compile(rb"\b(?:SET|CREATE|DROP|ALTER|RENAME|ROLLBACK|ABORT|DISCARD|RESET|QCMDEXC)\b", re.I)
+_NAME_MOVERS = (b"set", b"create", b"drop", b"alter", b"rename", b"rollback", b"abort", b"discard", b"qcmdexc")
+
+
+def moves_names(text):
+    """Whether a request's text (bytes, as sent) may change the relation a
+    bare name finds (_MOVES_NAMES)."""
+    return may_hold(text, _NAME_MOVERS) and _MOVES_NAMES.search(text) is not None
 
 
 # The lists read after a CALL (frontend.cursors).
@@ -303,7 +234,7 @@ class Held:
     as it comes: each message kept with what the client would get of it."""
 
     def __init__(self, own=False):
-        self.done = threading.Event()
+        self.done = Done()
         self.failed = False
         self.messages = []
         # A request of the front end's own statements: the client gets
@@ -577,7 +508,12 @@ class ResultSets:
 
     def note_text(self, text):
         """A request's text (as sent): what it may change of the names kept."""
-        if self.bare and _MOVES_NAMES.search(text):
+        if self.bare and moves_names(text):
+            self.bare.clear()
+
+    def note_moved(self, moved):
+        """note_text with its answer of moves_names given."""
+        if moved and self.bare:
             self.bare.clear()
 
     def begin(self, server):

@@ -5,9 +5,11 @@ failed statement undoes only itself, for every client."""
 import re
 import struct
 
+from frontend.calls import called_procedure
+from frontend.channel import _Kept
 from frontend.own import hidden, own_name, statement_kind
-from frontend.resultsets import called_procedure
-from rewrite.text import _SAVEPOINTS, scan
+from frontend.resultsets import moves_names
+from rewrite.text import may_hold, savepoints_end, scan
 
 
 def _message(kind, body):
@@ -67,6 +69,46 @@ _DRIVER_SAVEPOINT_NAME = re.compile(r"\bSAVEPOINT\s+(_EXEC_SVP_[\w$]*)\s*;?\s*$"
 _CLOSE_CURSORS = b"SELECT qsys.sqlpl_close(ARRAY[%s]::pg_catalog.text[])"
 
 
+class _Text:
+    """A Query message's text as the guard reads it: what follows from the
+    text (and from whether the client is the ODBC driver) alone, read once
+    and kept with it (_texts): a program sends the same few texts again and
+    again (the driver's cursor statements, its savepoints in front)."""
+
+    __slots__ = ("text", "start", "statement", "prefix", "rest", "driver_savepoint", "begins", "driver_guard",
+                 "called", "closing", "kind", "as_is", "called_rest", "prefix_savepoint", "rest_body",
+                 "prefix_length", "sets_path", "rolls_back", "moves_names")
+
+    def __init__(self, key):
+        body, odbc = key
+        text = self.text = body[:-1].decode("utf-8", "surrogateescape")
+        self.sets_path = may_hold(body, _PATH_WORDS) and _SETS_PATH.search(body) is not None
+        self.rolls_back = may_hold(body, _ROLLBACK_WORDS) and _ROLLS_BACK.search(body) is not None
+        self.moves_names = moves_names(body)
+        start = self.start = savepoints_end(text)
+        # A statement after the driver's own in front (else the text is all theirs).
+        self.statement = bool(text[start:].strip())
+        prefix, rest = self.prefix, self.rest = (text[:start], text[start:]) if self.statement else ("", text)
+        m = _DRIVER_SAVEPOINT.match(text)
+        self.driver_savepoint = _DRIVER_SAVEPOINT_NAME.search(text).group(1) if m else None
+        self.begins = bool(prefix) and bool(_BEGINS.search(prefix))
+        self.driver_guard = bool(_DRIVER_GUARD.search(prefix))
+        self.called = called_procedure(text, odbc) is not None
+        self.closing = bool(_DRIVER_CLOSE.match(rest))
+        self.kind = "end" if self.closing and ";" in rest else "plain" if self.closing else statement_kind(rest)
+        # As it is, after the guard's release (a COPY's data follow the statement).
+        self.as_is = (self.closing or self.kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY"
+                      or bool(_BARE_END.match(rest)))
+        self.called_rest = called_procedure(rest, odbc) is not None
+        m = _DRIVER_SAVEPOINT_NAME.search(prefix) if prefix else None
+        self.prefix_savepoint = m.group(1) if m else None
+        self.rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"
+        self.prefix_length = len(prefix.encode("utf-8", "surrogateescape"))
+
+
+_texts = _Kept(_Text)
+
+
 def _quoted(text):
     return "'%s'" % text.replace("'", "''")
 
@@ -90,7 +132,13 @@ _JOB_INIT = (b"SELECT qsys.job_init()",)
 # and binds and executes in the next. A portal of that name that a failed
 # request left in the transaction is closed first.
 def _own_request(statements, mark):
-    """One request (up to its Sync) of the front end's own statements."""
+    """One request (up to its Sync) of the front end's own statements: the
+    same few (the guard's) again and again, so made once (_own_requests)."""
+    return _own_requests[tuple(statements), mark]
+
+
+def _made_request(key):
+    statements, mark = key
     _OWN = own_name("unit", mark).encode() + b"\x00"
     out = bytearray()
     for sql in statements:
@@ -100,6 +148,9 @@ def _own_request(statements, mark):
                 + _message(b"E", _OWN + struct.pack("!I", 0))
                 + _message(b"C", b"P" + _OWN) + _message(b"C", b"S" + _OWN))
     return bytes(out + _message(b"S", b""))
+
+
+_own_requests = _Kept(_made_request)
 EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 
 # The job's path. On the host CURRENT SCHEMA, CURRENT PATH and the library list
@@ -117,6 +168,10 @@ EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 _SETS_PATH = re.compile(rb"\bSET\s+(?:SESSION\s+|LOCAL\s+)?search_path\b|set_config\s*\(\s*'search_path'"
                         rb"|\bqsys\.set_path\s*\(|\bRESET\s+(?:search_path|ALL)\b|\bDISCARD\s+ALL\b", re.I)
 _ROLLS_BACK = re.compile(rb"\bROLLBACK\b|\bABORT\b", re.I)
+# What each alternative of those two patterns holds: a text with none of them
+# (most) is not searched.
+_PATH_WORDS = (b"search_path", b"set_path", b"reset", b"discard")
+_ROLLBACK_WORDS = (b"rollback", b"abort")
 _READ_PATH = (b"SELECT pg_catalog.current_setting('search_path')",)
 
 
@@ -205,9 +260,9 @@ class Requests:
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
         self.channel.results.note_text(text)
-        if _SETS_PATH.search(text):
+        if may_hold(text, _PATH_WORDS) and _SETS_PATH.search(text):
             self.path_set = True
-        if _ROLLS_BACK.search(text):
+        if may_hold(text, _ROLLBACK_WORDS) and _ROLLS_BACK.search(text):
             self.path_undone = True
 
     def _job_path(self, out):
@@ -386,7 +441,8 @@ class Requests:
     def query(self, body):
         channel, out = self.channel, bytearray()
         status = channel.settled()
-        text = body[:-1].decode("utf-8", "surrogateescape")
+        facts = _texts[body, channel.odbc]
+        text = facts.text
         handed = channel.results.handed
         if status == b"I":
             handed.ended()
@@ -395,14 +451,15 @@ class Requests:
             return
         self._start(out)
         self._job_path(out)
-        self._note_path(body)
-        start = _SAVEPOINTS.match(text).end()
-        prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
-        driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
+        channel.results.note_moved(facts.moves_names)
+        self.path_set = self.path_set or facts.sets_path
+        self.path_undone = self.path_undone or facts.rolls_back
+        prefix, rest = facts.prefix, facts.rest
+        driver_guard, self.driver_guard = self.driver_guard, facts.driver_savepoint is not None
         if self.driver_guard:
-            self.driver_savepoint = _DRIVER_SAVEPOINT_NAME.search(text).group(1)
-        begins = bool(prefix) and bool(_BEGINS.search(prefix))
-        cursor = handed.request(rest) if text[start:].strip() else None
+            self.driver_savepoint = facts.driver_savepoint
+        begins = facts.begins
+        cursor = handed.request(rest) if facts.statement else None
         if cursor is not None:
             if cursor[0] == "close":
                 if cursor[1] and status == b"T":
@@ -411,12 +468,12 @@ class Requests:
             else:
                 # Its columns are named by the cursor's query.
                 channel.last_written = cursor[1]
-        if status != b"T" and begins and not _DRIVER_GUARD.search(prefix):
-            self._fresh(body, text, out)
+        if status != b"T" and begins and not facts.driver_guard:
+            self._fresh(body, facts.called, out)
             return
         if status != b"T" and not begins:
             self.guard = False
-            if called_procedure(text, channel.odbc) is not None:
+            if facts.called:
                 taken, end = self._results(body, out)
                 if taken:
                     if status == b"I":
@@ -426,40 +483,37 @@ class Requests:
                     return
             self._send(out + _message(b"Q", body))
             return
-        closing = _DRIVER_CLOSE.match(rest)
-        kind = "end" if closing and ";" in rest else "plain" if closing else statement_kind(rest)
-        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY" or _BARE_END.match(rest):
+        kind = facts.kind
+        if facts.as_is:
             # As it is, after the guard's release (a COPY's data follow the statement).
             self._guard_ahead(out, kind, False)
             self._send(out + _message(b"Q", body))
             return
-        guarded = not driver_guard and not _DRIVER_GUARD.search(prefix)
+        guarded = not driver_guard and not facts.driver_guard
         behind = None
         first = cursor is not None and cursor[0] == "first"
+        rest_body = facts.rest_body
         if first and handed.undo == "guard" and self.guard and not prefix and guarded:
             # The first block of a CALL's cursor: the guard stays before the
             # CALL, whose work a failure undoes (frontend.cursors).
-            self._held(out + _message(b"Q", rest.encode("utf-8", "surrogateescape") + b"\x00"),
-                       self._follow_guard(kind, _STANDING))
+            self._held(out + _message(b"Q", rest_body), self._follow_guard(kind, _STANDING))
             return
         if prefix:
             self._guard_ahead(out, kind, False)
             behind = channel.apart_starts()
             out += _message(b"Q", prefix.encode("utf-8", "surrogateescape") + b"\x00")
             # The server places an error in the text it got, the client looks for it in the text it sent.
-            channel.after_apart(len(prefix.encode("utf-8", "surrogateescape")))
+            channel.after_apart(facts.prefix_length)
             guard = self._hidden(self.guards.set, out) if guarded else None
         else:
             guard = self._guard_ahead(out, kind, guarded)
-        rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"
         if first and handed.undo in ("fresh", "driver"):
             # The first block of a CALL's cursor: a failure undoes the CALL.
             self._held(out + _message(b"Q", rest_body), self._follow_first(handed, prefix, behind), behind)
             return
-        if called_procedure(rest, channel.odbc) is not None:
-            savepoint = _DRIVER_SAVEPOINT_NAME.search(prefix) if prefix else None
-            if savepoint or driver_guard:
-                handed.expect("driver", savepoint.group(1) if savepoint else self.driver_savepoint)
+        if facts.called_rest:
+            if facts.prefix_savepoint or driver_guard:
+                handed.expect("driver", facts.prefix_savepoint or self.driver_savepoint)
             else:
                 handed.expect("guard" if guard is not None else None)
             taken, end = self._results(rest_body, out)
@@ -486,12 +540,12 @@ class Requests:
         self.guard = False
         self.client.sendall(_ROLLBACK_REQUIRED + _ready(b"E" if entry.failed else b"I"))
 
-    def _fresh(self, body, text, out):
+    def _fresh(self, body, called, out):
         """A text that begins a unit of work (the driver's BEGIN in front of
         the statement): the unit holds nothing before the statement, so it
-        needs no guard (_fresh_after)."""
+        needs no guard (_fresh_after). `called`: the text is a CALL."""
         self.guard = False
-        if called_procedure(text, self.channel.odbc) is not None:
+        if called:
             self.channel.results.handed.expect("fresh")
             taken, end = self._results(body, out)
             if taken:

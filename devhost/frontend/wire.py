@@ -7,7 +7,7 @@ import struct
 from frontend.channel import Channel, _Apart, _rewrite_message
 from frontend.columns import host_column_names
 from frontend.errors import _host_error
-from frontend.messages import CANCEL_REQUEST, GSS_REQUEST, SSL_REQUEST, _message, _Reader
+from frontend.messages import CANCEL_REQUEST, GSS_REQUEST, KINDS, LENGTH, SSL_REQUEST, _message, _Reader
 from frontend.resultsets import Held
 from frontend.units import EXTENDED, Requests
 
@@ -31,10 +31,7 @@ def _client_to_server(client, server, channel):
             if code not in (SSL_REQUEST, GSS_REQUEST):
                 break
         while True:
-            head = reader.exact(5)
-            kind = head[:1]
-            (length,) = struct.unpack("!I", head[1:])
-            body = reader.exact(length - 4)
+            kind, body = reader.message()
             if kind == b"Q" and not channel.odbc and body.startswith(_ODBC_DRIVER_START):
                 channel.odbc = True
             if kind in (b"Q", b"P"):
@@ -55,12 +52,12 @@ def _client_to_server(client, server, channel):
                 pass
 
 
-def _answer(kind, message, channel):
-    """What the client gets of one message of the server's: nothing of a call
-    of the front end's own or of the end of the driver's statements sent
-    ahead; an error in the host's words; result columns named as the host
-    names them; anything else as it came."""
-    entry = channel.current()
+def _answer(kind, message, channel, entry):
+    """What the client gets of one message of the server's, an answer to the
+    request `entry` (Channel.current): nothing of a call of the front end's
+    own or of the end of the driver's statements sent ahead; an error in the
+    host's words; result columns named as the host names them; anything else
+    as it came."""
     if kind == b"Z":
         channel.status = bytes(message[5:6])
     if isinstance(entry, _Apart):
@@ -91,10 +88,16 @@ def _answer(kind, message, channel):
     return message
 
 
+# The kinds whose answer _answer changes, or which it notes, under a request of
+# the client's own (False): every other goes on as it came.
+_NOTED = (b"E", b"T", b"Z")
+
+
 def _server_to_client(server, client, channel):
     buf = bytearray()
     ended = []
     started = False
+    length_at = LENGTH.unpack_from
     try:
         while True:
             data = server.recv(65536)
@@ -103,22 +106,25 @@ def _server_to_client(server, client, channel):
             buf += data
             out = bytearray()
             pos = 0
-            while pos < len(buf):
-                kind = buf[pos:pos + 1]
+            size = len(buf)
+            while pos < size:
+                kind = KINDS[buf[pos]]
                 if not started and kind in (b"N", b"S", b"G"):
                     # The one-byte answer to an SSL or GSS request.
                     out += kind
                     pos += 1
                     continue
-                if len(buf) - pos < 5:
+                if size - pos < 5:
                     break
-                (length,) = struct.unpack("!I", buf[pos + 1:pos + 5])
-                if len(buf) - pos < 1 + length:
+                end = pos + 1 + length_at(buf, pos + 1)[0]
+                if size < end:
                     break
                 started = True
-                raw = buf[pos:pos + 1 + length]
+                raw = buf[pos:end]
                 held = channel.current()
-                if isinstance(held, Held):
+                if held is False and kind not in _NOTED:
+                    out += raw
+                elif isinstance(held, Held):
                     if held.own and held.rows is None:
                         # The front end's own statements (a CALL's look-up,
                         # its lists): the client gets nothing of their answer.
@@ -126,18 +132,19 @@ def _server_to_client(server, client, channel):
                             channel.status = bytes(raw[5:6])
                         answer = b""
                     else:
-                        answer = _answer(kind, raw, channel)
+                        answer = _answer(kind, raw, channel, held)
                     held.keep(kind, raw, answer)
                 else:
-                    out += _answer(kind, raw, channel)
+                    out += _answer(kind, raw, channel, held)
                 if kind == b"Z":
                     ended.append(channel.answered())
-                pos += 1 + length
+                pos = end
             del buf[:pos]
             if out:
                 client.sendall(out)
-            Channel.finished(ended)
-            ended.clear()
+            if ended:
+                Channel.finished(ended)
+                ended.clear()
     except OSError:
         pass
     finally:

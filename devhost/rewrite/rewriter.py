@@ -343,6 +343,8 @@ def _rewrite(sql):
 _QUERY = re.compile(r"""\s*(?:DECLARE\s+(?:"[^"]*"|\S+)\s+(?:BINARY\s+)?(?:(?:NO\s+)?SCROLL\s+)?CURSOR\s+
                         (?:WITH(?:OUT)?\s+HOLD\s+)?FOR\s+)?(?=(?:SELECT|WITH|VALUES)\b)""", re.I | re.X)
 _DEBUG_WORDS = re.compile(r"MESSAGES_DEBUG|STRDBG", re.I)
+# Its words, for a look (rewrite.text.may_hold) that rules most texts out at once.
+_DEBUG_NAMES = ("messages_debug", "strdbg")
 
 
 

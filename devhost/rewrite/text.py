@@ -258,4 +258,34 @@ def _host_error_call(state, message):
 # (BEGIN, savepoints) in the same text.
 _SAVEPOINTS = re.compile(r"""^(?:\s*(?:(?:SAVEPOINT|RELEASE(?:\s+SAVEPOINT)?|ROLLBACK\s+TO(?:\s+SAVEPOINT)?)\s+[\w$]+
                                   |BEGIN(?:\s+(?:WORK|TRANSACTION))?)\s*;)*""", re.I | re.X)
+# The first letters of those statements in either case: a text that starts with
+# any other character of ASCII holds none of them in front, which is most texts.
+_SAVEPOINT_LEADS = frozenset("SRBsrb")
+
+
+def savepoints_end(sql):
+    """Where a text's statement starts, past the driver's statements in front
+    (_SAVEPOINTS): 0 for a text without them, told by its first character where
+    it can be (a character outside ASCII may fold to one of those letters)."""
+    lead = sql.lstrip()[:1]
+    if not lead or (lead not in _SAVEPOINT_LEADS and lead.isascii()):
+        return 0
+    return _SAVEPOINTS.match(sql).end()
+
+
+def may_hold(text, words):
+    """Whether a text (str or bytes) may hold one of `words` (lower case, of
+    the text's type) in any case, as a pattern compiled with re.I finds it:
+    False only where it holds none, so that the pattern need not look. A str
+    with characters outside ASCII may fold to them ("\u017f" is an s to re.I):
+    it is never ruled out."""
+    if isinstance(text, str) and not text.isascii():
+        return True
+    low = text.lower()
+    # find, not in: bytes' "in" first tries its operand as an integer, an
+    # exception raised and cleared each time.
+    for word in words:
+        if low.find(word) >= 0:
+            return True
+    return False
 
