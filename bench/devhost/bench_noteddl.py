@@ -7,7 +7,10 @@ session; the first command of a new session (which makes the trigger's plans)
 is measured apart, over SESSIONS sessions of one CREATE TABLE each.
 Wall time is the client's, CPU the job's own (its backend's, from the
 scheduler), both per command; note_ddl ms is the server's own count of the trigger's time
-(pg_stat_user_functions, assign_sysname included), per command.
+(pg_stat_user_functions, assign_sysname included), per command; faults the
+job's minor page faults per command (pages the kernel gave its backend
+afresh: a heap given back and grown again at each command shows there, as
+system time no count of instructions sees).
 
 Measured on the shared 8-core machine (other builds and tests running), COUNT
 200, SESSIONS 40, the former and the present functions loaded in turn into

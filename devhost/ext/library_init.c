@@ -24,7 +24,7 @@ void _PG_init(void);
  * and gave it back when the scan ended: three brk calls and the page faults
  * of 144 kB a statement (338 brk calls in 100 CREATE INDEX, where a job whose
  * heap lay otherwise made 17), system time that no count of instructions
- * shows, 1.6-2.5 times the job's processor time of the same statements.
+ * shows, 1.1 to 2.5 times the job's processor time of the same statements.
  */
 static void keep_heap(void)
 {
