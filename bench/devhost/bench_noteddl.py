@@ -7,7 +7,10 @@ session; the first command of a new session (which makes the trigger's plans)
 is measured apart, over SESSIONS sessions of one CREATE TABLE each.
 Wall time is the client's, CPU the job's own (its backend's, from the
 scheduler), both per command; note_ddl ms is the server's own count of the trigger's time
-(pg_stat_user_functions, assign_sysname included), per command.
+(pg_stat_user_functions, assign_sysname included), per command; faults the
+job's minor page faults per command (pages the kernel gave its backend
+afresh: a heap given back and grown again at each command shows there, as
+system time no count of instructions sees).
 
 Measured on the shared 8-core machine (other builds and tests running), COUNT
 200, SESSIONS 40, the former and the present functions loaded in turn into
@@ -106,12 +109,24 @@ def note_ms(env):
     return qsys_function_ms(env).get("note_ddl", 0.0)
 
 
+def minor_faults(pid):
+    """A process's minor page faults so far (/proc/PID/stat): pages the kernel
+    gave it afresh, as when its heap grows again after it was given back."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="ascii") as f:
+            text = f.read()
+        return int(text[text.rindex(")") + 2:].split()[7])
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
 def measure(env, scripts):
     """Runs each script in a session of its own as the login role; wall s,
-    the jobs' own CPU s (their backends', from the scheduler) and note_ddl ms
-    in all."""
+    the jobs' own CPU s (their backends', from the scheduler), note_ddl ms and
+    the jobs' minor page faults in all."""
     before = note_ms(env)
     wall = cpu = 0.0
+    faults = 0
     for script in scripts:
         cmd = psql_command(env, env["OMBRIX_HOST_UID"]) + ["-v", "ON_ERROR_STOP=1"]
         job = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
@@ -119,7 +134,7 @@ def measure(env, scripts):
         job.stdin.write("SELECT pg_backend_pid();\n")
         job.stdin.flush()
         pid = int(job.stdout.readline())
-        ns, start = cpu_ns(pid), time.perf_counter()
+        ns, flt, start = cpu_ns(pid), minor_faults(pid), time.perf_counter()
         job.stdin.write(script + "SELECT 'measured';\n")
         job.stdin.flush()
         while job.stdout.readline().strip() != "measured":
@@ -127,11 +142,12 @@ def measure(env, scripts):
                 sys.exit("bench_noteddl: a script failed")
         wall += time.perf_counter() - start
         cpu += (cpu_ns(pid) - ns) / 1e9
+        faults += minor_faults(pid) - flt
         job.stdin.close()
         job.wait()
     # A session's counts reach the server when it ends.
     time.sleep(0.5)
-    return wall, cpu, note_ms(env) - before
+    return wall, cpu, note_ms(env) - before, faults
 
 
 def main():
@@ -166,24 +182,26 @@ def main():
             for kind, statement in KINDS:
                 script = "".join(statement.format(lib=LIB, i=i) + ";\n" for i in range(args.count))
                 for n in order:
-                    wall, cpu, ms = measure(instances[n], [script])
-                    figures[(kind, n)].append((wall * 1000 / args.count, cpu * 1000 / args.count, ms / args.count))
+                    wall, cpu, ms, faults = measure(instances[n], [script])
+                    figures[(kind, n)].append((wall * 1000 / args.count, cpu * 1000 / args.count, ms / args.count,
+                                               faults / args.count))
             # The first command of new sessions: the same tables' cost, plans made.
             scripts = ["create table %s.s%05d (id integer not null, v varchar(10));\n" % (LIB, i)
                        for i in range(args.sessions)]
             for n in order:
-                wall, cpu, ms = measure(instances[n], scripts)
+                wall, cpu, ms, faults = measure(instances[n], scripts)
                 figures[("new session table", n)].append(
-                    (wall * 1000 / args.sessions, cpu * 1000 / args.sessions, ms / args.sessions))
+                    (wall * 1000 / args.sessions, cpu * 1000 / args.sessions, ms / args.sessions,
+                     faults / args.sessions))
             loads.append(os.getloadavg()[0])
         print("%d rounds; load (1 min) %.1f at the start, %.1f median, %.1f-%.1f"
               % (args.rounds, loads[0], statistics.median(loads), min(loads), max(loads)))
-        print("%-18s %-3s %9s %9s %12s   %s" % ("kind", "at", "wall ms", "cpu ms", "note_ddl ms",
-                                               "of #0: wall, cpu, note_ddl (median [lowest-highest] of rounds)"))
+        print("%-18s %-3s %9s %9s %12s %7s   %s" % ("kind", "at", "wall ms", "cpu ms", "note_ddl ms", "faults",
+                                                    "of #0: wall, cpu, note_ddl (median [lowest-highest] of rounds)"))
         for label in labels:
             for n in range(len(instances)):
                 rows = figures[(label, n)]
-                wall, cpu, ms = (statistics.median(row[k] for row in rows) for k in range(3))
+                wall, cpu, ms, faults = (statistics.median(row[k] for row in rows) for k in range(4))
                 ratios = ""
                 if n > 0:
                     parts = []
@@ -192,7 +210,7 @@ def main():
                         parts.append("%.2f [%.2f-%.2f]" % (statistics.median(each), min(each), max(each))
                                      if each else "-")
                     ratios = "   " + ", ".join(parts)
-                print("%-18s #%-2d %9.3f %9.3f %12.3f%s" % (label, n, wall, cpu, ms, ratios), flush=True)
+                print("%-18s #%-2d %9.3f %9.3f %12.3f %7.1f%s" % (label, n, wall, cpu, ms, faults, ratios), flush=True)
     finally:
         for env in instances:
             psql(env, "postgres", None, ["-c", "ALTER ROLE \"%s\" RESET track_functions" % env["OMBRIX_HOST_UID"]])

@@ -610,16 +610,21 @@ static void object_access(ObjectAccessType access, Oid classId, Oid objectId, in
     switch (access)
     {
         case OAT_FUNCTION_EXECUTE:
-            if (other_user())
+        {
+            /* Asked once: every function of every expression a statement starts comes here. */
+            bool other = other_user();
+
+            if (other)
             {
                 const JobStateFunction *entry = job_state_function(objectId);
 
                 if (entry != NULL && entry->refused)
                     refuse(psprintf("call %s", format_procedure(objectId)), psprintf("it reads %s", entry->why));
             }
-            if (other_code())
+            if (other || (current != NULL && !current->job))
                 temp_named(ProcedureRelationId, objectId, get_func_namespace(objectId), "call routine");
             break;
+        }
         case OAT_POST_CREATE:
             if (current != NULL && subId == 0 && kept_in_schema(classId))
             {

@@ -266,7 +266,8 @@ CREATE FUNCTION qsys.claim_sysname(p_lib oid, p_name text) RETURNS boolean
   LANGUAGE c VOLATILE STRICT AS :'ext_lib', 'claim_sysname';
 REVOKE ALL ON FUNCTION qsys.claim_sysname(oid, text) FROM PUBLIC;
 CREATE FUNCTION qsys.assign_sysname(p_rel oid) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+  SET enable_seqscan = off AS $$
 DECLARE
   c record;
   have text;
@@ -369,8 +370,17 @@ REVOKE ALL ON FUNCTION qsys.assign_sysname(oid) FROM PUBLIC;
 -- once: PostgreSQL guesses a thousand rows for the command's list and would
 -- read pg_index and pg_trigger whole to join them, and plan anew for the
 -- objects at hand (plan_cache_mode), at every command.
+-- A job makes those plans once, at its first DDL command, from the statistics
+-- of that moment: where qsys.obj_times was a page or two (a new stand-in, a
+-- table the server had not yet analysed), each look-up by a key was planned as
+-- a read of the whole table, and the job kept that plan while the table grew,
+-- so that each command read every file's row and the row's older versions
+-- (1.5 times a CREATE INDEX's instructions at a few hundred files, and more
+-- with every file). So neither this function nor assign_sysname reads a table
+-- whole where an index finds its rows (enable_seqscan off).
 CREATE FUNCTION qsys.note_ddl() RETURNS event_trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+  SET enable_seqscan = off AS $$
 DECLARE
   now timestamp(0) := date_trunc('second', statement_timestamp())::timestamp(0);
   r record;
