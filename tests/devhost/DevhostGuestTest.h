@@ -26,8 +26,8 @@ protected:
         m_guestName = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
         if (m_guestPrefix.isEmpty())
             return;
-        m_glib = m_guestPrefix + QString::number(QCoreApplication::applicationPid() % 100000);
-        m_guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_glib));
+        m_glib = scratchlibrary::name(m_guestPrefix);
+        scratchlibrary::drop(*m_guest, m_glib);
     }
     void TearDown() override
     {
@@ -35,7 +35,7 @@ protected:
         // the host keeps while they do; the guest's library then goes whole.
         DevhostLibraryTest::TearDown();
         if (m_guest && !m_glib.isEmpty())
-            m_guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_glib));
+            scratchlibrary::drop(*m_guest, m_glib);
     }
 
     // Another value for every setting of pg_settings `s`, as `x.v` (a FROM

@@ -3,6 +3,7 @@
 // test's prefix and process so that runs side by side never meet.
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
+#include "ScratchLibrary.h"
 #include <ombRuntime/ClText.h>
 
 #include <QCoreApplication>
@@ -26,19 +27,18 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_lib = m_prefix + QString::number(QCoreApplication::applicationPid() % 100000);
+        m_lib = scratchlibrary::name(m_prefix);
         m_db = std::make_unique<OdbcExec>(connectionString());
         ASSERT_TRUE(m_db->connected()) << m_db->lastError().toStdString();
-        m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_db->lastError().toStdString();
+        ASSERT_TRUE(scratchlibrary::make(*m_db, m_lib)) << m_db->lastError().toStdString();
     }
     void TearDown() override
     {
         if (m_db) {
             m_db->exec(hostCommand(QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib)));
-            m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+            scratchlibrary::drop(*m_db, m_lib);
             for (const QString &lib : std::as_const(m_extraLibs))
-                m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(lib));
+                scratchlibrary::drop(*m_db, lib);
         }
     }
     // The statement with %1 as this test's library.

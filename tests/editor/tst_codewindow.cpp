@@ -8,6 +8,7 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
+#include "ScratchLibrary.h"
 #include "ScriptedUserPrompt.h"
 #include "SmallDisk.h"
 #include "frmSaveToMember.h"
@@ -205,10 +206,8 @@ protected:
             return;
         ASSERT_TRUE(openOdbcConnection());
         m_check = std::make_unique<OdbcExec>(connectionString());
-        // A library of its own: other tests read and count DEMOLIB's files meanwhile.
-        m_lib = QStringLiteral("CWT%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_check->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        ASSERT_TRUE(m_check->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_check->lastError().toStdString();
+        m_lib = scratchlibrary::name(QStringLiteral("CWT"));
+        ASSERT_TRUE(scratchlibrary::make(*m_check, m_lib)) << m_check->lastError().toStdString();
         m_file = QStringLiteral("OMBC%1").arg(QRandomGenerator::global()->bounded(100000), 5, 10, QLatin1Char('0'));
         ASSERT_TRUE(m_check->exec(call(QStringLiteral("CRTSRCPF FILE(%1/%2) RCDLEN(200)").arg(m_lib, m_file))));
     }
@@ -218,7 +217,7 @@ protected:
         if (m_check && !m_file.isEmpty())
             m_check->exec(call(QStringLiteral("DLTF FILE(%1/%2)").arg(m_lib, m_file)));
         if (m_check && !m_lib.isEmpty())
-            m_check->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+            scratchlibrary::drop(*m_check, m_lib);
         HostSessionTest::TearDown();
     }
     static QString call(const QString &command)

@@ -7,6 +7,7 @@
 #include "IsamTarget.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
+#include "ScratchLibrary.h"
 #include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoFields.h>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -441,6 +443,22 @@ TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
 class ExportValuesHostTest : public HostOdbcTest
 {
 protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_db = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(m_db->connected()) << m_db->lastError().toStdString();
+        ASSERT_TRUE(scratchlibrary::make(*m_db, m_lib)) << m_db->lastError().toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_db)
+            scratchlibrary::drop(*m_db, m_lib);
+    }
+    const QString m_lib = scratchlibrary::name(QStringLiteral("EXV"));
+    std::unique_ptr<OdbcExec> m_db;
     ValueTable m_table;
 };
 
@@ -450,7 +468,7 @@ protected:
 // (the host's TIME, and its TIME '...', have whole seconds).
 TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
 {
-    const QString table = QStringLiteral("DEMOLIB.VALS%1").arg(QCoreApplication::applicationPid());
+    const QString table = m_lib + QStringLiteral(".VALS");
     const QByteArray tableName = table.toLatin1();
     Source source { tableName.constData(),
         { { "K", "INTEGER" }, { "B", "BIGINT" }, { "N", "NUMERIC(20,0)" }, { "D", "DOUBLE PRECISION" },
@@ -507,7 +525,7 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
 // decimals, and refuses a value of more, naming it as the grid shows it.
 TEST_F(ExportValuesHostTest, UndeclaredNumericFromPostgresqlThroughEveryTarget)
 {
-    const QString table = QStringLiteral("DEMOLIB.VALU%1").arg(QCoreApplication::applicationPid());
+    const QString table = m_lib + QStringLiteral(".VALU");
     const QByteArray tableName = table.toLatin1();
     Source source { tableName.constData(), { { "K", "INTEGER" }, { "NU", "NUMERIC" } }, IntegerKinds("NU", "NUMERIC"),
         { { "NU", "alpha" } } };

@@ -12,6 +12,7 @@
 #include "OdbcExec.h"
 #include "ResultsTestHelpers.h"
 #include "RunnerWindows.h"
+#include "ScratchLibrary.h"
 #include "ScriptedUserPrompt.h"
 #include "ValueDomainChecks.h"
 #include "WizExport3.h"
@@ -57,10 +58,16 @@ namespace {
 using HostValueDomain::Kept;
 using HostValueDomain::Value;
 
-// The table of the domain in DEMOLIB, made anew for each test of this process.
+// The library of this process's tests, made anew for each test with the
+// table of the domain in it.
+QString library()
+{
+    return scratchlibrary::name(QStringLiteral("HV"));
+}
+
 QString tableName()
 {
-    return QStringLiteral("DEMOLIB.HV%1").arg(QCoreApplication::applicationPid());
+    return library() + QStringLiteral(".VALS");
 }
 
 const valuedomain::Domain &domain()
@@ -76,7 +83,10 @@ bool makeTable(const QString &connectionString, QString *error)
         *error = ex.lastError();
         return false;
     }
-    ex.execAll({ QStringLiteral("DROP TABLE %1").arg(tableName()) });
+    if (!scratchlibrary::make(ex, library())) {
+        *error = ex.lastError();
+        return false;
+    }
     QStringList defs { QStringLiteral("K INTEGER NOT NULL") };
     for (const HostValueDomain::Column &c : HostValueDomain::columns())
         defs << QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
@@ -97,7 +107,7 @@ bool makeTable(const QString &connectionString, QString *error)
 void dropTable(const QString &connectionString)
 {
     OdbcExec ex(connectionString);
-    ex.execAll({ QStringLiteral("DROP TABLE %1").arg(tableName()) });
+    scratchlibrary::drop(ex, library());
 }
 
 QString selectAll()
@@ -141,7 +151,7 @@ TEST_F(HostValuesWindowTest, EveryValueShowsCopiesAndPrintsAsTheHostGivesIt)
 TEST_F(HostValuesWindowTest, EveryValueOfACallsResultSetShowsAsTheHostGivesIt)
 {
     const CLocale c;
-    const QString procedure = QStringLiteral("DEMOLIB.HVP%1").arg(QCoreApplication::applicationPid());
+    const QString procedure = library() + QStringLiteral(".HVP");
     OdbcExec ex(connectionString());
     ASSERT_TRUE(ex.execAll({ QStringLiteral("CREATE PROCEDURE %1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
                                             "DECLARE C1 CURSOR WITH RETURN FOR %2; OPEN C1; END")
@@ -329,7 +339,7 @@ TEST_F(HostValuesExportTest, AnotherExportOfAProcedureCallAsksBeforeCallingItAga
     const CLocale c;
     QObject registrations;
     RunnerWindows::registerWindows(&registrations);
-    const QString procedure = QStringLiteral("DEMOLIB.HVE%1").arg(QCoreApplication::applicationPid());
+    const QString procedure = library() + QStringLiteral(".HVE");
     OdbcExec ex(connectionString());
     ASSERT_TRUE(ex.execAll({ QStringLiteral("CREATE PROCEDURE %1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
                                             "DECLARE C1 CURSOR WITH RETURN FOR SELECT K, T FROM %2 WHERE T IS NOT "

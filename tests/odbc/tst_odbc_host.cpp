@@ -2,6 +2,7 @@
 #include "DriverDateCases.h"
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
+#include "ScratchLibrary.h"
 
 #include <ombODBC400/OdbcTimestamp.h>
 #include <ombODBC400/VariantMatrix.h>
@@ -38,8 +39,7 @@ protected:
         m_schema = QStringLiteral("odbct_%1").arg(QCoreApplication::applicationPid());
         m_exec = std::make_unique<OdbcExec>(connectionString());
         ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
-        ASSERT_TRUE(m_exec->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema)));
-        ASSERT_TRUE(m_exec->exec(QStringLiteral("create schema %1").arg(m_schema)));
+        ASSERT_TRUE(scratchlibrary::make(*m_exec, m_schema)) << m_exec->lastError().toStdString();
         m_env = odbcenv::create();
         ASSERT_TRUE(m_env->Sql_Init());
         m_con = odbccon::create();
@@ -50,7 +50,7 @@ protected:
         if (m_env)
             m_env->Sql_End();
         if (m_exec)
-            m_exec->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema));
+            scratchlibrary::drop(*m_exec, m_schema);
         EXPECT_EQ(odbcmodules::hourglassDepth(), 0);
     }
     std::shared_ptr<odbcstmt> made()

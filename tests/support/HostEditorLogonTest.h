@@ -12,6 +12,7 @@
 #include "Ombrix40MainMod.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
+#include "ScratchLibrary.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
@@ -69,11 +70,10 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_lib = m_prefix + QString::number(QCoreApplication::applicationPid() % 100000);
+        m_lib = scratchlibrary::name(m_prefix);
         db = std::make_unique<OdbcExec>(connectionString());
         ASSERT_TRUE(db->connected()) << db->lastError().toStdString();
-        db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        ASSERT_TRUE(db->exec(QStringLiteral("create schema %1").arg(m_lib))) << db->lastError().toStdString();
+        ASSERT_TRUE(scratchlibrary::make(*db, m_lib)) << db->lastError().toStdString();
         ASSERT_TRUE(db->execAll(m_setup(m_lib))) << db->lastError().toStdString();
 
         // The logon with "Use Autocommit?" cleared, as the logon window keeps it.
@@ -113,7 +113,7 @@ protected:
         Ombrix40MainMod::MainFrame = nullptr;
         frame.reset();
         if (db)
-            db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+            scratchlibrary::drop(*db, m_lib);
         ErrDisplay::unload();
         HostOdbcTest::TearDown();
     }
