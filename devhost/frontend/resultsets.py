@@ -508,8 +508,7 @@ class ResultSets:
 
     def note_text(self, text):
         """A request's text (as sent): what it may change of the names kept."""
-        if self.bare and moves_names(text):
-            self.bare.clear()
+        self.note_moved(bool(self.bare) and moves_names(text))
 
     def note_moved(self, moved):
         """note_text with its answer of moves_names given."""

@@ -82,8 +82,8 @@ class _Text:
     def __init__(self, key):
         body, odbc = key
         text = self.text = body[:-1].decode("utf-8", "surrogateescape")
-        self.sets_path = may_hold(body, _PATH_WORDS) and _SETS_PATH.search(body) is not None
-        self.rolls_back = may_hold(body, _ROLLBACK_WORDS) and _ROLLS_BACK.search(body) is not None
+        self.sets_path = _sets_path(body)
+        self.rolls_back = _rolls_back(body)
         self.moves_names = moves_names(body)
         start = self.start = savepoints_end(text)
         # A statement after the driver's own in front (else the text is all theirs).
@@ -175,6 +175,15 @@ _ROLLBACK_WORDS = (b"rollback", b"abort")
 _READ_PATH = (b"SELECT pg_catalog.current_setting('search_path')",)
 
 
+def _sets_path(text):
+    """Whether a request's text (bytes) may set the job's path."""
+    return may_hold(text, _PATH_WORDS) and _SETS_PATH.search(text) is not None
+
+
+def _rolls_back(text):
+    return may_hold(text, _ROLLBACK_WORDS) and _ROLLS_BACK.search(text) is not None
+
+
 def _set_path(path):
     return (b"SELECT pg_catalog.set_config('search_path', '%s', false)" % path.replace(b"'", b"''"),)
 
@@ -260,10 +269,11 @@ class Requests:
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
         self.channel.results.note_text(text)
-        if may_hold(text, _PATH_WORDS) and _SETS_PATH.search(text):
-            self.path_set = True
-        if may_hold(text, _ROLLBACK_WORDS) and _ROLLS_BACK.search(text):
-            self.path_undone = True
+        self._note_path_facts(_sets_path(text), _rolls_back(text))
+
+    def _note_path_facts(self, sets_path, rolls_back):
+        self.path_set = self.path_set or sets_path
+        self.path_undone = self.path_undone or rolls_back
 
     def _job_path(self, out):
         """Before a request: the job's path read, or given back to the server (above)."""
@@ -452,8 +462,7 @@ class Requests:
         self._start(out)
         self._job_path(out)
         channel.results.note_moved(facts.moves_names)
-        self.path_set = self.path_set or facts.sets_path
-        self.path_undone = self.path_undone or facts.rolls_back
+        self._note_path_facts(facts.sets_path, facts.rolls_back)
         prefix, rest = facts.prefix, facts.rest
         driver_guard, self.driver_guard = self.driver_guard, facts.driver_savepoint is not None
         if self.driver_guard:

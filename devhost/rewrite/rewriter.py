@@ -8,7 +8,7 @@ from rewrite.builtins import BuiltinRefusal, builtins
 from catalog.driver_reads import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
 from frontend.cursors import for_update
 from values.expressions import JsonRefusal, call_constants, expressions, json_refusal
-from rewrite.statements import current_timezone, statement_forms, table_functions, user_registers
+from rewrite.statements import SETS_PATH, current_timezone, statement_forms, table_functions, user_registers
 from values.types import STATEMENT_CLOCK, float_constants, hex_constants, pg_types, values_rows
 from rewrite.variables import SET_VARIABLES, sequence_values
 from rewrite.ddl import SET_SCHEMA_HEAD, set_schema, storage_clauses
@@ -231,7 +231,6 @@ def _set_schema(m, kept):
     word = m.group(1)
     return set_schema(None if word.upper() in _SCHEMA_USER_WORDS else word.lower(), kept)
 
-_SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
 _CURRENT_PATH = re.compile(r"\bCURRENT(?:\s+|_)PATH\b", re.I)
 # CALL L.P of a procedure without parameters: the host takes it without
 # parentheses, PostgreSQL's CALL wants them.
@@ -309,7 +308,7 @@ def _rewrite(sql):
         code = _CURRENT_USER.sub("CURRENT_USER", code)
         code = user_registers(code)
     # CURRENT PATH as a value (SET PATH names it too, see rewrite.statements).
-    if "PATH" in up and not _SETS_PATH.match(code[_SAVEPOINTS.match(code).end():]):
+    if "PATH" in up and not SETS_PATH.match(code[_SAVEPOINTS.match(code).end():]):
         code = _CURRENT_PATH.sub("sysibm.db2_current_path()", code)
     # FOR UPDATE OF names columns on the host, tables to PostgreSQL.
     code = storage_clauses(for_update(sequence_values(table_functions(code), kept)))

@@ -400,7 +400,8 @@ _USER = re.compile(r"(?<![\w#$@.\x00\"*])(?<!search_path = )(?<!AS )(?:USER|SESS
                    r"(?![\w#$@\"])(?!\s*[.(])", re.I)
 # USER as a keyword: MAINTAINED BY USER, GRANT ... TO USER, INSERT ... OVERRIDING USER VALUE.
 _KEYWORD_BEFORE = re.compile(r"(?<![\w#$@])(?:BY|TO|OVERRIDING)\s+$", re.I)
-_SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
+# SET PATH (or SET CURRENT PATH) at the start of a statement.
+SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
 
 
 def current_timezone(code):
@@ -411,7 +412,7 @@ def current_timezone(code):
 def user_registers(code):
     """USER, SESSION_USER and SYSTEM_USER as the host gives them (after SET
     SCHEMA and CURRENT USER are rewritten)."""
-    if _SETS_PATH.match(code):
+    if SETS_PATH.match(code):
         return code
     return _USER.sub(lambda m: m.group(0) if _KEYWORD_BEFORE.search(code, max(0, m.start() - 16), m.start())
                      else "pg_catalog.upper(session_user::pg_catalog.text)", code)
