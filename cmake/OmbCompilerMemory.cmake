@@ -44,9 +44,14 @@ if(OMB_COMPILER_HUGEPAGES AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux" AND EXISTS
   file(READ ${omb_thp_setting} omb_thp)
   if(omb_thp MATCHES "\\[madvise\\]")
     set(omb_thp_lib ${CMAKE_BINARY_DIR}/omb-hugepages.so)
-    execute_process(
-      COMMAND ${CMAKE_C_COMPILER} -O2 -shared -fPIC -o ${omb_thp_lib} ${CMAKE_SOURCE_DIR}/cmake/omb-hugepages.c -ldl
-      RESULT_VARIABLE omb_thp_rc OUTPUT_QUIET ERROR_QUIET)
+    set(omb_thp_src ${CMAKE_SOURCE_DIR}/cmake/omb-hugepages.c)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${omb_thp_src})
+    # Made again only when its source changed since (or it is missing).
+    set(omb_thp_rc 0)
+    if(${omb_thp_src} IS_NEWER_THAN ${omb_thp_lib})
+      execute_process(COMMAND ${CMAKE_C_COMPILER} -O2 -shared -fPIC -o ${omb_thp_lib} ${omb_thp_src} -ldl
+                      RESULT_VARIABLE omb_thp_rc OUTPUT_QUIET ERROR_QUIET)
+    endif()
     if(omb_thp_rc EQUAL 0)
       # The library must load into the compiler as it runs (a compiler of
       # another word size would refuse it with a message in every compile).
