@@ -3,7 +3,7 @@ itself and the ODBC driver's call escape, read past the driver's statements
 in front (frontend.resultsets answers them)."""
 import re
 
-from rewrite.text import savepoints_end, scan
+from rewrite.text import leads, savepoints_end, scan
 
 _NAME = r'(?:[A-Za-z_][\w$]*|"(?:[^"]|"")+")'
 _CALL = re.compile(r"CALL\s+(%s(?:\s*\.\s*%s)?)\s*\(" % (_NAME, _NAME), re.I)
@@ -28,7 +28,7 @@ _BARE_ESCAPE = re.compile(r"SELECT\s+\*\s+FROM\s+(?!TABLE\b)(%s(?:\s*\.\s*%s)?)\
 # The first characters of a CALL and of the call escape's forms (_CALL,
 # _ESCAPE, _BARE_ESCAPE) in either case: a statement that starts with any other
 # character of ASCII is none of them.
-_CALL_LEADS = frozenset("CcSs(")
+_CALL_LEADS = leads(("CALL", "SELECT"), "(")
 # The characters a blank or a comment starts with (rewrite.text._LEX).
 _COMMENT_LEADS = frozenset("-/")
 

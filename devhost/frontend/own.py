@@ -24,7 +24,7 @@ which requests it guards).
 import re
 import secrets
 
-from rewrite.text import _host_error_call, _protect, may_hold
+from rewrite.text import _host_error_call, _protect, leads, may_hold
 
 def new_mark():
     """A connection's mark."""
@@ -73,13 +73,13 @@ _KINDS = (
     ("end", re.compile(r"\s*(?:COMMIT|END|ABORT|ROLLBACK|PREPARE\s+TRANSACTION)\b", re.I)),
     ("start", re.compile(r"\s*(?:BEGIN|START\s+TRANSACTION)\b", re.I)),
 )
-# The first letters of those kinds' words in either case: a text that starts
-# with any other character of ASCII is plain.
-_KIND_LEADS = frozenset("RSCEAPBrsceapb")
 _ANY_CONTROL = re.compile(r"(?:^|;)\s*(?:RELEASE|ROLLBACK|SAVEPOINT|COMMIT|END|ABORT|BEGIN|START|PREPARE\s+TRANSACTION)\b",
                           re.I)
 # The words of _ANY_CONTROL: a text with none of them is not searched.
 _CONTROL_WORDS = ("release", "rollback", "savepoint", "commit", "end", "abort", "begin", "start", "prepare")
+# The words that start a kind of _KINDS (the same words): a text that starts
+# with any other character of ASCII is plain.
+_KIND_LEADS = leads(_CONTROL_WORDS)
 
 
 def statement_kind(sql):

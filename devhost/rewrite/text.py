@@ -258,9 +258,18 @@ def _host_error_call(state, message):
 # (BEGIN, savepoints) in the same text.
 _SAVEPOINTS = re.compile(r"""^(?:\s*(?:(?:SAVEPOINT|RELEASE(?:\s+SAVEPOINT)?|ROLLBACK\s+TO(?:\s+SAVEPOINT)?)\s+[\w$]+
                                   |BEGIN(?:\s+(?:WORK|TRANSACTION))?)\s*;)*""", re.I | re.X)
-# The first letters of those statements in either case: a text that starts with
-# any other character of ASCII holds none of them in front, which is most texts.
-_SAVEPOINT_LEADS = frozenset("SRBsrb")
+
+
+def leads(words, others=""):
+    """The characters a text that starts with one of `words` (or with one of
+    `others`) starts with, a word's first letter in either case: a text that
+    starts with any other character of ASCII starts with none of them, which
+    is most texts, and need not go to a pattern to be told so."""
+    return frozenset(c for word in words for c in (word[0].lower(), word[0].upper())) | frozenset(others)
+
+
+# The words that start _SAVEPOINTS' statements.
+_SAVEPOINT_LEADS = leads(("SAVEPOINT", "RELEASE", "ROLLBACK", "BEGIN"))
 
 
 def savepoints_end(sql):
