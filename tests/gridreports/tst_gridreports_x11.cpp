@@ -139,9 +139,11 @@ TEST_F(GridReportSaveX11Test, TheSaveDialogOpensOverTheResultWindowAndStaysInFro
     EXPECT_TRUE(XServer::above(dialog, frame));
 
     // A click on the frame's workspace, beside the dialog, leaves the dialog in front.
-    const QRect d = dialog->frameGeometry();
-    const QPoint beside(frame->mapToGlobal(QPoint(40, 0)).x(), d.center().y());
-    ASSERT_FALSE(d.contains(beside));
+    // The window manager maps a window in the screen's corner before it moves it
+    // where the program asked, and the program may hear of that corner after the
+    // move: the dialog's geometry is read once that news is handled.
+    const QPoint beside(frame->mapToGlobal(QPoint(40, 0)).x(), resultCentre.y());
+    ASSERT_TRUE(XServer::becomes([&] { return dialog->frameGeometry().contains(beside); }, false));
     EXPECT_TRUE(XServer::clickAt(beside));
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame, eventwait::kLimitMs));
     QTest::qWait(200);
