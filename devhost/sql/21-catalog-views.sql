@@ -242,12 +242,19 @@ SELECT qsys.note_routine_paths(ARRAY(SELECT p.oid FROM pg_proc p JOIN pg_languag
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 -- (An overload is found through pg_proc's index on the name, per row: a
--- window over all routines would make every look-up read them all.)
+-- window over all routines would make every look-up read them all. Name,
+-- argument types and schema are that index's unique key, so another routine
+-- of the name is one of other argument types, which the index itself answers
+-- without reading the routine's row.)
+-- The host's name of a library is worked out once per library and that of a
+-- routine once per routine (OFFSET 0 keeps each where it is computed): the
+-- planner would otherwise repeat the whole name rule wherever a column of the
+-- views names it, some six times a routine.
 CREATE VIEW qsys.routines AS
-SELECT p.oid, qsys.host_name(n.nspname)::varchar(128) AS lib, qsys.host_name(p.proname)::varchar(128) AS name,
+SELECT p.oid, n.lib, hn.name::varchar(128) AS name,
        CASE WHEN NOT EXISTS (SELECT 1 FROM pg_proc o WHERE o.proname = p.proname
-                                AND o.pronamespace = p.pronamespace AND o.oid <> p.oid)
-            THEN qsys.host_name(p.proname)
+                                AND o.pronamespace = p.pronamespace AND o.proargtypes <> p.proargtypes)
+            THEN hn.name
             ELSE qsys.host_name(left(p.proname, 100)) || '_' || p.oid END::varchar(128) AS specific,
        p.prokind, l.lanname,
        upper(pg_get_userbyid(p.proowner))::varchar(128) AS owner,
@@ -280,8 +287,11 @@ CROSS JOIN LATERAL (
          (count(*) FILTER (WHERE m.m = 'b'))::integer AS n_inout,
          (count(*) FILTER (WHERE m.m = 't'))::integer AS n_columns
   FROM unnest(p.proargmodes) m(m)) k
-JOIN pg_namespace n ON n.oid = p.pronamespace
+JOIN (SELECT n.oid, qsys.host_name(n.nspname)::varchar(128) AS lib FROM pg_namespace n
+      WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws')) AND has_schema_privilege(n.oid, 'USAGE')
+      OFFSET 0) n ON n.oid = p.pronamespace
 JOIN pg_language l ON l.oid = p.prolang
+CROSS JOIN LATERAL (SELECT qsys.host_name(p.proname) AS name OFFSET 0) hn
 -- Routines no statement noted (made before the stand-in noted them) count as
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
@@ -289,9 +299,7 @@ LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
 LEFT JOIN qsys.routine_paths rp ON rp.procoid = p.oid
 LEFT JOIN pg_description ds ON ds.objoid = p.oid AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0
 LEFT JOIN qsys.labels lb ON lb.classid = 'pg_proc'::regclass AND lb.objid = p.oid AND lb.objsubid = 0 AND lb.kind = 'T'
-WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
-  AND has_schema_privilege(n.oid, 'USAGE')
-  AND p.prokind IN ('f', 'p')
+WHERE p.prokind IN ('f', 'p')
   AND p.prorettype <> 'trigger'::regtype
   AND p.proname NOT LIKE '\_%';
 
