@@ -250,7 +250,12 @@ SELECT qsys.note_routine_paths(ARRAY(SELECT p.oid FROM pg_proc p JOIN pg_languag
 -- routine once per routine (OFFSET 0 keeps each where it is computed): the
 -- planner would otherwise repeat the whole name rule wherever a column of the
 -- views names it, some six times a routine.
+-- The clauses the front end's CREATE noted are read once per query: joined
+-- as a table, an empty one (every routine made elsewhere) costs the planner
+-- nothing to scan again, and it did, a new scan for every routine.
 CREATE VIEW qsys.routines AS
+WITH rsrc AS MATERIALIZED (
+  SELECT s.procoid, s.definition, s.result_sets, s.data_access, s.deterministic FROM qsys.routine_src s)
 SELECT p.oid, n.lib, hn.name::varchar(128) AS name,
        CASE WHEN NOT EXISTS (SELECT 1 FROM pg_proc o WHERE o.proname = p.proname
                                 AND o.pronamespace = p.pronamespace AND o.proargtypes <> p.proargtypes)
@@ -295,7 +300,7 @@ CROSS JOIN LATERAL (SELECT qsys.host_name(p.proname) AS name OFFSET 0) hn
 -- Routines no statement noted (made before the stand-in noted them) count as
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
-LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
+LEFT JOIN rsrc rs ON rs.procoid = p.oid
 LEFT JOIN qsys.routine_paths rp ON rp.procoid = p.oid
 LEFT JOIN pg_description ds ON ds.objoid = p.oid AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0
 LEFT JOIN qsys.labels lb ON lb.classid = 'pg_proc'::regclass AND lb.objid = p.oid AND lb.objsubid = 0 AND lb.kind = 'T'
