@@ -397,7 +397,7 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
        r.text::varchar(2000) AS long_comment,
        r.oid AS routine_oid,
        r.changed AS last_altered,
-       r.proretset, r.n_columns, r.provolatile, r.proisstrict, r.prorettype
+       r.proretset, r.n_columns, r.provolatile, r.proisstrict, r.prorettype, r.prokind
 FROM qsys.routines r
 LEFT JOIN qsys.routine_attr ra ON ra.lib = r.lib AND ra.routine = r.name;
 
@@ -408,12 +408,16 @@ SELECT specific_schema, specific_name, routine_schema, routine_name, routine_typ
        long_comment, routine_oid, last_altered
 FROM qsys.sysroutine_rows;
 
+-- The procedures by pg_proc's own kind ('p' is what ROUTINE_TYPE calls
+-- PROCEDURE), whose share the planner knows from the catalog's statistics: of
+-- a condition on the computed type it guessed a handful of rows and planned a
+-- look-up per routine in every file the view joins.
 CREATE VIEW qsys2.sysprocs AS
 SELECT specific_schema, specific_name, routine_schema, routine_name, routine_created, routine_definer,
        routine_body, external_name, external_language, parameter_style, is_deterministic,
        sql_data_access, sql_path, routine_definition, in_parms, out_parms, inout_parms, result_sets,
        routine_text, long_comment, last_altered
-FROM qsys2.sysroutines WHERE routine_type = 'PROCEDURE';
+FROM qsys.sysroutine_rows WHERE prokind = 'p';
 
 CREATE VIEW qsys2.sysfuncs AS
 SELECT s.specific_schema, s.specific_name, s.routine_schema, s.routine_name,
