@@ -52,6 +52,22 @@ ms on this one (medians of 15 alternated jobs, spread 590-1,380 ms), the same
 query again in the job 220 and 230 ms (40 alternated reads, the other order
 215 and 220). A profile of the first read shows the catalog's heap pages
 pruned of the routines the bench made and dropped before, alike on both.
+
+Later, with the views' work per routine cut (a library's and a routine's
+host names worked out once, overloads found from pg_proc's name index alone,
+the front end's routine clauses read once per query, SYSPROCS chosen by
+pg_proc's kind), fresh stand-ins, the job's own CPU and the ratios
+(this / 405934ef) of cursor wall / the job's CPU:
+
+    run (instance first, runs, load)      SYSROUTINES    SYSPROCS
+    405934ef first, 7, load 2.5-4.4       0.68 / 0.71    0.76 / 0.77
+    this first, 9, load 1.8-2.4           0.70 / 0.69    0.69 / 0.67
+    405934ef, main 7f3fdc45, this, 7,     0.65 / 0.68    0.89 / 0.87
+      load 7-10 (main: 0.89 / 0.96 and 1.15 / 1.16)
+
+A new job's first read is still most of it: it touches all of pg_proc (40 MB
+at 12,000 routines) and the catalog for the first time, some 2,000 minor
+page faults, alike on both trees.
 """
 import argparse
 import os

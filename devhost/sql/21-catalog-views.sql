@@ -242,12 +242,24 @@ SELECT qsys.note_routine_paths(ARRAY(SELECT p.oid FROM pg_proc p JOIN pg_languag
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 -- (An overload is found through pg_proc's index on the name, per row: a
--- window over all routines would make every look-up read them all.)
+-- window over all routines would make every look-up read them all. Name,
+-- argument types and schema are that index's unique key, so another routine
+-- of the name is one of other argument types, which the index itself answers
+-- without reading the routine's row.)
+-- The host's name of a library is worked out once per library and that of a
+-- routine once per routine (OFFSET 0 keeps each where it is computed): the
+-- planner would otherwise repeat the whole name rule wherever a column of the
+-- views names it, some six times a routine.
+-- The clauses the front end's CREATE noted are read once per query: joined
+-- as a table, an empty one (every routine made elsewhere) costs the planner
+-- nothing to scan again, and it did, a new scan for every routine.
 CREATE VIEW qsys.routines AS
-SELECT p.oid, qsys.host_name(n.nspname)::varchar(128) AS lib, qsys.host_name(p.proname)::varchar(128) AS name,
+WITH rsrc AS MATERIALIZED (
+  SELECT s.procoid, s.definition, s.result_sets, s.data_access, s.deterministic FROM qsys.routine_src s)
+SELECT p.oid, n.lib, hn.name::varchar(128) AS name,
        CASE WHEN NOT EXISTS (SELECT 1 FROM pg_proc o WHERE o.proname = p.proname
-                                AND o.pronamespace = p.pronamespace AND o.oid <> p.oid)
-            THEN qsys.host_name(p.proname)
+                                AND o.pronamespace = p.pronamespace AND o.proargtypes <> p.proargtypes)
+            THEN hn.name
             ELSE qsys.host_name(left(p.proname, 100)) || '_' || p.oid END::varchar(128) AS specific,
        p.prokind, l.lanname,
        upper(pg_get_userbyid(p.proowner))::varchar(128) AS owner,
@@ -280,18 +292,19 @@ CROSS JOIN LATERAL (
          (count(*) FILTER (WHERE m.m = 'b'))::integer AS n_inout,
          (count(*) FILTER (WHERE m.m = 't'))::integer AS n_columns
   FROM unnest(p.proargmodes) m(m)) k
-JOIN pg_namespace n ON n.oid = p.pronamespace
+JOIN (SELECT n.oid, qsys.host_name(n.nspname)::varchar(128) AS lib FROM pg_namespace n
+      WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws')) AND has_schema_privilege(n.oid, 'USAGE')
+      OFFSET 0) n ON n.oid = p.pronamespace
 JOIN pg_language l ON l.oid = p.prolang
+CROSS JOIN LATERAL (SELECT qsys.host_name(p.proname) AS name OFFSET 0) hn
 -- Routines no statement noted (made before the stand-in noted them) count as
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
-LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
+LEFT JOIN rsrc rs ON rs.procoid = p.oid
 LEFT JOIN qsys.routine_paths rp ON rp.procoid = p.oid
 LEFT JOIN pg_description ds ON ds.objoid = p.oid AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0
 LEFT JOIN qsys.labels lb ON lb.classid = 'pg_proc'::regclass AND lb.objid = p.oid AND lb.objsubid = 0 AND lb.kind = 'T'
-WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
-  AND has_schema_privilege(n.oid, 'USAGE')
-  AND p.prokind IN ('f', 'p')
+WHERE p.prokind IN ('f', 'p')
   AND p.prorettype <> 'trigger'::regtype
   AND p.proname NOT LIKE '\_%';
 
@@ -384,7 +397,7 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
        r.text::varchar(2000) AS long_comment,
        r.oid AS routine_oid,
        r.changed AS last_altered,
-       r.proretset, r.n_columns, r.provolatile, r.proisstrict, r.prorettype
+       r.proretset, r.n_columns, r.provolatile, r.proisstrict, r.prorettype, r.prokind
 FROM qsys.routines r
 LEFT JOIN qsys.routine_attr ra ON ra.lib = r.lib AND ra.routine = r.name;
 
@@ -395,12 +408,16 @@ SELECT specific_schema, specific_name, routine_schema, routine_name, routine_typ
        long_comment, routine_oid, last_altered
 FROM qsys.sysroutine_rows;
 
+-- The procedures by pg_proc's own kind ('p' is what ROUTINE_TYPE calls
+-- PROCEDURE), whose share the planner knows from the catalog's statistics: of
+-- a condition on the computed type it guessed a handful of rows and planned a
+-- look-up per routine in every file the view joins.
 CREATE VIEW qsys2.sysprocs AS
 SELECT specific_schema, specific_name, routine_schema, routine_name, routine_created, routine_definer,
        routine_body, external_name, external_language, parameter_style, is_deterministic,
        sql_data_access, sql_path, routine_definition, in_parms, out_parms, inout_parms, result_sets,
        routine_text, long_comment, last_altered
-FROM qsys2.sysroutines WHERE routine_type = 'PROCEDURE';
+FROM qsys.sysroutine_rows WHERE prokind = 'p';
 
 CREATE VIEW qsys2.sysfuncs AS
 SELECT s.specific_schema, s.specific_name, s.routine_schema, s.routine_name,

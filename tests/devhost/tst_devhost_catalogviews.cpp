@@ -119,6 +119,42 @@ TEST_F(DevhostCatalogViewsTest, EachViewAndServiceDescribesTheLibrarysObjects)
         << m_db->lastError().toStdString();
 }
 
+// The routine views list each routine once, under its kind: SYSPROCS the
+// procedures, SYSFUNCS the functions. A routine whose name no other routine of
+// the library has is its own specific name; each routine of an overloaded name
+// gets one of its own, by which SYSPARMS lists that routine's parameters alone.
+TEST_F(DevhostCatalogViewsTest, TheRoutineViewsListEachRoutineByKindAndSpecificName)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE FUNCTION %1.TWICE (X DECIMAL(9, 2)) RETURNS DECIMAL(11, 2) LANGUAGE SQL RETURN X * 2"),
+    })) << m_db->lastError().toStdString();
+    const char *specific = "CASE WHEN SPECIFIC_NAME = ROUTINE_NAME THEN 'SAME' ELSE LEFT(SPECIFIC_NAME, 6) END";
+    const struct
+    {
+        QString sql;
+        QStringList want;
+    } cases[] = {
+        { QStringLiteral("SELECT ROUTINE_NAME, %2, IN_PARMS FROM QSYS2.SYSPROCS WHERE SPECIFIC_SCHEMA = '%1'"),
+            { "RAISE:SAME:1" } },
+        { QStringLiteral("SELECT ROUTINE_NAME, %2, IN_PARMS FROM QSYS2.SYSFUNCS WHERE SPECIFIC_SCHEMA = '%1' "
+                         "ORDER BY ROUTINE_NAME"),
+            { "TWICE:TWICE_:1", "TWICE:TWICE_:1" } },
+        { QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME, %2 FROM QSYS2.SYSROUTINES WHERE SPECIFIC_SCHEMA = '%1' "
+                         "ORDER BY ROUTINE_TYPE, ROUTINE_NAME"),
+            { "FUNCTION:TWICE:TWICE_", "FUNCTION:TWICE:TWICE_", "PROCEDURE:RAISE:SAME" } },
+        { QStringLiteral("SELECT COUNT(DISTINCT SPECIFIC_NAME) FROM QSYS2.SYSROUTINES WHERE SPECIFIC_SCHEMA = '%1'"),
+            { "3" } },
+        { QStringLiteral("SELECT R.ROUTINE_NAME, P.DATA_TYPE FROM QSYS2.SYSFUNCS R JOIN QSYS2.SYSPARMS P "
+                         "ON P.SPECIFIC_SCHEMA = R.SPECIFIC_SCHEMA AND P.SPECIFIC_NAME = R.SPECIFIC_NAME "
+                         "AND P.ROW_TYPE = 'P' WHERE R.SPECIFIC_SCHEMA = '%1' ORDER BY P.DATA_TYPE"),
+            { "TWICE:DECIMAL", "TWICE:INTEGER" } },
+    };
+    for (const auto &c : cases) {
+        const QString sql = lib(QString(c.sql).replace(QLatin1String("%2"), QLatin1String(specific)).toUtf8());
+        EXPECT_EQ(rows(*m_db, sql), c.want) << sql.toStdString() << " " << m_db->lastError().toStdString();
+    }
+}
+
 // A user who may not use the library finds none of its objects in any view or
 // service; given USAGE, finds them.
 TEST_F(DevhostCatalogViewsTest, AUserSeesOnlyTheLibrariesItMayUse)
