@@ -16,6 +16,10 @@
 
 namespace {
 
+// Seconds a session of this program may stay idle with a COPY as its last
+// statement before the watch takes it for one the driver waits on for good.
+constexpr double kCopyGrace = 10;
+
 // The local TCP ports of this process's sockets: their inodes, from the
 // process's descriptors, looked up in the kernel's socket tables.
 QSet<int> ownTcpPorts()
@@ -91,11 +95,15 @@ void PostgresCopyWatch::watch(const QString &connectionString)
         // Seconds as two epochs apart: the host stand-in's own minus of two
         // timestamps gives a DB2 duration. A session's last statement, whatever
         // its state: the server has sent a COPY TO STDOUT's rows and waits for
-        // nothing (idle), while the driver waits on them for good.
+        // nothing (idle), while the driver waits on them for good. A COPY the
+        // server refused (of a file or a program the user has no right to)
+        // leaves its session idle too, with the COPY its last statement, until
+        // the test's next statement or its close: so a COPY counts once its
+        // session has stayed so for kCopyGrace, which such a session never does.
         const QList<QList<QVariant>> rows = db.query(QStringLiteral(
             "select pid, client_port, query, case when state = 'active' then extract(epoch from clock_timestamp()) - "
-            "extract(epoch from query_start) else 0 end from pg_stat_activity where backend_type = 'client backend' "
-            "and pid <> pg_backend_pid()"));
+            "extract(epoch from query_start) else 0 end, extract(epoch from clock_timestamp()) - extract(epoch from "
+            "state_change) from pg_stat_activity where backend_type = 'client backend' and pid <> pg_backend_pid()"));
         if (rows.isEmpty() && !db.lastError().isEmpty()) {
             std::fprintf(stderr, "the COPY watch cannot read the server's sessions: %s\n", qPrintable(db.lastError()));
             std::fflush(stderr);
@@ -106,7 +114,7 @@ void PostgresCopyWatch::watch(const QString &connectionString)
 
         for (const QList<QVariant> &row : rows) {
             const QString query = row.value(2).toString();
-            const bool copying = copy.match(query).hasMatch();
+            const bool copying = copy.match(query).hasMatch() && row.value(4).toDouble() > kCopyGrace;
             if (!copying && row.value(3).toDouble() <= limit)
                 continue;
             if (!portsRead) {
