@@ -142,16 +142,22 @@ static bool other_user(void)
     return user != GetSessionUserId() && !acts_for_job(user);
 }
 
-/* Code of another user's call: its own, or the stand-in's that it called; or running as another user. */
+/* Inside a call of another user's routine: its own code, or the stand-in's that it called. */
+static bool in_other_call(void)
+{
+    return current != NULL && !current->job;
+}
+
+/* Code of another user's call, or running as another user. */
 static bool other_code(void)
 {
-    return (current != NULL && !current->job) || other_user();
+    return in_other_call() || other_user();
 }
 
 /* The user whose code the running code is, for the messages. */
 static Oid code_user(void)
 {
-    return current != NULL && !current->job ? current->user : GetUserId();
+    return in_other_call() ? current->user : GetUserId();
 }
 
 /* A refusal in the host's words: what the code tried, whose the job is, and why. */
@@ -212,7 +218,7 @@ void job_state_portal_named(const char *name, const char *what)
         return;
     portal = name != NULL ? GetPortalByName(name) : NULL;
     made = PortalIsValid(portal) ? note_of(portal) : NULL;
-    if (made != NULL && current != NULL && !current->job && made->frame == current->id)
+    if (made != NULL && in_other_call() && made->frame == current->id)
         return;
     refuse(psprintf("%s cursor %s", what, name ? name : "ALL"), NOT_ITS_OWN);
 }
@@ -223,7 +229,7 @@ static void prepared_named(const char *name, const char *what)
 {
     ListCell *cell;
 
-    if (current != NULL && !current->job && name != NULL)
+    if (in_other_call() && name != NULL)
         foreach (cell, current->prepared)
             if (strcmp(((MadePrepared *) lfirst(cell))->name, name) == 0)
                 return;
@@ -621,7 +627,7 @@ static void object_access(ObjectAccessType access, Oid classId, Oid objectId, in
                 if (entry != NULL && entry->refused)
                     refuse(psprintf("call %s", format_procedure(objectId)), psprintf("it reads %s", entry->why));
             }
-            if (other || (current != NULL && !current->job))
+            if (other || in_other_call())
                 temp_named(ProcedureRelationId, objectId, get_func_namespace(objectId), "call routine");
             break;
         }
