@@ -48,6 +48,8 @@ function(omb_fuzz_instrumented lib outvar)
       endif()
     endforeach()
     target_compile_options(${copy} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+    # Clang refuses a precompiled header made without the coverage option.
+    set_target_properties(${copy} PROPERTIES OMB_NO_PCH ON)
   endif()
   set(${outvar} ${copy} PARENT_SCOPE)
 endfunction()
@@ -70,7 +72,7 @@ function(omb_add_fuzz_target name)
   omb_apply_warnings(${name})
   # The program's own sources (its entry beside a library source or two that it
   # compiles in) are few and keep file-local helpers: compiled one by one.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF OMB_NO_PCH ON)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)

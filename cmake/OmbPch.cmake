@@ -4,7 +4,7 @@
 # would cost more than it saves (each is compiled once, some 150 MB), so targets
 # that are compiled with the same flags share one.
 #
-# A kind is what makes a precompiled header usable by GCC: the Qt modules
+# A kind is what makes a precompiled header usable by the compiler: the Qt modules
 # (Core only for model code, which must not see Qt Widgets; Widgets on top for
 # windows), whether the target is a shared library (hidden visibility), whether
 # it is a test (GoogleTest and its Qt printers, at -O0 under the sanitizers), and
@@ -13,12 +13,15 @@
 # kind; targets without Qt (the primitive library, the fake ODBC driver) have
 # none. GCC checks each use (-Winvalid-pch, which CMake adds and CI makes an
 # error), so a target whose flags do not match its kind stops the build instead
-# of silently compiling the headers again.
+# of silently compiling the headers again; Clang refuses such a header outright.
+# Clang also refuses one made with a macro the target lacks: a kind's header
+# is compiled with only the Qt modules' macros that every target of the kind
+# has (a target may define more).
 #
 # The headers come in before a source's first line, so a source that forgets one
 # of them still compiles here; the dev build, which has none, is the one that
-# shows it. The fuzz build (Clang) has none either: Clang rejects a header whose
-# macros differ from the target's in any way.
+# shows it. The fuzz programs have none: their coverage option is one no kind
+# has (OMB_NO_PCH).
 #
 # OMB_PCH is ON, OFF (the default) or AUTO: on only where no compiler cache
 # serves the build (no ccache, or CCACHE_DISABLE set when configuring). GCC
@@ -42,8 +45,8 @@ if(OMB_PCH STREQUAL "AUTO")
 elseif(OMB_PCH)
   set(omb_pch_wanted TRUE)
 endif()
-# GCC only: see above.
-if(omb_pch_wanted AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# GCC and Clang: see above.
+if(omb_pch_wanted AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(OMB_PCH_ACTIVE TRUE)
 else()
   set(OMB_PCH_ACTIVE FALSE)
@@ -117,6 +120,11 @@ function(omb_apply_precompiled_headers)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
        OR t MATCHES "^omb_pch_")
+      continue()
+    endif()
+    # Targets compiled with options no kind has (the fuzz programs' coverage).
+    get_target_property(no_pch ${t} OMB_NO_PCH)
+    if(no_pch)
       continue()
     endif()
     # Only targets with C++ sources of their own.

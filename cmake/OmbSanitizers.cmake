@@ -9,6 +9,14 @@ set(OMB_SANITIZER_TEST_ENV "")
 # A sanitized program runs slower (ASan about twice, TSan five to fifteen times):
 # every test's timeout is multiplied by this.
 set(OMB_TIMEOUT_FACTOR 1)
+# A shared library is linked with every symbol it uses resolved, so that a
+# missing one is a link error, not a load error in a test. Clang keeps its
+# sanitizers' runtimes out of shared libraries (the program that loads them
+# brings the runtime), so there the check would refuse every sanitized one.
+set(OMB_SHARED_NO_UNDEFINED -Wl,--no-undefined)
+if(OMB_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(OMB_SHARED_NO_UNDEFINED)
+endif()
 
 if(OMB_SANITIZE)
   if(NOT OMB_SANITIZE MATCHES "^(address,undefined|address|undefined|thread)$")

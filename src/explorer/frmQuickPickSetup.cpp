@@ -81,7 +81,7 @@ frmQuickPickSetup::frmQuickPickSetup(QWidget *parent)
     connect(m_gridQuickTables, &omb::FlexGrid::beforeEdit, this,
         [](int, int col, bool *cancel) { *cancel = col != AliasColumn; });
     // An alias goes before column names in SQL text: only a name is taken.
-    connect(m_gridQuickTables, &omb::FlexGrid::validateEdit, this, [this](int, int col, bool *cancel, QString *text) {
+    connect(m_gridQuickTables, &omb::FlexGrid::validateEdit, this, [](int, int col, bool *cancel, QString *text) {
         if (col != AliasColumn)
             return;
         *text = text->trimmed();

@@ -61,7 +61,7 @@ NameArg always(const QString &s)
     return a;
 }
 
-enum { Text = 0, Short = 16, Long = 32 };
+enum { SlotText = 0, SlotShort = 16, SlotLong = 32 };
 
 // Text slots are sized for UTF-8: names of 128 characters need up to 512 bytes.
 int textWidth(int width)
@@ -89,21 +89,21 @@ QVariant odbcstmt::runCatalog(const std::function<SQLRETURN()> &call, const std:
     SQLLEN offset = 0;
     for (int i = 0; i < n; ++i) {
         const CatalogColumn &c = columns[size_t(i)];
-        if (c.kind == Text) {
+        if (c.kind == SlotText) {
             width[size_t(i)] = textWidth(c.width);
         } else {
-            width[size_t(i)] = c.kind == Short ? 2 : 4;
+            width[size_t(i)] = c.kind == SlotShort ? 2 : 4;
             offset = (offset + 3) / 4 * 4;
         }
         start[size_t(i)] = offset;
-        offset += c.kind == Text ? width[size_t(i)] : 4;
+        offset += c.kind == SlotText ? width[size_t(i)] : 4;
     }
     std::vector<unsigned char> buffer(size_t(offset) + 1, 0);
     std::vector<SQLLEN> ind(size_t(n), 0);
 
     for (int i = 0; i < n; ++i) {
         const CatalogColumn &c = columns[size_t(i)];
-        const SQLSMALLINT ctype = c.kind == Text ? SQL_C_CHAR : (c.kind == Short ? SQL_C_SSHORT : SQL_C_SLONG);
+        const SQLSMALLINT ctype = c.kind == SlotText ? SQL_C_CHAR : (c.kind == SlotShort ? SQL_C_SSHORT : SQL_C_SLONG);
         track(SQLBindCol(
             m_h, SQLUSMALLINT(c.column), ctype, buffer.data() + start[size_t(i)], width[size_t(i)], &ind[size_t(i)]));
         if (!OK()) {
@@ -125,7 +125,7 @@ QVariant odbcstmt::runCatalog(const std::function<SQLRETURN()> &call, const std:
             const unsigned char *p = buffer.data() + start[size_t(i)];
             if (len == SQL_NULL_DATA) {
                 row.append(omb::dbNull());
-            } else if (c.kind == Text) {
+            } else if (c.kind == SlotText) {
                 // A value longer than its slot comes back cut to the slot.
                 qsizetype bytes = 0;
                 if (len == SQL_NO_TOTAL)
@@ -133,7 +133,7 @@ QVariant odbcstmt::runCatalog(const std::function<SQLRETURN()> &call, const std:
                 else if (len > 0)
                     bytes = qsizetype(qMin<SQLLEN>(len, width[size_t(i)] - 1));
                 row.append(BufToStr(buffer, qsizetype(start[size_t(i)]), bytes));
-            } else if (c.kind == Short) {
+            } else if (c.kind == SlotShort) {
                 row.append(QVariant::fromValue(odbcmem::getSW(p)));
             } else {
                 row.append(QVariant::fromValue(odbcmem::getD(p)));
@@ -166,8 +166,9 @@ QVariant odbcstmt::ColumnList(const QVariant &Qual, const QVariant &Owner, const
     NameArg q = byNull(Qual), o = byNull(Owner), t = byNull(Name), c = byNull(Cname);
     return runCatalog(
         [&] { return SQLColumns(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), c.ptr(), c.len()); },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Short, 0 }, { 6, Text, 129 },
-            { 7, Long, 0 }, { 8, Long, 0 }, { 9, Short, 0 }, { 10, Short, 0 }, { 11, Short, 0 }, { 12, Text, 255 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 4, SlotText, 129 }, { 5, SlotShort, 0 },
+            { 6, SlotText, 129 }, { 7, SlotLong, 0 }, { 8, SlotLong, 0 }, { 9, SlotShort, 0 }, { 10, SlotShort, 0 },
+            { 11, SlotShort, 0 }, { 12, SlotText, 255 } });
 }
 
 QVariant odbcstmt::TableList(const QVariant &Qual, const QString &Owner, const QString &Name, const QString &Ttype)
@@ -175,22 +176,24 @@ QVariant odbcstmt::TableList(const QVariant &Qual, const QString &Owner, const Q
     NameArg q = byNull(Qual), o = always(Owner), t = always(Name), y = always(Ttype);
     return runCatalog(
         [&] { return SQLTables(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), y.ptr(), y.len()); },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Text, 255 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 4, SlotText, 129 },
+            { 5, SlotText, 255 } });
 }
 
 QVariant odbcstmt::TablePrivilegeList(const QString &Qual, const QString &Owner, const QString &Name)
 {
     NameArg q = always(Qual), o = always(Owner), t = always(Name);
     return runCatalog([&] { return SQLTablePrivileges(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len()); },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Text, 129 }, { 6, Text, 129 },
-            { 7, Text, 4 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 4, SlotText, 129 }, { 5, SlotText, 129 },
+            { 6, SlotText, 129 }, { 7, SlotText, 4 } });
 }
 
 QVariant odbcstmt::PrimaryKeyList(const QString &Qual, const QString &Owner, const QString &Name)
 {
     NameArg q = always(Qual), o = always(Owner), t = always(Name);
     return runCatalog([&] { return SQLPrimaryKeys(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len()); },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Short, 0 }, { 6, Text, 129 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 4, SlotText, 129 }, { 5, SlotShort, 0 },
+            { 6, SlotText, 129 } });
 }
 
 QVariant odbcstmt::ForeignKeyList(const QString &Qual, const QString &Owner, const QString &Name, const QString &Fqual,
@@ -203,9 +206,9 @@ QVariant odbcstmt::ForeignKeyList(const QString &Qual, const QString &Owner, con
             return SQLForeignKeys(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), fq.ptr(), fq.len(),
                 fo.ptr(), fo.len(), ft.ptr(), ft.len());
         },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Text, 129 }, { 6, Text, 129 },
-            { 7, Text, 129 }, { 8, Text, 129 }, { 9, Text, 129 }, { 10, Short, 0 }, { 11, Short, 0 }, { 12, Text, 129 },
-            { 13, Text, 129 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 4, SlotText, 129 }, { 5, SlotText, 129 },
+            { 6, SlotText, 129 }, { 7, SlotText, 129 }, { 8, SlotText, 129 }, { 9, SlotText, 129 },
+            { 10, SlotShort, 0 }, { 11, SlotShort, 0 }, { 12, SlotText, 129 }, { 13, SlotText, 129 } });
 }
 
 QVariant odbcstmt::SpecialColumns(
@@ -217,8 +220,8 @@ QVariant odbcstmt::SpecialColumns(
             return SQLSpecialColumns(m_h, SQLUSMALLINT(ColType), q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(),
                 SQLUSMALLINT(Scope), SQLUSMALLINT(fNullable));
         },
-        { { 1, Short, 0 }, { 2, Text, 129 }, { 3, Short, 0 }, { 4, Text, 129 }, { 5, Long, 0 }, { 6, Long, 0 },
-            { 7, Short, 0 }, { 8, Short, 0 } });
+        { { 1, SlotShort, 0 }, { 2, SlotText, 129 }, { 3, SlotShort, 0 }, { 4, SlotText, 129 }, { 5, SlotLong, 0 },
+            { 6, SlotLong, 0 }, { 7, SlotShort, 0 }, { 8, SlotShort, 0 } });
 }
 
 QVariant odbcstmt::Statistics(
@@ -230,16 +233,17 @@ QVariant odbcstmt::Statistics(
             return SQLStatistics(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), SQLUSMALLINT(fUnique),
                 SQLUSMALLINT(fAccuracy));
         },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Short, 0 }, { 5, Text, 129 }, { 6, Text, 129 },
-            { 7, Short, 0 }, { 8, Short, 0 }, { 9, Text, 129 }, { 10, Text, 2 }, { 11, Long, 0 }, { 12, Long, 0 },
-            { 13, Text, 129 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 4, SlotShort, 0 }, { 5, SlotText, 129 },
+            { 6, SlotText, 129 }, { 7, SlotShort, 0 }, { 8, SlotShort, 0 }, { 9, SlotText, 129 }, { 10, SlotText, 2 },
+            { 11, SlotLong, 0 }, { 12, SlotLong, 0 }, { 13, SlotText, 129 } });
 }
 
 QVariant odbcstmt::ProcedureList(const QString &Qual, const QString &Owner, const QString &Name)
 {
     NameArg q = always(Qual), o = always(Owner), t = always(Name);
     return runCatalog([&] { return SQLProcedures(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len()); },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 7, Text, 255 }, { 8, Short, 0 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 7, SlotText, 255 },
+            { 8, SlotShort, 0 } });
 }
 
 QVariant odbcstmt::ProcColumns(
@@ -251,7 +255,7 @@ QVariant odbcstmt::ProcColumns(
             return omb::procedureColumns(m_connection ? m_connection->HANDLE() : SQL_NULL_HDBC, m_h, q.ptr(), q.len(),
                 o.ptr(), o.len(), p.ptr(), p.len(), c.ptr(), c.len());
         },
-        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Short, 0 }, { 6, Short, 0 },
-            { 7, Text, 129 }, { 8, Long, 0 }, { 9, Long, 0 }, { 10, Short, 0 }, { 11, Short, 0 }, { 12, Short, 0 },
-            { 13, Text, 255 } });
+        { { 1, SlotText, 129 }, { 2, SlotText, 129 }, { 3, SlotText, 129 }, { 4, SlotText, 129 }, { 5, SlotShort, 0 },
+            { 6, SlotShort, 0 }, { 7, SlotText, 129 }, { 8, SlotLong, 0 }, { 9, SlotLong, 0 }, { 10, SlotShort, 0 },
+            { 11, SlotShort, 0 }, { 12, SlotShort, 0 }, { 13, SlotText, 255 } });
 }

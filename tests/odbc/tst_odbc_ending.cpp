@@ -526,7 +526,7 @@ protected:
         // the test ends it itself at the event limit, and says so below.
         std::function<void()> rescue;
         if (server)
-            rescue = [&server, &backend] {
+            rescue = [&backend] {
                 ServerWatch own;
                 own.cancel(backend);
             };

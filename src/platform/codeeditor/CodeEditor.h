@@ -147,6 +147,8 @@ public:
 
     // Find and replace; the found text becomes the selection.
     bool findNext(const QString &text, const FindOptions &options = {});
+    // The base's findNext() (the next match of its own last search) stays callable.
+    using QsciScintilla::findNext;
     bool replaceCurrent(const QString &find, const QString &with, const FindOptions &options = {});
     int replaceAll(const QString &find, const QString &with, const FindOptions &options = {});
     CodeEditorFindDialog *findDialog();

@@ -4,6 +4,7 @@
 
 #include <QStringEncoder>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -462,6 +463,10 @@ void FlexCellStore::compact()
     m_openPage = -1;
     m_pageUsed = 0;
     m_deadBytes = 0;
+    // New pages grow again from the size of what is live: the size reached
+    // before would give a small grid that is rewritten often a page of a
+    // megabyte for a few kilobytes of text after every compaction.
+    m_nextPageSize = std::clamp(std::bit_ceil(std::max<std::size_t>(live / 2, 1)), kFirstPage, kMaxPage);
 }
 
 void FlexCellStore::freePages()

@@ -221,6 +221,10 @@ public:
 
     // --- sorting (FlexGridSorter) ---
     void sort(int code) { m_sorter.sort(code); }
+    // The view's column sort of a model, which the grid does not offer: the
+    // grid's own sort above is by a code. Declared without the base's default
+    // order, so that sort(code) still names the grid's.
+    void sort(int column, Qt::SortOrder order) override { QAbstractTableModel::sort(column, order); }
     void sortRange(int row1, int col1, int row2, int col2, int code)
     {
         m_sorter.sortRange(row1, col1, row2, col2, code);

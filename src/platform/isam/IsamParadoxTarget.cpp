@@ -38,7 +38,6 @@ namespace {
 
 // Where the header keeps what this target changes.
 constexpr int HeaderSizeAt = 0x02;
-constexpr int BlockSizeAt = 0x05;
 constexpr int VersionAt = 0x39;
 constexpr int Version2At = 0x58;
 // Level 4 added 32 bytes to the header before the field descriptions.

@@ -1,6 +1,7 @@
 #include "AdoTestHelpers.h"
 #include "DriverDateCases.h"
 #include "HostOdbcTest.h"
+#include "Sanitizers.h"
 #include "SavedDeclarations.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
@@ -91,9 +92,8 @@ TEST_F(AdoHostTest, WrongPasswordAndDroppedServerGiveErrorsNotCrashes)
 
 TEST_F(AdoHostTest, ServerCursorReadsInBlocksAndKeepsMemoryFlat)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer (freed blocks stay quarantined)";
-#endif
+    if (sanitizers::kAddress)
+        GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer (freed blocks stay quarantined)";
     m_conn->Execute(
         QStringLiteral("create table seq as select n, repeat('x', 200) as t from generate_series(1, 200000) n"));
     for (long cache : { 1L, 20L, 250L }) {

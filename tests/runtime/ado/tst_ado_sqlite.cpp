@@ -1,3 +1,4 @@
+#include "Sanitizers.h"
 #include "tst_ado_sqlite_helpers.h"
 
 TEST_F(AdoSqliteTest, OpensWithAdoAndOdbcStringsAndReportsProperties)
@@ -72,9 +73,8 @@ TEST_F(AdoSqliteTest, ServerCursorReadsInBlocksOfCacheSize)
 
 TEST_F(AdoSqliteTest, ServerCursorMemoryStaysFlat)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer (freed blocks stay quarantined)";
-#endif
+    if (sanitizers::kAddress)
+        GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer (freed blocks stay quarantined)";
     auto c = open();
     c->Execute(QStringLiteral("create table wide (n integer, t text)"));
     c->Execute(

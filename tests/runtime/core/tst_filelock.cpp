@@ -404,7 +404,7 @@ const std::vector<Taker> &takers()
                 // has had its try: a second holder always meets the first,
                 // however late it was scheduled (the limit bounds a process
                 // that died, and says so).
-                QDeadlineTimer bound(std::chrono::milliseconds(eventwait::kLimit));
+                QDeadlineTimer bound { std::chrono::milliseconds(eventwait::kLimit) };
                 while (shared->tried.load() < Takers && !bound.hasExpired())
                     ::usleep(100);
                 const bool allTried = shared->tried.load() >= Takers;

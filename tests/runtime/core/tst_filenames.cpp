@@ -130,7 +130,10 @@ const std::vector<EntryPoint> &entryPoints()
         const std::vector<std::pair<Format, const char *>> formats = { { Format::Access, "SQLite" },
             { Format::DBase, "dBASE" }, { Format::Paradox, "Paradox" }, { Format::Excel, "xlsx" },
             { Format::Lotus, "Lotus" }, { Format::Html, "HTML" }, { Format::Text, "text" } };
-        for (const auto &[format, name] : formats) {
+        for (const auto &entry : formats) {
+            // A lambda captures a variable, not a structured binding's name.
+            const Format format = entry.first;
+            const char *const name = entry.second;
             out.push_back(
                 { std::string("empty ") + name + " export target", Needs::Nothing, [format](const QString &path) {
                      QString error;
