@@ -466,7 +466,7 @@ void FlexCellStore::compact()
     // New pages grow again from the size of what is live: the size reached
     // before would give a small grid that is rewritten often a page of a
     // megabyte for a few kilobytes of text after every compaction.
-    m_nextPageSize = std::clamp(std::bit_ceil(std::max<std::size_t>(live / 2, 1)), kFirstPage, kMaxPage);
+    m_nextPageSize = std::clamp(std::bit_ceil(live / 2), kFirstPage, kMaxPage);
 }
 
 void FlexCellStore::freePages()
